@@ -1,0 +1,33 @@
+// RC4 stream cipher. The generator's indices restart at zero at every Encrypt or
+// Decrypt call while the permutation carries over, which the line format relies on.
+#pragma once
+
+#include <cstdint>
+
+#include "mccore.h"
+
+class TMC_rc4 : public TMC_cipher {
+ public:
+  explicit TMC_rc4(TComponent* owner = nullptr);
+  ~TMC_rc4() override;
+
+  static std::int32_t GetId() { return 19; }
+  static std::string GetAlgorithm() { return "RC4"; }
+  static std::int32_t GetMaxKeySize() { return 2048; }
+  static bool SelfTest();
+  TMC_cipherclass ClassType() const override { return ClassOf<TMC_rc4>(); }
+
+  // Keys with the first size bits of key; iv is ignored. A size that leaves no whole
+  // key byte (4 bits) is rejected like any other invalid size.
+  void Init(const void* key, std::uint32_t size, const void* iv) override;
+  // Fills both permutations with 0xFF and clears the initialised flag.
+  void Burn() override;
+  // Returns to the permutation the key schedule left; checks nothing.
+  void Reset() override;
+  void Encrypt(const void* in, void* out, std::uint32_t size) override;
+  void Decrypt(const void* in, void* out, std::uint32_t size) override;
+
+ protected:
+  std::uint8_t Permutation[256];
+  std::uint8_t InitialPermutation[256];
+};

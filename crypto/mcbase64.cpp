@@ -1,0 +1,89 @@
+#include "mcbase64.h"
+
+namespace {
+
+constexpr std::uint8_t kPad = 255;
+
+static const char kAlphabet[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Value of each character. "=" is the pad marker 255 and takes part in the arithmetic
+// like any other value. A character outside the alphabet counts as 0 (like "A"): it
+// keeps its place in its group and never acts as a pad. The encoder never writes one.
+constexpr auto kDecodeTable = [] {
+  struct Table { std::uint8_t v[256]; } t{};
+  for (int i = 0; i < 64; ++i) t.v[static_cast<std::uint8_t>(kAlphabet[i])] = static_cast<std::uint8_t>(i);
+  t.v[static_cast<std::uint8_t>('=')] = kPad;
+  return t;
+}();
+
+}  // namespace
+
+std::size_t Base64EncodeBuffer(const std::uint8_t* in, std::uint8_t* out, std::size_t size) noexcept {
+  std::uint8_t* o = out;
+  std::size_t whole = size / 3;
+  for (std::size_t g = 0; g < whole; ++g, in += 3, o += 4) {
+    const std::uint32_t b0 = in[0], b1 = in[1], b2 = in[2];
+    o[0] = kAlphabet[b0 >> 2];
+    o[1] = kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
+    o[2] = kAlphabet[((b1 & 15) << 2) | (b2 >> 6)];
+    o[3] = kAlphabet[b2 & 63];
+  }
+  switch (size % 3) {
+    case 1:
+      o[0] = kAlphabet[in[0] >> 2];
+      o[1] = kAlphabet[(in[0] & 3) << 4];
+      o[2] = o[3] = '=';
+      o += 4;
+      break;
+    case 2:
+      o[0] = kAlphabet[in[0] >> 2];
+      o[1] = kAlphabet[((in[0] & 3) << 4) | (in[1] >> 4)];
+      o[2] = kAlphabet[(in[1] & 15) << 2];
+      o[3] = '=';
+      o += 4;
+      break;
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+std::size_t Base64DecodeBuffer(const std::uint8_t* in, std::uint8_t* out, std::size_t size) noexcept {
+  const std::uint8_t* v = kDecodeTable.v;
+  std::uint8_t* o = out;
+  for (std::size_t g = 0; g < size / 4; ++g, in += 4) {
+    const std::uint32_t s0 = v[in[0]], s1 = v[in[1]], s2 = v[in[2]], s3 = v[in[3]];
+    *o++ = static_cast<std::uint8_t>((s0 << 2) | (s1 >> 4));
+    if (s2 == kPad) continue;  // one byte; the fourth character does not matter
+    *o++ = static_cast<std::uint8_t>((s1 << 4) | (s2 >> 2));
+    if (s3 == kPad) continue;  // two bytes
+    *o++ = static_cast<std::uint8_t>((s2 << 6) | s3);
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
+std::int32_t Base64Encode(const void* input, void* output, std::int32_t size) {
+  if (size <= 0) return 0;
+  return static_cast<std::int32_t>(Base64EncodeBuffer(static_cast<const std::uint8_t*>(input),
+                                                      static_cast<std::uint8_t*>(output),
+                                                      static_cast<std::size_t>(size)));
+}
+
+std::int32_t Base64Decode(const void* input, void* output, std::int32_t size) {
+  if (size <= 0) return 0;
+  return static_cast<std::int32_t>(Base64DecodeBuffer(static_cast<const std::uint8_t*>(input),
+                                                      static_cast<std::uint8_t*>(output),
+                                                      static_cast<std::size_t>(size)));
+}
+
+std::string Base64EncodeStr(const std::string& bytes) {
+  std::string text(4 * ((bytes.size() + 2) / 3), '\0');
+  Base64EncodeBuffer(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                     reinterpret_cast<std::uint8_t*>(text.data()), bytes.size());
+  return text;
+}
+
+std::string Base64DecodeStr(const std::string& text) {
+  std::string bytes(3 * (text.size() / 4), '\0');
+  bytes.resize(Base64DecodeBuffer(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                  reinterpret_cast<std::uint8_t*>(bytes.data()), text.size()));
+  return bytes;
+}

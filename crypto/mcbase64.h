@@ -1,0 +1,19 @@
+// Base64 (RFC 4648 alphabet, "=" padding, no line breaks) with lenient decoding.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Encodes size bytes into 4 * ((size + 2) / 3) characters at output and returns that count.
+std::int32_t Base64Encode(const void* input, void* output, std::int32_t size);
+// Decodes size characters in groups of four; the last size % 4 characters are not read.
+// Writes at most 3 * (size / 4) bytes and returns how many it wrote. Never fails.
+std::int32_t Base64Decode(const void* input, void* output, std::int32_t size);
+
+std::string Base64EncodeStr(const std::string& bytes);
+std::string Base64DecodeStr(const std::string& text);
+
+// The buffer forms for any size; the int32 forms above call these.
+std::size_t Base64EncodeBuffer(const std::uint8_t* input, std::uint8_t* output, std::size_t size) noexcept;
+std::size_t Base64DecodeBuffer(const std::uint8_t* input, std::uint8_t* output, std::size_t size) noexcept;

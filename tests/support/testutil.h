@@ -1,0 +1,47 @@
+// Helpers shared by the tests: hex, reproducible random bytes, an in-memory stream,
+// and OpenSSL as an independent reference.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tstream.h"
+
+using Bytes = std::string;  // byte strings, as the framework uses them
+
+// "00ff10" -> bytes; spaces are ignored so vectors can be copied as printed.
+Bytes FromHex(const std::string& hex);
+std::string ToHex(const Bytes& bytes);
+std::string ToHex(const void* data, std::size_t size);
+
+// A fixed-seed generator so every "random" test input is the same on every run.
+class TestRng {
+ public:
+  explicit TestRng(std::uint32_t seed = 20261216) : gen_(seed) {}
+  Bytes Next(std::size_t n);
+  std::uint32_t Below(std::uint32_t bound) { return std::uniform_int_distribution<std::uint32_t>(0, bound - 1)(gen_); }
+
+ private:
+  std::mt19937 gen_;
+};
+
+// A stream over a byte string that records every request, for the piece rules of the
+// stream helpers. MaxRead caps what one Read returns, to model short reads.
+class MemoryStream : public TStream {
+ public:
+  explicit MemoryStream(Bytes data = {}) : data(std::move(data)) {}
+  std::int32_t Read(void* buffer, std::int32_t count) override;
+  std::int32_t Write(const void* buffer, std::int32_t count) override;
+
+  Bytes data;
+  std::size_t pos = 0;
+  std::int32_t maxRead = INT32_MAX;
+  std::vector<std::int32_t> readRequests, writeRequests;
+};
+
+// OpenSSL one-shot references.
+Bytes OpenSslDigest(const char* name, const Bytes& message);             // "SHA1", "SHA256"
+// EVP cipher by name ("AES-256-CBC", "AES-128-ECB", "RC4", ...) without padding.
+Bytes OpenSslCipher(const char* name, const Bytes& key, const Bytes& iv, const Bytes& in, bool encrypt);
