@@ -1,1 +1,103 @@
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <cstring>
+
+#include "mcbase64.h"
+#include "testutil.h"
+
+namespace {
+
+struct Base64Case {
+  const char* bytesHex;
+  const char* text;
+};
+
+// RFC 4648 section 10, then the codec's own encoding edge cases.
+const Base64Case kEncodings[] = {
+    {"", ""},
+    {"66", "Zg=="},
+    {"666f", "Zm8="},
+    {"666f6f", "Zm9v"},
+    {"666f6f62", "Zm9vYg=="},
+    {"666f6f6261", "Zm9vYmE="},
+    {"666f6f626172", "Zm9vYmFy"},
+    {"61", "YQ=="},
+    {"6162", "YWI="},
+    {"616263", "YWJj"},
+    {"61626364", "YWJjZA=="},
+    {"00ff10", "AP8Q"},
+};
+
+class Base64Vectors : public testing::TestWithParam<Base64Case> {};
+
+TEST_P(Base64Vectors, EncodesAndDecodes) {
+  const Bytes bytes = FromHex(GetParam().bytesHex);
+  EXPECT_EQ(Base64EncodeStr(bytes), GetParam().text);
+  EXPECT_EQ(ToHex(Base64DecodeStr(GetParam().text)), GetParam().bytesHex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rfc4648AndEdges, Base64Vectors, testing::ValuesIn(kEncodings));
+
+// Malformed text decodes by the group-of-four rules and never fails.
+const Base64Case kLenientDecodings[] = {
+    {"616263", "YWJjZA"},      // the last size % 4 characters are not read
+    {"", "YQ="},
+    {"", "YWI"},
+    {"41414243", "QQ==QUJD"},  // decoding goes on after a padded group
+    {"41", "QQ=Q"},            // the fourth character is ignored when the third is "="
+    {"4ff410", "Q=QQ"},        // "=" elsewhere counts as 255 in the arithmetic
+    {"fd0410", "=QQQ"},
+    // A character outside the alphabet counts as 0, like "A", and keeps its place.
+    {"400000", "Q-AA"},
+    {"400000", "Q\nAA"},
+    {"4000", "Q\xff" "A="},
+};
+
+class Base64Lenient : public testing::TestWithParam<Base64Case> {};
+
+TEST_P(Base64Lenient, DecodesByGroups) {
+  EXPECT_EQ(ToHex(Base64DecodeStr(GetParam().text)), GetParam().bytesHex);
+}
+
+INSTANTIATE_TEST_SUITE_P(MalformedText, Base64Lenient, testing::ValuesIn(kLenientDecodings));
+
+TEST(Base64, EncodingMatchesOpenSslAndRoundTrips) {
+  TestRng rng;
+  for (std::size_t n = 0; n < 300; ++n) {
+    const Bytes bytes = rng.Next(n);
+    std::string expected(4 * ((n + 2) / 3) + 1, '\0');
+    const int len = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(expected.data()),
+                                    reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(n));
+    expected.resize(static_cast<std::size_t>(len));
+    const std::string text = Base64EncodeStr(bytes);
+    ASSERT_EQ(text, expected) << "n=" << n;
+    ASSERT_EQ(Base64DecodeStr(text), bytes) << "n=" << n;
+  }
+}
+
+TEST(Base64, BufferFormsReturnCountsAndStayInBounds) {
+  const std::string text = "QQ==QUJDQQ";  // two groups and two unread characters
+  unsigned char out[16];
+  std::memset(out, 0xAA, sizeof out);
+  EXPECT_EQ(Base64Decode(text.data(), out, static_cast<std::int32_t>(text.size())), 4);
+  for (std::size_t i = 6; i < sizeof out; ++i) EXPECT_EQ(out[i], 0xAA) << i;  // 3 * (10 / 4) = 6 at most
+
+  unsigned char enc[8];
+  EXPECT_EQ(Base64Encode("abcd", enc, 4), 8);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(enc), 8), "YWJjZA==");
+  EXPECT_EQ(Base64Encode("", enc, 0), 0);
+  EXPECT_EQ(Base64Decode("YQ=", enc, 3), 0);
+}
+
+TEST(Base64, DecodingNeverFailsOnArbitraryText) {
+  TestRng rng(7);
+  for (int round = 0; round < 200; ++round) {
+    const Bytes text = rng.Next(rng.Below(64));
+    const Bytes bytes = Base64DecodeStr(text);
+    EXPECT_LE(bytes.size(), 3 * (text.size() / 4));
+    EXPECT_GE(bytes.size(), text.size() / 4);  // every group gives at least one byte
+  }
+}
+
+}  // namespace
