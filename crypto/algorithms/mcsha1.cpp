@@ -3,24 +3,9 @@
 #include <bit>
 #include <cstring>
 
-#include "mcconst.h"
 #include "wipe.h"
 
 namespace {
-
-std::uint32_t ReverseBytes32(std::uint32_t x) noexcept {
-  return (x >> 24) | ((x >> 8) & 0x0000FF00u) | ((x << 8) & 0x00FF0000u) | (x << 24);
-}
-
-// SHA-1 is defined on big-endian words; on a big-endian host there is nothing to swap.
-std::uint32_t BigEndian32(std::uint32_t x) noexcept {
-  if constexpr (std::endian::native == std::endian::little) return ReverseBytes32(x);
-  return x;
-}
-
-constexpr std::uint32_t kInitialState[5] = {
-    0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u,
-};
 
 // One step changes only e (the new word) and b (rotated). The caller names the five
 // working variables in rotated order from step to step, so nothing is moved around.
@@ -94,64 +79,12 @@ void CompressPortable(std::uint32_t state[5], const std::uint8_t block[64]) noex
 
 }  // namespace
 
-void TMC_sha1::Init() {
-  Burn();
-  std::memcpy(HashState, kInitialState, sizeof HashState);
-  fInitialized = true;
-}
+const std::uint32_t TMC_sha1::kInitialState[5] = {
+    0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u,
+};
 
-void TMC_sha1::Update(const void* buffer, std::uint32_t size) {
-  if (!fInitialized) throw EMC_hash(kHashNotInitialized);
-  const std::uint32_t bits = size << 3;
-  BitCountHigh += size >> 29;
-  BitCountLow += bits;
-  if (BitCountLow < bits) ++BitCountHigh;
-
-  // Every block goes through BlockBuffer, so Compress has one source and one place to wipe.
-  const auto* p = static_cast<const std::uint8_t*>(buffer);
-  while (size > 0) {
-    const std::uint32_t room = 64 - BlockFill;
-    if (size < room) {
-      std::memcpy(BlockBuffer + BlockFill, p, size);
-      BlockFill += size;
-      break;
-    }
-    std::memcpy(BlockBuffer + BlockFill, p, room);
-    p += room;
-    size -= room;
-    Compress();
-  }
-}
-
-void TMC_sha1::Final(void* digest) {
-  if (!fInitialized) throw EMC_hash(kHashNotInitialized);
-  // The bytes behind BlockFill are already zero, so only the 0x80 marker is written.
-  BlockBuffer[BlockFill] = 0x80;
-  // No room for the 8-byte length: it goes into a fresh block of its own.
-  if (BlockFill >= 56) Compress();
-  for (int i = 0; i < 4; ++i) {
-    BlockBuffer[56 + i] = static_cast<std::uint8_t>(BitCountHigh >> (24 - 8 * i));
-    BlockBuffer[60 + i] = static_cast<std::uint8_t>(BitCountLow >> (24 - 8 * i));
-  }
-  Compress();
-  for (auto& word : HashState) word = BigEndian32(word);
-  std::memcpy(digest, HashState, sizeof HashState);
-  Burn();
-}
-
-void TMC_sha1::Burn() {
-  BitCountHigh = 0;
-  BitCountLow = 0;
-  BlockFill = 0;
-  SecureWipe(BlockBuffer, sizeof BlockBuffer);
-  SecureWipe(HashState, sizeof HashState);
-  fInitialized = false;
-}
-
-void TMC_sha1::Compress() {
-  BlockFill = 0;
-  CompressPortable(HashState, BlockBuffer);
-  SecureWipe(BlockBuffer, sizeof BlockBuffer);
+void TMC_sha1::CompressBlock(std::uint32_t state[5], const std::uint8_t block[64]) noexcept {
+  CompressPortable(state, block);
 }
 
 bool TMC_sha1::SelfTest() {

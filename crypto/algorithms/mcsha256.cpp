@@ -3,24 +3,9 @@
 #include <bit>
 #include <cstring>
 
-#include "mcconst.h"
 #include "wipe.h"
 
 namespace {
-
-std::uint32_t ReverseBytes32(std::uint32_t x) noexcept {
-  return (x >> 24) | ((x >> 8) & 0x0000FF00u) | ((x << 8) & 0x00FF0000u) | (x << 24);
-}
-
-// SHA-256 is defined on big-endian words; on a big-endian host there is nothing to swap.
-std::uint32_t BigEndian32(std::uint32_t x) noexcept {
-  if constexpr (std::endian::native == std::endian::little) return ReverseBytes32(x);
-  return x;
-}
-
-constexpr std::uint32_t kInitialState[8] = {
-    0x6A09E667u, 0xBB67AE85u, 0x3C6EF372u, 0xA54FF53Au, 0x510E527Fu, 0x9B05688Cu, 0x1F83D9ABu, 0x5BE0CD19u,
-};
 
 constexpr std::uint32_t kRoundConstants[64] = {
     0x428A2F98u, 0x71374491u, 0xB5C0FBCFu, 0xE9B5DBA5u, 0x3956C25Bu, 0x59F111F1u, 0x923F82A4u, 0xAB1C5ED5u,
@@ -125,64 +110,12 @@ void CompressPortable(std::uint32_t state[8], const std::uint8_t block[64]) noex
 
 }  // namespace
 
-void TMC_sha256::Init() {
-  Burn();
-  std::memcpy(HashState, kInitialState, sizeof HashState);
-  fInitialized = true;
-}
+const std::uint32_t TMC_sha256::kInitialState[8] = {
+    0x6A09E667u, 0xBB67AE85u, 0x3C6EF372u, 0xA54FF53Au, 0x510E527Fu, 0x9B05688Cu, 0x1F83D9ABu, 0x5BE0CD19u,
+};
 
-void TMC_sha256::Update(const void* buffer, std::uint32_t size) {
-  if (!fInitialized) throw EMC_hash(kHashNotInitialized);
-  const std::uint32_t bits = size << 3;
-  BitCountHigh += size >> 29;
-  BitCountLow += bits;
-  if (BitCountLow < bits) ++BitCountHigh;
-
-  // Every block goes through BlockBuffer, so Compress has one source and one place to wipe.
-  const auto* p = static_cast<const std::uint8_t*>(buffer);
-  while (size > 0) {
-    const std::uint32_t room = 64 - BlockFill;
-    if (size < room) {
-      std::memcpy(BlockBuffer + BlockFill, p, size);
-      BlockFill += size;
-      break;
-    }
-    std::memcpy(BlockBuffer + BlockFill, p, room);
-    p += room;
-    size -= room;
-    Compress();
-  }
-}
-
-void TMC_sha256::Final(void* digest) {
-  if (!fInitialized) throw EMC_hash(kHashNotInitialized);
-  // The bytes behind BlockFill are already zero, so only the 0x80 marker is written.
-  BlockBuffer[BlockFill] = 0x80;
-  // No room for the 8-byte length: it goes into a fresh block of its own.
-  if (BlockFill >= 56) Compress();
-  for (int i = 0; i < 4; ++i) {
-    BlockBuffer[56 + i] = static_cast<std::uint8_t>(BitCountHigh >> (24 - 8 * i));
-    BlockBuffer[60 + i] = static_cast<std::uint8_t>(BitCountLow >> (24 - 8 * i));
-  }
-  Compress();
-  for (auto& word : HashState) word = BigEndian32(word);
-  std::memcpy(digest, HashState, sizeof HashState);
-  Burn();
-}
-
-void TMC_sha256::Burn() {
-  BitCountHigh = 0;
-  BitCountLow = 0;
-  BlockFill = 0;
-  SecureWipe(BlockBuffer, sizeof BlockBuffer);
-  SecureWipe(HashState, sizeof HashState);
-  fInitialized = false;
-}
-
-void TMC_sha256::Compress() {
-  BlockFill = 0;
-  CompressPortable(HashState, BlockBuffer);
-  SecureWipe(BlockBuffer, sizeof BlockBuffer);
+void TMC_sha256::CompressBlock(std::uint32_t state[8], const std::uint8_t block[64]) noexcept {
+  CompressPortable(state, block);
 }
 
 bool TMC_sha256::SelfTest() {
