@@ -47,12 +47,17 @@ void TMC_rc4::Burn() {
 
 void TMC_rc4::Reset() { std::memcpy(Permutation, InitialPermutation, 256); }
 
-void TMC_rc4::Encrypt(const void* inp, void* outp, std::uint32_t size) {
+void TMC_rc4::Encrypt(const void* in, void* out, std::uint32_t size) {
+  Indices fresh;  // the indices restart at every call
+  EncryptPiece(in, out, size, fresh);
+}
+
+void TMC_rc4::EncryptPiece(const void* inp, void* outp, std::uint32_t size, Indices& indices) {
   if (!Initialized()) throw EMC_cipher(kCipherNotInitialized);
   const auto* in = static_cast<const std::uint8_t*>(inp);
   auto* out = static_cast<std::uint8_t*>(outp);
   std::uint8_t* S = Permutation;
-  std::uint8_t i = 0, j = 0;  // restart at every call
+  std::uint8_t i = indices.i, j = indices.j;
   for (std::uint32_t k = 0; k < size; ++k) {
     i = static_cast<std::uint8_t>(i + 1);
     const std::uint8_t t = S[i];
@@ -61,6 +66,7 @@ void TMC_rc4::Encrypt(const void* inp, void* outp, std::uint32_t size) {
     S[j] = t;
     out[k] = in[k] ^ S[static_cast<std::uint8_t>(t + S[i])];
   }
+  indices = {i, j};
 }
 
 void TMC_rc4::Decrypt(const void* in, void* out, std::uint32_t size) { Encrypt(in, out, size); }

@@ -27,6 +27,14 @@ class TMC_rc4 : public TMC_cipher {
   void Encrypt(const void* in, void* out, std::uint32_t size) override;
   void Decrypt(const void* in, void* out, std::uint32_t size) override;
 
+  // The generator's two indices. Encrypt and Decrypt start a fresh pair at every call;
+  // a caller that feeds one call's worth of bytes in several pieces (a line too long to
+  // hold at once) carries the pair from piece to piece with EncryptPiece.
+  struct Indices {
+    std::uint8_t i = 0, j = 0;
+  };
+  void EncryptPiece(const void* in, void* out, std::uint32_t size, Indices& indices);
+
  protected:
   std::uint8_t Permutation[256];
   std::uint8_t InitialPermutation[256];

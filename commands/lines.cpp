@@ -1,0 +1,85 @@
+#include "lines.h"
+
+#include <algorithm>
+
+#include "mcbase64.h"
+#include "mcsha1.h"
+#include "wipe.h"
+
+namespace {
+
+// Pieces are worked through this many bytes at a time, a whole number of Base64 groups.
+constexpr std::size_t kChunk = 48 * 1024;
+
+}  // namespace
+
+LineCipher::LineCipher(const std::string& passphrase) { rc4_.InitStr(passphrase, ClassOf<TMC_sha1>()); }
+
+LineCipher::~LineCipher() {
+  rc4_.Burn();
+  SecureWipe(carry_.data(), carry_.size());
+}
+
+std::string LineCipher::EncryptLine(const std::string& line) { return rc4_.EncryptString(line); }
+
+std::string LineCipher::DecryptLine(const std::string& cipherLine) { return rc4_.DecryptString(cipherLine); }
+
+void LineCipher::BeginLine() {
+  indices_ = {};
+  SecureWipe(carry_.data(), carry_.size());
+  carry_.clear();
+}
+
+void LineCipher::EncryptPiece(const char* data, std::size_t size, std::string& out) {
+  while (size > 0) {
+    const std::size_t take = std::min(size, kChunk - carry_.size());
+    carry_.append(data, take);
+    data += take;
+    size -= take;
+    const std::size_t ready = carry_.size() / 3 * 3;
+    rc4_.EncryptPiece(carry_.data(), carry_.data(), static_cast<std::uint32_t>(ready), indices_);
+    const std::size_t at = out.size();
+    out.resize(at + ready / 3 * 4);
+    Base64EncodeBuffer(reinterpret_cast<const std::uint8_t*>(carry_.data()),
+                       reinterpret_cast<std::uint8_t*>(out.data() + at), ready);
+    carry_.erase(0, ready);
+  }
+}
+
+void LineCipher::EndEncryptedLine(std::string& out) {
+  rc4_.EncryptPiece(carry_.data(), carry_.data(), static_cast<std::uint32_t>(carry_.size()), indices_);
+  out += Base64EncodeStr(carry_);
+  carry_.clear();
+}
+
+void LineCipher::DecryptPiece(const char* text, std::size_t size, std::string& out) {
+  while (size > 0) {
+    const std::size_t take = std::min(size, kChunk - carry_.size());
+    carry_.append(text, take);
+    text += take;
+    size -= take;
+    const std::size_t groups = carry_.size() / 4 * 4;
+    const std::size_t at = out.size();
+    out.resize(at + groups / 4 * 3);
+    const std::size_t n = Base64DecodeBuffer(reinterpret_cast<const std::uint8_t*>(carry_.data()),
+                                             reinterpret_cast<std::uint8_t*>(out.data() + at), groups);
+    out.resize(at + n);
+    rc4_.EncryptPiece(out.data() + at, out.data() + at, static_cast<std::uint32_t>(n), indices_);
+    carry_.erase(0, groups);
+  }
+}
+
+void LineCipher::EndDecryptedLine() { carry_.clear(); }
+
+void EncryptLines(const std::string& passphrase, const TextLines& source, TextLines& target) {
+  LineCipher cipher(passphrase);
+  for (std::size_t i = 0; i < source.Count(); ++i) {
+    const std::string line = source.Get(i);
+    if (!line.empty()) target.Add(cipher.EncryptLine(line));
+  }
+}
+
+void DecryptLines(const std::string& passphrase, const TextLines& source, TextLines& target) {
+  LineCipher cipher(passphrase);
+  for (std::size_t i = 0; i < source.Count(); ++i) target.Add(cipher.DecryptLine(source.Get(i)));
+}
