@@ -1,1 +1,118 @@
 #include <gtest/gtest.h>
+
+#include "mcrijndael.h"
+#include "testutil.h"
+#include "wholetext.h"
+
+namespace {
+
+struct Sample {
+  const char* password;
+  Bytes text;
+};
+
+const Sample kSamples[] = {
+    {"", ""},
+    {"pw", "a"},
+    {"pw", "fifteen bytes.."},
+    {"pw", "exactly 16 bytes"},
+    {"pw", "seventeen bytes.."},
+    {"", "an empty password still keys the cipher"},
+    {"\xeb\xb9\x84\xeb\xb0\x80", "line one\r\nline two\r\n"},  // line breaks are part of the text
+    {"pw", Bytes("nul\0inside", 10)},
+};
+
+TEST(WholeText, MatchesAnIndependentComputationAndRoundTrips) {
+  TMC_rijndael cipher;
+  for (const Sample& s : kSamples) {
+    SCOPED_TRACE(testing::Message() << s.text.size() << " bytes");
+    const std::string cipherText = EncryptWholeText(cipher, s.text, s.password);
+    EXPECT_EQ(cipherText, OpenSslWholeText(s.password, s.text));
+    EXPECT_EQ(cipherText.size(), 4 * ((s.text.size() + 2) / 3));
+    EXPECT_EQ(DecryptWholeText(cipher, cipherText, s.password), s.text);
+    EXPECT_FALSE(cipher.Initialized());  // burnt between commands
+  }
+}
+
+TEST(WholeText, EveryLengthRoundTripsAndMatches) {
+  TestRng rng;
+  TMC_rijndael cipher;
+  for (std::size_t n = 0; n <= 100; ++n) {
+    const Bytes text = rng.Next(n);
+    const std::string cipherText = EncryptWholeText(cipher, text, "password");
+    ASSERT_EQ(cipherText, OpenSslWholeText("password", text)) << n;
+    ASSERT_EQ(DecryptWholeText(cipher, cipherText, "password"), text) << n;
+  }
+}
+
+TEST(WholeText, SixteenBytesGiveTwentyFourCharactersEndingInPadding) {
+  TMC_rijndael cipher;
+  const std::string cipherText = EncryptWholeText(cipher, "0123456789abcdef", "pw");
+  EXPECT_EQ(cipherText.size(), 24u);
+  EXPECT_EQ(cipherText.substr(22), "==");
+}
+
+TEST(WholeText, WrongPasswordGivesWrongBytesOfTheRightLength) {
+  TMC_rijndael cipher;
+  const Bytes text = "attack at dawn, bring snacks";
+  const Bytes wrong = DecryptWholeText(cipher, EncryptWholeText(cipher, text, "right"), "wrong");
+  EXPECT_EQ(wrong.size(), text.size());
+  EXPECT_NE(wrong, text);
+}
+
+TEST(WholeText, TrailingLineBreakOfTheCipherBoxIsIgnored) {
+  TMC_rijndael cipher;
+  const std::string cipherText = EncryptWholeText(cipher, "some text", "pw");
+  EXPECT_EQ(DecryptWholeText(cipher, cipherText + "\r\n", "pw"), "some text");
+}
+
+TEST(WholeText, AnEditedCharacterSpoilsOnlyItsBlockAndTheNext) {
+  TMC_rijndael cipher;
+  const Bytes text(80, 'x');  // five blocks
+  std::string cipherText = EncryptWholeText(cipher, text, "pw");
+  // Character 24 carries bits of cipher byte 18, in block 1.
+  cipherText[24] = cipherText[24] == 'A' ? 'B' : 'A';
+  const Bytes back = DecryptWholeText(cipher, cipherText, "pw");
+  ASSERT_EQ(back.size(), text.size());
+  EXPECT_EQ(back.substr(0, 16), text.substr(0, 16));
+  EXPECT_NE(back.substr(16, 16), text.substr(16, 16));
+  EXPECT_EQ(back.substr(48), text.substr(48));
+}
+
+// The streaming forms give the one-shot bytes for any split, also across their
+// internal piece size.
+TEST(WholeText, StreamingEqualsOneShotForAnySplit) {
+  TestRng rng(3);
+  TMC_rijndael cipher;
+  for (std::size_t n : {0u, 1u, 47u, 48u, 49u, 300u, 200000u}) {
+    const Bytes text = rng.Next(n);
+    const std::string expected = EncryptWholeText(cipher, text, "pw");
+
+    std::string streamed;
+    {
+      WholeTextEncryptor encryptor(cipher, "pw");
+      for (std::size_t at = 0; at < n;) {
+        const std::size_t piece = std::min<std::size_t>(n - at, rng.Below(n < 1000 ? 50 : 90000));
+        encryptor.Update(text.data() + at, piece, streamed);
+        at += piece;
+      }
+      encryptor.Final(streamed);
+    }
+    ASSERT_EQ(streamed, expected) << n;
+
+    Bytes back;
+    {
+      WholeTextDecryptor decryptor(cipher, "pw");
+      for (std::size_t at = 0; at < expected.size();) {
+        const std::size_t piece = std::min<std::size_t>(expected.size() - at, rng.Below(n < 1000 ? 50 : 90000));
+        decryptor.Update(expected.data() + at, piece, back);
+        at += piece;
+      }
+      decryptor.Final(back);
+    }
+    ASSERT_EQ(back, text) << n;
+    EXPECT_FALSE(cipher.Initialized());
+  }
+}
+
+}  // namespace

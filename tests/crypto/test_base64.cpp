@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstring>
 
@@ -66,12 +65,8 @@ TEST(Base64, EncodingMatchesOpenSslAndRoundTrips) {
   TestRng rng;
   for (std::size_t n = 0; n < 300; ++n) {
     const Bytes bytes = rng.Next(n);
-    std::string expected(4 * ((n + 2) / 3) + 1, '\0');
-    const int len = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(expected.data()),
-                                    reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(n));
-    expected.resize(static_cast<std::size_t>(len));
     const std::string text = Base64EncodeStr(bytes);
-    ASSERT_EQ(text, expected) << "n=" << n;
+    ASSERT_EQ(text, OpenSslBase64(bytes)) << "n=" << n;
     ASSERT_EQ(Base64DecodeStr(text), bytes) << "n=" << n;
   }
 }

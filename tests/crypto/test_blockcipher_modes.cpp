@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <bit>
@@ -541,18 +540,6 @@ TEST_P(ModeVectors, EncryptAndDecrypt) {
 INSTANTIATE_TEST_SUITE_P(Sp800_38A, ModeVectors, testing::ValuesIn(kSp800),
                          [](const auto& info) { return std::string(info.param.section); });
 
-// CBC over the whole blocks, then the last t bytes XOR the first t bytes of
-// AES(last cipher block), or AES(IV) when there is no whole block.
-Bytes OpenSslCbcWithTail(const Bytes& key, const Bytes& iv, const Bytes& plain) {
-  const std::size_t whole = plain.size() / 16 * 16;
-  Bytes out = OpenSslCipher("AES-256-CBC", key, iv, plain.substr(0, whole), true);
-  if (whole < plain.size()) {
-    const Bytes last = whole ? out.substr(whole - 16) : iv;
-    out += Xor(plain.substr(whole), OpenSslCipher("AES-256-ECB", key, {}, last, true));
-  }
-  return out;
-}
-
 Bytes OpenSslEncrypt(const Mode& m, const Bytes& key, const Bytes& iv, const Bytes& plain) {
   return m.mode == cmCBC ? OpenSslCbcWithTail(key, iv, plain) : OpenSslCipher(m.openssl, key, iv, plain, true);
 }
@@ -651,14 +638,6 @@ TEST(BlockCipherStrings, ConsecutiveStringsFormOneCfbStream) {
 
 // ---- The whole-text format ----
 
-std::string OpenSslBase64(const Bytes& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int len = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(len));
-  return out;
-}
-
 // A password keys AES-256 through SHA-256; the text is CBC-encrypted in one call from
 // IV = AES(zero block), its last partial block by the tail rule, and framed as Base64.
 TEST(BlockCipherWholeText, MatchesAnIndependentComputation) {
@@ -674,9 +653,7 @@ TEST(BlockCipherWholeText, MatchesAnIndependentComputation) {
   };
   for (const Sample& s : samples) {
     SCOPED_TRACE(testing::Message() << "password \"" << s.password << "\", " << s.text.size() << " bytes");
-    const Bytes key = OpenSslDigest("SHA256", s.password);
-    const Bytes iv = OpenSslCipher("AES-256-ECB", key, {}, Bytes(16, '\0'), true);
-    const std::string expected = OpenSslBase64(OpenSslCbcWithTail(key, iv, s.text));
+    const std::string expected = OpenSslWholeText(s.password, s.text);
 
     TMC_rijndael aes;
     aes.InitStr(s.password, ClassOf<TMC_sha256>());

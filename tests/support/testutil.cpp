@@ -91,3 +91,28 @@ Bytes OpenSslCipher(const char* name, const Bytes& key, const Bytes& iv, const B
   out.resize(static_cast<std::size_t>(len1 + len2));
   return out;
 }
+
+std::string OpenSslBase64(const Bytes& bytes) {
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  const int len = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  out.resize(static_cast<std::size_t>(len));
+  return out;
+}
+
+Bytes OpenSslCbcWithTail(const Bytes& key, const Bytes& iv, const Bytes& plain) {
+  const std::size_t whole = plain.size() / 16 * 16;
+  Bytes out = OpenSslCipher("AES-256-CBC", key, iv, plain.substr(0, whole), true);
+  if (whole < plain.size()) {
+    const Bytes last = whole ? out.substr(whole - 16) : iv;
+    const Bytes stream = OpenSslCipher("AES-256-ECB", key, {}, last, true);
+    for (std::size_t i = whole; i < plain.size(); ++i) out.push_back(static_cast<char>(plain[i] ^ stream[i - whole]));
+  }
+  return out;
+}
+
+std::string OpenSslWholeText(const Bytes& password, const Bytes& text) {
+  const Bytes key = OpenSslDigest("SHA256", password);
+  const Bytes iv = OpenSslCipher("AES-256-ECB", key, {}, Bytes(16, '\0'), true);
+  return OpenSslBase64(OpenSslCbcWithTail(key, iv, text));
+}

@@ -45,3 +45,10 @@ class MemoryStream : public TStream {
 Bytes OpenSslDigest(const char* name, const Bytes& message);             // "SHA1", "SHA256"
 // EVP cipher by name ("AES-256-CBC", "AES-128-ECB", "RC4", ...) without padding.
 Bytes OpenSslCipher(const char* name, const Bytes& key, const Bytes& iv, const Bytes& in, bool encrypt);
+std::string OpenSslBase64(const Bytes& bytes);
+// AES-256-CBC over the whole blocks; a last partial block is XORed with the first bytes
+// of AES(last cipher block), or of AES(iv) when there is no whole block.
+Bytes OpenSslCbcWithTail(const Bytes& key, const Bytes& iv, const Bytes& plain);
+// The whole-text cipher text computed with OpenSSL alone: key = SHA-256(password),
+// IV = AES(key, zero block), CBC with the tail rule, Base64.
+std::string OpenSslWholeText(const Bytes& password, const Bytes& text);
