@@ -93,12 +93,17 @@ void TMC_blockcipherN<B>::EncryptCBC(const void* inp, void* outp, std::uint32_t 
   CheckInitialized();
   const std::uint8_t* in = Bytes(inp);
   std::uint8_t* out = Bytes(outp);
-  Block<B> x;
-  for (std::uint32_t k = size / B; k > 0; --k, in += B, out += B) {
-    for (std::uint32_t i = 0; i < B; ++i) x.b[i] = in[i] ^ ChainVector[i];
-    EncryptECB(x.b, ChainVector);
-    std::memcpy(out, ChainVector, B);
+  const std::uint32_t blocks = size / B;
+  if (!BulkEncryptCBC(in, out, blocks)) {
+    Block<B> x;
+    for (std::uint32_t k = 0; k < blocks; ++k) {
+      for (std::uint32_t i = 0; i < B; ++i) x.b[i] = in[k * B + i] ^ ChainVector[i];
+      EncryptECB(x.b, ChainVector);
+      std::memcpy(out + k * B, ChainVector, B);
+    }
   }
+  in += blocks * B;
+  out += blocks * B;
   // A last partial block is XORed with E(last cipher block), or E(IV) if there is none.
   if (size % B) XorTail(in, out, size % B);
 }
@@ -108,13 +113,18 @@ void TMC_blockcipherN<B>::DecryptCBC(const void* inp, void* outp, std::uint32_t 
   CheckInitialized();
   const std::uint8_t* in = Bytes(inp);
   std::uint8_t* out = Bytes(outp);
-  Block<B> q, x;
-  for (std::uint32_t k = size / B; k > 0; --k, in += B, out += B) {
-    std::memcpy(q.b, in, B);
-    DecryptECB(q.b, x.b);
-    for (std::uint32_t i = 0; i < B; ++i) out[i] = x.b[i] ^ ChainVector[i];
-    std::memcpy(ChainVector, q.b, B);
+  const std::uint32_t blocks = size / B;
+  if (!BulkDecryptCBC(in, out, blocks)) {
+    Block<B> q, x;
+    for (std::uint32_t k = 0; k < blocks; ++k) {
+      std::memcpy(q.b, in + k * B, B);
+      DecryptECB(q.b, x.b);
+      for (std::uint32_t i = 0; i < B; ++i) out[k * B + i] = x.b[i] ^ ChainVector[i];
+      std::memcpy(ChainVector, q.b, B);
+    }
   }
+  in += blocks * B;
+  out += blocks * B;
   // Both directions reach the tail with the same chain vector, so it is its own inverse.
   if (size % B) XorTail(in, out, size % B);
 }
@@ -201,11 +211,16 @@ void TMC_blockcipherN<B>::EncryptCTR(const void* inp, void* outp, std::uint32_t 
   std::uint8_t* out = Bytes(outp);
   Block<B> k;
   // The counter advances after every block used, a partial last block included.
-  for (std::uint32_t n = size / B; n > 0; --n, in += B, out += B) {
-    EncryptECB(ChainVector, k.b);
-    IncCounter();
-    for (std::uint32_t i = 0; i < B; ++i) out[i] = in[i] ^ k.b[i];
+  const std::uint32_t blocks = size / B;
+  if (!BulkCTR(in, out, blocks)) {
+    for (std::uint32_t n = 0; n < blocks; ++n) {
+      EncryptECB(ChainVector, k.b);
+      IncCounter();
+      for (std::uint32_t i = 0; i < B; ++i) out[n * B + i] = in[n * B + i] ^ k.b[i];
+    }
   }
+  in += blocks * B;
+  out += blocks * B;
   if (const std::uint32_t t = size % B) {
     EncryptECB(ChainVector, k.b);
     IncCounter();

@@ -2,6 +2,7 @@
 // over the block length and used as TMC_blockcipher64 and TMC_blockcipher128.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "mccore.h"
@@ -43,6 +44,23 @@ class TMC_blockcipherN : public TMC_blockcipher {
  protected:
   // Adds one to ChainVector read as a big-endian number.
   void IncCounter() noexcept;
+
+  // Whole-block work that a concrete cipher may do many blocks at a time, for hardware
+  // that keeps several blocks in flight. Each works on ChainVector exactly as the
+  // block-by-block loop would and returns true; the default returns false and the mode
+  // then goes block by block through EncryptECB and DecryptECB.
+  virtual bool BulkEncryptCBC(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
+    (void)in, (void)out, (void)blocks;
+    return false;
+  }
+  virtual bool BulkDecryptCBC(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
+    (void)in, (void)out, (void)blocks;
+    return false;
+  }
+  virtual bool BulkCTR(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
+    (void)in, (void)out, (void)blocks;
+    return false;
+  }
 
   std::uint8_t StartVector[B];
   std::uint8_t ChainVector[B];

@@ -4,7 +4,9 @@
 #include <bit>
 #include <cstring>
 
+#include "cpu.h"
 #include "mcconst.h"
+#include "mcrijndael_aesni.h"
 #include "wipe.h"
 
 namespace mcrijndael {
@@ -248,14 +250,48 @@ void TMC_rijndael::InitKey(const void* key, std::uint32_t size) {
 
 void TMC_rijndael::EncryptECB(const void* in, void* out) {
   if (!Initialized()) throw EMC_blockcipher(kCipherNotInitialized);
-  EncryptBlockPortable(EncRoundKeys, RoundCount, static_cast<const std::uint8_t*>(in),
-                       static_cast<std::uint8_t*>(out));
+  const auto* i = static_cast<const std::uint8_t*>(in);
+  auto* o = static_cast<std::uint8_t*>(out);
+#if MEMOCRYPT_X86
+  if (Cpu().aesni) return aesni::EncryptBlock(EncRoundKeys, RoundCount, i, o);
+#endif
+  EncryptBlockPortable(EncRoundKeys, RoundCount, i, o);
 }
 
 void TMC_rijndael::DecryptECB(const void* in, void* out) {
   if (!Initialized()) throw EMC_blockcipher(kCipherNotInitialized);
-  DecryptBlockPortable(DecRoundKeys, RoundCount, static_cast<const std::uint8_t*>(in),
-                       static_cast<std::uint8_t*>(out));
+  const auto* i = static_cast<const std::uint8_t*>(in);
+  auto* o = static_cast<std::uint8_t*>(out);
+#if MEMOCRYPT_X86
+  if (Cpu().aesni) return aesni::DecryptBlock(DecRoundKeys, RoundCount, i, o);
+#endif
+  DecryptBlockPortable(DecRoundKeys, RoundCount, i, o);
+}
+
+// The mode operations have checked the initialised state before they get here.
+bool TMC_rijndael::BulkEncryptCBC(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
+#if MEMOCRYPT_X86
+  if (Cpu().aesni) return aesni::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+#endif
+  (void)in, (void)out, (void)blocks;
+  return false;
+}
+
+bool TMC_rijndael::BulkDecryptCBC(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
+#if MEMOCRYPT_X86
+  if (Cpu().vaes) return aesni::DecryptCBCVaes(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+  if (Cpu().aesni) return aesni::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+#endif
+  (void)in, (void)out, (void)blocks;
+  return false;
+}
+
+bool TMC_rijndael::BulkCTR(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
+#if MEMOCRYPT_X86
+  if (Cpu().aesni) return aesni::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+#endif
+  (void)in, (void)out, (void)blocks;
+  return false;
 }
 
 bool TMC_rijndael::SelfTest() {

@@ -28,6 +28,11 @@ class TMC_rijndael : public TMC_blockcipher128 {
   void DecryptECB(const void* in, void* out) override;
 
  protected:
+  // Several blocks at a time on AES-NI or VAES, where the processor has them.
+  bool BulkEncryptCBC(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
+  bool BulkDecryptCBC(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
+  bool BulkCTR(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
+
   // 10, 12 or 14 while keyed; 0 after Burn.
   std::uint32_t RoundCount;
   // Row r, words 0 to 3, is round key r. Words 4 to 7 and the rows past RoundCount

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "cpu.h"
+#include "mcsha1_shani.h"
 #include "wipe.h"
 
 namespace {
@@ -84,6 +86,9 @@ const std::uint32_t TMC_sha1::kInitialState[5] = {
 };
 
 void TMC_sha1::CompressBlock(std::uint32_t state[5], const std::uint8_t block[64]) noexcept {
+#if MEMOCRYPT_X86
+  if (Cpu().shani) return shani::CompressSha1(state, block);
+#endif
   CompressPortable(state, block);
 }
 

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "cpu.h"
+#include "mcsha256_shani.h"
 #include "wipe.h"
 
 namespace {
@@ -115,6 +117,9 @@ const std::uint32_t TMC_sha256::kInitialState[8] = {
 };
 
 void TMC_sha256::CompressBlock(std::uint32_t state[8], const std::uint8_t block[64]) noexcept {
+#if MEMOCRYPT_X86
+  if (Cpu().shani) return shani::CompressSha256(state, block, kRoundConstants);
+#endif
   CompressPortable(state, block);
 }
 

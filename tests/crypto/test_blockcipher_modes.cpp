@@ -551,7 +551,8 @@ class ModesVsOpenSsl : public testing::TestWithParam<Mode> {};
 TEST_P(ModesVsOpenSsl, EncryptAndDecryptAnyLength) {
   const Mode& m = GetParam();
   TestRng rng(m.mode + 1);
-  std::vector<std::size_t> lengths = {0, 1, 15, 16, 17, 31, 32, 33, 200};
+  // Past 128 and 256 bytes the hardware paths run eight and sixteen blocks at a time.
+  std::vector<std::size_t> lengths = {0, 1, 15, 16, 17, 31, 32, 33, 200, 255, 256, 257, 533, 4103};
   for (int i = 0; i < 24; ++i) lengths.push_back(rng.Below(201));
   const std::size_t unit = m.mode == cmCFB8bit ? 1 : 16;
 
@@ -594,6 +595,26 @@ TEST_P(ModesVsOpenSsl, EncryptAndDecryptAnyLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Aes256, ModesVsOpenSsl, testing::ValuesIn(kModes), ModeName);
+
+// The multi-block paths for the shorter keys' round counts.
+TEST(ModesVsOpenSslShortKeys, CbcAndCtrOverManyBlocks) {
+  TestRng rng(11);
+  const Bytes plain = rng.Next(16 * 41);
+  for (int bits : {128, 192}) {
+    SCOPED_TRACE(bits);
+    const Bytes key = rng.Next(static_cast<std::size_t>(bits / 8)), iv = rng.Next(16);
+    const std::string prefix = "AES-" + std::to_string(bits);
+    TMC_rijndael aes;
+    aes.Init(key.data(), static_cast<std::uint32_t>(bits), iv.data());
+    const Bytes cbc = OpenSslCipher((prefix + "-CBC").c_str(), key, iv, plain, true);
+    EXPECT_EQ(ToHex(RunMode(aes, &TMC_blockcipher::EncryptCBC, plain)), ToHex(cbc));
+    aes.Reset();
+    EXPECT_EQ(ToHex(RunMode(aes, &TMC_blockcipher::DecryptCBC, cbc)), ToHex(plain));
+    aes.Reset();
+    EXPECT_EQ(ToHex(RunMode(aes, &TMC_blockcipher::EncryptCTR, plain)),
+              ToHex(OpenSslCipher((prefix + "-CTR").c_str(), key, iv, plain, true)));
+  }
+}
 
 // ---- The string helpers ----
 

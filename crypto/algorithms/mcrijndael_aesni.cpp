@@ -1,0 +1,191 @@
+// The only file where AES-NI and VAES instructions are enabled, per function, so the
+// program still runs on processors without them.
+#include "mcrijndael_aesni.h"
+
+#include "cpu.h"
+
+#if MEMOCRYPT_X86
+
+#include <immintrin.h>
+
+// GCC 12's AVX-512 headers start some intrinsics from an undefined register and then
+// warn about it; the values are fully written before use.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#define AESNI_TARGET __attribute__((target("aes,sse4.1")))
+#define VAES_TARGET __attribute__((target("aes,sse4.1,avx2,avx512f,avx512bw,vaes")))
+
+namespace aesni {
+namespace {
+
+AESNI_TARGET inline __m128i Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+AESNI_TARGET inline void Store(std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+AESNI_TARGET inline void LoadKeys(RoundKeys rk, unsigned rounds, __m128i k[15]) {
+  for (unsigned r = 0; r <= rounds; ++r) k[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rk[r]));
+}
+
+AESNI_TARGET inline __m128i Encrypt(__m128i x, const __m128i k[15], unsigned rounds) {
+  x = _mm_xor_si128(x, k[0]);
+  for (unsigned r = 1; r < rounds; ++r) x = _mm_aesenc_si128(x, k[r]);
+  return _mm_aesenclast_si128(x, k[rounds]);
+}
+
+// The equivalent inverse cipher takes the decryption round keys from the last to the first.
+AESNI_TARGET inline __m128i Decrypt(__m128i x, const __m128i k[15], unsigned rounds) {
+  x = _mm_xor_si128(x, k[rounds]);
+  for (unsigned r = rounds - 1; r > 0; --r) x = _mm_aesdec_si128(x, k[r]);
+  return _mm_aesdeclast_si128(x, k[0]);
+}
+
+// Round keys leave registers and stack as zeros.
+AESNI_TARGET inline void WipeKeys(__m128i k[15]) {
+  for (unsigned r = 0; r < 15; ++r) k[r] = _mm_setzero_si128();
+  __asm__ __volatile__("" : : "r"(k) : "memory");
+}
+
+}  // namespace
+
+AESNI_TARGET void EncryptBlock(RoundKeys rk, unsigned rounds, const std::uint8_t in[16], std::uint8_t out[16]) noexcept {
+  __m128i k[15];
+  LoadKeys(rk, rounds, k);
+  Store(out, Encrypt(Load(in), k, rounds));
+  WipeKeys(k);
+}
+
+AESNI_TARGET void DecryptBlock(RoundKeys dk, unsigned rounds, const std::uint8_t in[16], std::uint8_t out[16]) noexcept {
+  __m128i k[15];
+  LoadKeys(dk, rounds, k);
+  Store(out, Decrypt(Load(in), k, rounds));
+  WipeKeys(k);
+}
+
+// Each block waits for the one before, so encryption runs one block at a time.
+AESNI_TARGET void EncryptCBC(RoundKeys rk, unsigned rounds, const std::uint8_t* in, std::uint8_t* out,
+                             std::size_t blocks, std::uint8_t chain[16]) noexcept {
+  __m128i k[15];
+  LoadKeys(rk, rounds, k);
+  __m128i c = Load(chain);
+  for (std::size_t i = 0; i < blocks; ++i) {
+    c = Encrypt(_mm_xor_si128(Load(in + 16 * i), c), k, rounds);
+    Store(out + 16 * i, c);
+  }
+  Store(chain, c);
+  WipeKeys(k);
+}
+
+// Decryption can run eight blocks at once: each needs only its own cipher block and
+// the one before. All eight are loaded before any is stored, so in may equal out.
+AESNI_TARGET void DecryptCBC(RoundKeys dk, unsigned rounds, const std::uint8_t* in, std::uint8_t* out,
+                             std::size_t blocks, std::uint8_t chain[16]) noexcept {
+  __m128i k[15];
+  LoadKeys(dk, rounds, k);
+  __m128i prev = Load(chain);
+  std::size_t i = 0;
+  for (; i + 8 <= blocks; i += 8) {
+    __m128i c[8], x[8];
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) {
+      c[j] = Load(in + 16 * (i + j));
+      x[j] = _mm_xor_si128(c[j], k[rounds]);
+    }
+    for (unsigned r = rounds - 1; r > 0; --r) {
+      const __m128i key = k[r];
+#pragma GCC unroll 8
+      for (int j = 0; j < 8; ++j) x[j] = _mm_aesdec_si128(x[j], key);
+    }
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) {
+      x[j] = _mm_aesdeclast_si128(x[j], k[0]);
+      Store(out + 16 * (i + j), _mm_xor_si128(x[j], j == 0 ? prev : c[j - 1]));
+    }
+    prev = c[7];
+  }
+  for (; i < blocks; ++i) {
+    const __m128i c = Load(in + 16 * i);
+    Store(out + 16 * i, _mm_xor_si128(Decrypt(c, k, rounds), prev));
+    prev = c;
+  }
+  Store(chain, prev);
+  WipeKeys(k);
+}
+
+AESNI_TARGET void CTR(RoundKeys rk, unsigned rounds, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                      std::uint8_t counter[16]) noexcept {
+  __m128i k[15];
+  LoadKeys(rk, rounds, k);
+  // The counter as two native halves; a block is built by swapping them back to big-endian.
+  std::uint64_t hi, lo;
+  __builtin_memcpy(&hi, counter, 8);
+  __builtin_memcpy(&lo, counter + 8, 8);
+  hi = __builtin_bswap64(hi);
+  lo = __builtin_bswap64(lo);
+  auto next = [&]() {
+    const __m128i block = _mm_set_epi64x(static_cast<long long>(__builtin_bswap64(lo)),
+                                         static_cast<long long>(__builtin_bswap64(hi)));
+    if (++lo == 0) ++hi;
+    return block;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= blocks; i += 8) {
+    __m128i x[8];
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) x[j] = _mm_xor_si128(next(), k[0]);
+    for (unsigned r = 1; r < rounds; ++r) {
+      const __m128i key = k[r];
+#pragma GCC unroll 8
+      for (int j = 0; j < 8; ++j) x[j] = _mm_aesenc_si128(x[j], key);
+    }
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j)
+      Store(out + 16 * (i + j), _mm_xor_si128(_mm_aesenclast_si128(x[j], k[rounds]), Load(in + 16 * (i + j))));
+  }
+  for (; i < blocks; ++i) Store(out + 16 * i, _mm_xor_si128(Encrypt(next(), k, rounds), Load(in + 16 * i)));
+  hi = __builtin_bswap64(hi);
+  lo = __builtin_bswap64(lo);
+  __builtin_memcpy(counter, &hi, 8);
+  __builtin_memcpy(counter + 8, &lo, 8);
+  WipeKeys(k);
+}
+
+// Sixteen blocks per step in four 512-bit registers of four blocks each. The block
+// before each one is the same register moved up one lane, with the last block of the
+// register before it (or of the previous step) shifted in.
+VAES_TARGET void DecryptCBCVaes(RoundKeys dk, unsigned rounds, const std::uint8_t* in, std::uint8_t* out,
+                                std::size_t blocks, std::uint8_t chain[16]) noexcept {
+  const std::size_t wide = blocks / 16 * 16;
+  if (wide > 0) {
+    __m512i k[15];
+    for (unsigned r = 0; r <= rounds; ++r)
+      k[r] = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(dk[r])));
+    __m512i prev = _mm512_inserti32x4(_mm512_setzero_si512(), Load(chain), 3);
+    for (std::size_t i = 0; i < wide; i += 16) {
+      __m512i c[4], x[4];
+#pragma GCC unroll 4
+      for (int j = 0; j < 4; ++j) {
+        c[j] = _mm512_loadu_si512(in + 16 * i + 64 * j);
+        x[j] = _mm512_xor_si512(c[j], k[rounds]);
+      }
+      for (unsigned r = rounds - 1; r > 0; --r) {
+        const __m512i key = k[r];
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) x[j] = _mm512_aesdec_epi128(x[j], key);
+      }
+#pragma GCC unroll 4
+      for (int j = 0; j < 4; ++j) {
+        x[j] = _mm512_aesdeclast_epi128(x[j], k[0]);
+        const __m512i before = _mm512_alignr_epi64(c[j], j == 0 ? prev : c[j - 1], 6);
+        _mm512_storeu_si512(out + 16 * i + 64 * j, _mm512_xor_si512(x[j], before));
+      }
+      prev = c[3];
+    }
+    Store(chain, _mm512_extracti32x4_epi32(prev, 3));
+    for (unsigned r = 0; r < 15; ++r) k[r] = _mm512_setzero_si512();
+    __asm__ __volatile__("" : : "r"(k) : "memory");
+  }
+  DecryptCBC(dk, rounds, in + 16 * wide, out + 16 * wide, blocks - wide, chain);
+}
+
+}  // namespace aesni
+
+#endif
