@@ -1,5 +1,10 @@
 #include "mcbase64.h"
 
+#include <algorithm>
+
+#include "cpu.h"
+#include "mcbase64_avx2.h"
+
 namespace {
 
 constexpr std::uint8_t kPad = 255;
@@ -16,10 +21,31 @@ constexpr auto kDecodeTable = [] {
   return t;
 }();
 
+// The group rules, for any text: four characters give one to three bytes.
+std::uint8_t* DecodeGroups(const std::uint8_t* v, const std::uint8_t* in, std::size_t groups, std::uint8_t* o) noexcept {
+  for (std::size_t g = 0; g < groups; ++g, in += 4) {
+    const std::uint32_t s0 = v[in[0]], s1 = v[in[1]], s2 = v[in[2]], s3 = v[in[3]];
+    *o++ = static_cast<std::uint8_t>((s0 << 2) | (s1 >> 4));
+    if (s2 == kPad) continue;  // one byte; the fourth character does not matter
+    *o++ = static_cast<std::uint8_t>((s1 << 4) | (s2 >> 2));
+    if (s3 == kPad) continue;  // two bytes
+    *o++ = static_cast<std::uint8_t>((s2 << 6) | s3);
+  }
+  return o;
+}
+
 }  // namespace
 
 std::size_t Base64EncodeBuffer(const std::uint8_t* in, std::uint8_t* out, std::size_t size) noexcept {
   std::uint8_t* o = out;
+#if MEMOCRYPT_X86
+  if (Cpu().avx2) {
+    const std::size_t done = avx2::Base64Encode(in, size, o);
+    in += done;
+    o += done / 3 * 4;
+    size -= done;
+  }
+#endif
   std::size_t whole = size / 3;
   for (std::size_t g = 0; g < whole; ++g, in += 3, o += 4) {
     const std::uint32_t b0 = in[0], b1 = in[1], b2 = in[2];
@@ -49,13 +75,23 @@ std::size_t Base64EncodeBuffer(const std::uint8_t* in, std::uint8_t* out, std::s
 std::size_t Base64DecodeBuffer(const std::uint8_t* in, std::uint8_t* out, std::size_t size) noexcept {
   const std::uint8_t* v = kDecodeTable.v;
   std::uint8_t* o = out;
-  for (std::size_t g = 0; g < size / 4; ++g, in += 4) {
-    const std::uint32_t s0 = v[in[0]], s1 = v[in[1]], s2 = v[in[2]], s3 = v[in[3]];
-    *o++ = static_cast<std::uint8_t>((s0 << 2) | (s1 >> 4));
-    if (s2 == kPad) continue;  // one byte; the fourth character does not matter
-    *o++ = static_cast<std::uint8_t>((s1 << 4) | (s2 >> 2));
-    if (s3 == kPad) continue;  // two bytes
-    *o++ = static_cast<std::uint8_t>((s2 << 6) | s3);
+  std::size_t groups = size / 4;
+  const bool bulk = MEMOCRYPT_X86 && Cpu().avx2;
+  while (groups > 0) {
+#if MEMOCRYPT_X86
+    // Runs of plain alphabet characters go in bulk; a piece with anything else goes
+    // through the group rules below, then the bulk path is tried again.
+    if (bulk) {
+      const std::size_t done = avx2::Base64Decode(in, groups * 4, o);
+      in += done;
+      o += done / 4 * 3;
+      groups -= done / 4;
+    }
+#endif
+    const std::size_t slow = bulk ? std::min<std::size_t>(groups, 8) : groups;
+    o = DecodeGroups(v, in, slow, o);
+    in += 4 * slow;
+    groups -= slow;
   }
   return static_cast<std::size_t>(o - out);
 }

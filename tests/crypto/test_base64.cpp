@@ -85,6 +85,40 @@ TEST(Base64, BufferFormsReturnCountsAndStayInBounds) {
   EXPECT_EQ(Base64Decode("YQ=", enc, 3), 0);
 }
 
+// The group rules written down plainly, as a reference for long texts.
+Bytes ReferenceDecode(const std::string& text) {
+  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  auto value = [](char c) -> unsigned {
+    if (c == '=') return 255;
+    const auto at = alphabet.find(c);
+    return at == std::string::npos ? 0 : static_cast<unsigned>(at);
+  };
+  Bytes out;
+  for (std::size_t g = 0; g + 4 <= text.size(); g += 4) {
+    const unsigned s0 = value(text[g]), s1 = value(text[g + 1]), s2 = value(text[g + 2]), s3 = value(text[g + 3]);
+    out.push_back(static_cast<char>(((s0 << 2) | (s1 >> 4)) & 0xFF));
+    if (s2 == 255) continue;
+    out.push_back(static_cast<char>(((s1 << 4) | (s2 >> 2)) & 0xFF));
+    if (s3 == 255) continue;
+    out.push_back(static_cast<char>(((s2 << 6) | s3) & 0xFF));
+  }
+  return out;
+}
+
+// Long texts go through the bulk decoder where they are plain; a stray character or
+// pad anywhere must give exactly what the group rules give.
+TEST(Base64, LongTextsWithStrayCharactersDecodeByTheGroupRules) {
+  TestRng rng(9);
+  const char strays[] = {'=', '\n', '\r', ' ', '-', '_', '\0', '\x80', '\xff', '.'};
+  for (int round = 0; round < 60; ++round) {
+    std::string text = Base64EncodeStr(rng.Next(rng.Below(3000)));
+    text += std::string(rng.Below(4), 'Q');  // unread characters at the end
+    for (std::uint32_t k = rng.Below(6); k > 0 && !text.empty(); --k)
+      text[rng.Below(static_cast<std::uint32_t>(text.size()))] = strays[rng.Below(sizeof strays)];
+    ASSERT_EQ(ToHex(Base64DecodeStr(text)), ToHex(ReferenceDecode(text))) << "round " << round;
+  }
+}
+
 TEST(Base64, DecodingNeverFailsOnArbitraryText) {
   TestRng rng(7);
   for (int round = 0; round < 200; ++round) {
