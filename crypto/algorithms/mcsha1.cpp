@@ -85,11 +85,11 @@ const std::uint32_t TMC_sha1::kInitialState[5] = {
     0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u,
 };
 
-void TMC_sha1::CompressBlock(std::uint32_t state[5], const std::uint8_t block[64]) noexcept {
+void TMC_sha1::CompressBlocks(std::uint32_t state[5], const std::uint8_t* blocks, std::size_t count) noexcept {
 #if MEMOCRYPT_X86
-  if (Cpu().shani) return shani::CompressSha1(state, block);
+  if (Cpu().shani) return shani::CompressSha1(state, blocks, count);
 #endif
-  CompressPortable(state, block);
+  for (std::size_t i = 0; i < count; ++i) CompressPortable(state, blocks + 64 * i);
 }
 
 bool TMC_sha1::SelfTest() {

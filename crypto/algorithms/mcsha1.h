@@ -2,6 +2,7 @@
 // passphrase of the line-by-line commands into the RC4 key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,5 +22,6 @@ class TMC_sha1 : public TMC_shabase<TMC_sha1, 5> {
  private:
   friend TMC_shabase;
   static const std::uint32_t kInitialState[5];
-  static void CompressBlock(std::uint32_t state[5], const std::uint8_t block[64]) noexcept;
+  // Compresses count consecutive 64-byte blocks into state.
+  static void CompressBlocks(std::uint32_t state[5], const std::uint8_t* blocks, std::size_t count) noexcept;
 };

@@ -40,23 +40,22 @@ SHANI_TARGET inline void AllGroups(Sha1Lanes& s, std::integer_sequence<int, G...
 
 }  // namespace
 
-SHANI_TARGET void CompressSha1(std::uint32_t state[5], const std::uint8_t block[64]) noexcept {
+SHANI_TARGET void CompressSha1(std::uint32_t state[5], const std::uint8_t* blocks, std::size_t count) noexcept {
   // Words are big-endian and the instructions want the first word in the high lane.
   const __m128i reverse = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
   Sha1Lanes s;
   s.abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
   s.e = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
-  const __m128i abcd0 = s.abcd, e0 = s.e;
-  for (int i = 0; i < 4; ++i)
-    s.w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i)), reverse);
-  s.saved = s.abcd;
-
-  AllGroups(s, std::make_integer_sequence<int, 20>{});
-
-  const __m128i e = _mm_sha1nexte_epu32(s.saved, e0);
-  const __m128i abcd = _mm_shuffle_epi32(_mm_add_epi32(s.abcd, abcd0), 0x1B);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), abcd);
-  state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(e, 3));
+  for (std::size_t b = 0; b < count; ++b) {
+    const __m128i abcd0 = s.abcd, e0 = s.e;
+    for (int i = 0; i < 4; ++i)
+      s.w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks + 64 * b + 16 * i)), reverse);
+    AllGroups(s, std::make_integer_sequence<int, 20>{});
+    s.e = _mm_sha1nexte_epu32(s.saved, e0);
+    s.abcd = _mm_add_epi32(s.abcd, abcd0);
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(s.abcd, 0x1B));
+  state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(s.e, 3));
   // The message words stay in registers; nothing of the block is left on the stack.
   s = Sha1Lanes{};
   __asm__ __volatile__("" : : "r"(&s) : "memory");

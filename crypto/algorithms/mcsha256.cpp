@@ -116,11 +116,11 @@ const std::uint32_t TMC_sha256::kInitialState[8] = {
     0x6A09E667u, 0xBB67AE85u, 0x3C6EF372u, 0xA54FF53Au, 0x510E527Fu, 0x9B05688Cu, 0x1F83D9ABu, 0x5BE0CD19u,
 };
 
-void TMC_sha256::CompressBlock(std::uint32_t state[8], const std::uint8_t block[64]) noexcept {
+void TMC_sha256::CompressBlocks(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t count) noexcept {
 #if MEMOCRYPT_X86
-  if (Cpu().shani) return shani::CompressSha256(state, block, kRoundConstants);
+  if (Cpu().shani) return shani::CompressSha256(state, blocks, count, kRoundConstants);
 #endif
-  CompressPortable(state, block);
+  for (std::size_t i = 0; i < count; ++i) CompressPortable(state, blocks + 64 * i);
 }
 
 bool TMC_sha256::SelfTest() {

@@ -2,6 +2,7 @@
 // password of the whole-text commands into the 256-bit Rijndael key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,5 +22,6 @@ class TMC_sha256 : public TMC_shabase<TMC_sha256, 8> {
  private:
   friend TMC_shabase;
   static const std::uint32_t kInitialState[8];
-  static void CompressBlock(std::uint32_t state[8], const std::uint8_t block[64]) noexcept;
+  // Compresses count consecutive 64-byte blocks into state.
+  static void CompressBlocks(std::uint32_t state[8], const std::uint8_t* blocks, std::size_t count) noexcept;
 };

@@ -1,7 +1,7 @@
 // What SHA-1 and SHA-256 share around their compression functions: the message
 // buffer, the 64-bit bit count, the padding, the big-endian digest and the wiping.
 // An algorithm derives from TMC_shabase<Itself, state words> and supplies
-// kInitialState and CompressBlock.
+// kInitialState and CompressBlocks.
 #pragma once
 
 #include <bit>
@@ -45,7 +45,6 @@ class TMC_shabase : public TMC_hash {
     BitCountLow += bits;
     if (BitCountLow < bits) ++BitCountHigh;
 
-    // Every block goes through BlockBuffer, so Compress has one source and one place to wipe.
     const auto* p = static_cast<const std::uint8_t*>(buffer);
     while (size > 0) {
       const std::uint32_t room = 64 - BlockFill;
@@ -53,6 +52,15 @@ class TMC_shabase : public TMC_hash {
         std::memcpy(BlockBuffer + BlockFill, p, size);
         BlockFill += size;
         break;
+      }
+      if (BlockFill == 0) {
+        // Whole blocks are compressed where they lie, in one call, so that the hardware
+        // path keeps the state in its registers from block to block.
+        const std::uint32_t blocks = size / 64;
+        Derived::CompressBlocks(HashState, p, blocks);
+        p += 64 * blocks;
+        size -= 64 * blocks;
+        continue;
       }
       std::memcpy(BlockBuffer + BlockFill, p, room);
       p += room;
@@ -102,7 +110,7 @@ class TMC_shabase : public TMC_hash {
   // Compresses BlockBuffer into HashState, then empties and wipes the buffer.
   void Compress() {
     BlockFill = 0;
-    Derived::CompressBlock(HashState, BlockBuffer);
+    Derived::CompressBlocks(HashState, BlockBuffer, 1);
     SecureWipe(BlockBuffer, sizeof BlockBuffer);
   }
 };
