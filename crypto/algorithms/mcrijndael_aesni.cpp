@@ -21,6 +21,10 @@ namespace {
 AESNI_TARGET inline __m128i Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 AESNI_TARGET inline void Store(std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
+AESNI_TARGET inline __m128i Key(RoundKeys rk, unsigned r) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(rk[r]));
+}
+
 AESNI_TARGET inline void LoadKeys(RoundKeys rk, unsigned rounds, __m128i k[15]) {
   for (unsigned r = 0; r <= rounds; ++r) k[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rk[r]));
 }
@@ -46,31 +50,48 @@ AESNI_TARGET inline void WipeKeys(__m128i k[15]) {
 
 }  // namespace
 
+// Single blocks read the round keys straight from the schedule: a copy would only be
+// one more place to wipe.
 AESNI_TARGET void EncryptBlock(RoundKeys rk, unsigned rounds, const std::uint8_t in[16], std::uint8_t out[16]) noexcept {
-  __m128i k[15];
-  LoadKeys(rk, rounds, k);
-  Store(out, Encrypt(Load(in), k, rounds));
-  WipeKeys(k);
+  __m128i x = _mm_xor_si128(Load(in), Key(rk, 0));
+  for (unsigned r = 1; r < rounds; ++r) x = _mm_aesenc_si128(x, Key(rk, r));
+  Store(out, _mm_aesenclast_si128(x, Key(rk, rounds)));
 }
 
 AESNI_TARGET void DecryptBlock(RoundKeys dk, unsigned rounds, const std::uint8_t in[16], std::uint8_t out[16]) noexcept {
-  __m128i k[15];
-  LoadKeys(dk, rounds, k);
-  Store(out, Decrypt(Load(in), k, rounds));
-  WipeKeys(k);
+  __m128i x = _mm_xor_si128(Load(in), Key(dk, rounds));
+  for (unsigned r = rounds - 1; r > 0; --r) x = _mm_aesdec_si128(x, Key(dk, r));
+  Store(out, _mm_aesdeclast_si128(x, Key(dk, 0)));
 }
 
-// Each block waits for the one before, so encryption runs one block at a time.
+// Each block waits for the one before, so encryption runs one block at a time; what
+// can be done off that chain is. The last round of one block also adds the next
+// block's text and first round key (AESENCLAST adds its key last), so the chain has
+// nothing but AES rounds in it.
+template <unsigned R>
+AESNI_TARGET void EncryptCBCRounds(const __m128i k[15], const std::uint8_t* in, std::uint8_t* out,
+                                   std::size_t blocks, std::uint8_t chain[16]) noexcept {
+  if (blocks == 0) return;
+  __m128i x = _mm_xor_si128(_mm_xor_si128(Load(in), k[0]), Load(chain));
+  for (std::size_t i = 0;; ++i) {
+#pragma GCC unroll 14
+    for (unsigned r = 1; r < R; ++r) x = _mm_aesenc_si128(x, k[r]);
+    const __m128i c = _mm_aesenclast_si128(x, k[R]);
+    Store(out + 16 * i, c);
+    if (i + 1 == blocks) return Store(chain, c);
+    x = _mm_aesenclast_si128(x, _mm_xor_si128(_mm_xor_si128(k[R], k[0]), Load(in + 16 * (i + 1))));
+  }
+}
+
 AESNI_TARGET void EncryptCBC(RoundKeys rk, unsigned rounds, const std::uint8_t* in, std::uint8_t* out,
                              std::size_t blocks, std::uint8_t chain[16]) noexcept {
   __m128i k[15];
   LoadKeys(rk, rounds, k);
-  __m128i c = Load(chain);
-  for (std::size_t i = 0; i < blocks; ++i) {
-    c = Encrypt(_mm_xor_si128(Load(in + 16 * i), c), k, rounds);
-    Store(out + 16 * i, c);
+  switch (rounds) {
+    case 10: EncryptCBCRounds<10>(k, in, out, blocks, chain); break;
+    case 12: EncryptCBCRounds<12>(k, in, out, blocks, chain); break;
+    default: EncryptCBCRounds<14>(k, in, out, blocks, chain); break;
   }
-  Store(chain, c);
   WipeKeys(k);
 }
 
