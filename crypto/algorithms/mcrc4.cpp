@@ -1,5 +1,6 @@
 #include "mcrc4.h"
 
+#include <bit>
 #include <cstring>
 
 #include "mcconst.h"
@@ -57,16 +58,31 @@ void TMC_rc4::EncryptPiece(const void* inp, void* outp, std::uint32_t size, Indi
   const auto* in = static_cast<const std::uint8_t*>(inp);
   auto* out = static_cast<std::uint8_t*>(outp);
   std::uint8_t* S = Permutation;
-  std::uint8_t i = indices.i, j = indices.j;
-  for (std::uint32_t k = 0; k < size; ++k) {
-    i = static_cast<std::uint8_t>(i + 1);
-    const std::uint8_t t = S[i];
-    j = static_cast<std::uint8_t>(j + t);
-    S[i] = S[j];
-    S[j] = t;
-    out[k] = in[k] ^ S[static_cast<std::uint8_t>(t + S[i])];
+  // Indices in full registers avoid partial-register merges; the key stream is gathered
+  // eight bytes at a time so the text is read and written a word at a time.
+  std::uint32_t i = indices.i, j = indices.j;
+  auto step = [&]() -> std::uint32_t {
+    i = (i + 1) & 0xFF;
+    const std::uint32_t t = S[i];
+    j = (j + t) & 0xFF;
+    const std::uint32_t u = S[j];
+    S[i] = static_cast<std::uint8_t>(u);
+    S[j] = static_cast<std::uint8_t>(t);
+    return S[(t + u) & 0xFF];
+  };
+  std::uint32_t k = 0;
+  for (; size - k >= 8; k += 8) {
+    std::uint64_t stream = 0;
+#pragma GCC unroll 8
+    for (int b = 0; b < 8; ++b) stream |= static_cast<std::uint64_t>(step()) << (8 * b);
+    if constexpr (std::endian::native == std::endian::big) stream = __builtin_bswap64(stream);
+    std::uint64_t word;
+    std::memcpy(&word, in + k, 8);
+    word ^= stream;
+    std::memcpy(out + k, &word, 8);
   }
-  indices = {i, j};
+  for (; k < size; ++k) out[k] = static_cast<std::uint8_t>(in[k] ^ step());
+  indices = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j)};
 }
 
 void TMC_rc4::Decrypt(const void* in, void* out, std::uint32_t size) { Encrypt(in, out, size); }
