@@ -1,0 +1,220 @@
+// Throughput of our primitives beside OpenSSL's, measured in the same run. Which of our
+// paths runs is chosen as in the program (MEMOCRYPT_CPU=portable forces the portable
+// one); scripts/bench.sh runs this once per path and prints the ratios.
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+
+#include <cstdint>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "mcbase64.h"
+#include "mcrc4.h"
+#include "mcrijndael.h"
+#include "mcsha1.h"
+#include "mcsha256.h"
+
+namespace {
+
+constexpr std::size_t kLarge = 64u << 20;
+constexpr std::size_t kSmall = 16u << 10;
+
+std::vector<std::uint8_t> RandomBytes(std::size_t n) {
+  std::vector<std::uint8_t> v(n);
+  std::mt19937 gen(1);
+  for (auto& b : v) b = static_cast<std::uint8_t>(gen());
+  return v;
+}
+
+const std::uint8_t kKey[32] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                               17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+const std::uint8_t kIv[16] = {};
+
+void SetBytes(benchmark::State& state, std::size_t perIteration) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * perIteration));
+}
+
+// ---- AES-256 ----
+
+void Ours_AesEcbBlock(benchmark::State& state) {
+  TMC_rijndael aes;
+  aes.Init(kKey, 256, kIv);
+  std::uint8_t block[16] = {};
+  for (auto _ : state) {
+    aes.EncryptECB(block, block);
+    benchmark::DoNotOptimize(block);
+  }
+  SetBytes(state, 16);
+}
+
+void Ours_AesCbc(benchmark::State& state, bool encrypt) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  auto data = RandomBytes(n);
+  TMC_rijndael aes;
+  aes.Init(kKey, 256, kIv);
+  for (auto _ : state) {
+    if (encrypt)
+      aes.EncryptCBC(data.data(), data.data(), static_cast<std::uint32_t>(n));
+    else
+      aes.DecryptCBC(data.data(), data.data(), static_cast<std::uint32_t>(n));
+    benchmark::DoNotOptimize(data.data());
+  }
+  SetBytes(state, n);
+}
+
+void OpenSsl_AesEcbBlock(benchmark::State& state) {
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  EVP_EncryptInit_ex(ctx, EVP_aes_256_ecb(), nullptr, kKey, nullptr);
+  EVP_CIPHER_CTX_set_padding(ctx, 0);
+  std::uint8_t block[16] = {};
+  int len = 0;
+  for (auto _ : state) {
+    EVP_EncryptUpdate(ctx, block, &len, block, 16);
+    benchmark::DoNotOptimize(block);
+  }
+  EVP_CIPHER_CTX_free(ctx);
+  SetBytes(state, 16);
+}
+
+void OpenSsl_AesCbc(benchmark::State& state, bool encrypt) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  auto data = RandomBytes(n);
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, kKey, kIv, encrypt ? 1 : 0);
+  EVP_CIPHER_CTX_set_padding(ctx, 0);
+  int len = 0;
+  for (auto _ : state) {
+    EVP_CipherUpdate(ctx, data.data(), &len, data.data(), static_cast<int>(n));
+    benchmark::DoNotOptimize(data.data());
+  }
+  EVP_CIPHER_CTX_free(ctx);
+  SetBytes(state, n);
+}
+
+void Ours_EncryptCBC(benchmark::State& s) { Ours_AesCbc(s, true); }
+void Ours_DecryptCBC(benchmark::State& s) { Ours_AesCbc(s, false); }
+void OpenSsl_EncryptCBC(benchmark::State& s) { OpenSsl_AesCbc(s, true); }
+void OpenSsl_DecryptCBC(benchmark::State& s) { OpenSsl_AesCbc(s, false); }
+
+// ---- SHA ----
+
+template <class Hash>
+void Ours_Hash(benchmark::State& state) {
+  auto data = RandomBytes(kLarge);
+  std::uint8_t digest[32];
+  Hash hash;
+  for (auto _ : state) {
+    hash.Init();
+    hash.Update(data.data(), static_cast<std::uint32_t>(data.size()));
+    hash.Final(digest);
+    benchmark::DoNotOptimize(digest);
+  }
+  SetBytes(state, kLarge);
+}
+
+void OpenSsl_Hash(benchmark::State& state, const EVP_MD* md) {
+  auto data = RandomBytes(kLarge);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  for (auto _ : state) {
+    EVP_Digest(data.data(), data.size(), digest, &len, md, nullptr);
+    benchmark::DoNotOptimize(digest);
+  }
+  SetBytes(state, kLarge);
+}
+
+void Ours_Sha1(benchmark::State& s) { Ours_Hash<TMC_sha1>(s); }
+void Ours_Sha256(benchmark::State& s) { Ours_Hash<TMC_sha256>(s); }
+void OpenSsl_Sha1(benchmark::State& s) { OpenSsl_Hash(s, EVP_sha1()); }
+void OpenSsl_Sha256(benchmark::State& s) { OpenSsl_Hash(s, EVP_sha256()); }
+
+// ---- RC4 ----
+
+void Ours_Rc4(benchmark::State& state) {
+  auto data = RandomBytes(kLarge);
+  TMC_rc4 rc4;
+  rc4.Init(kKey, 160, nullptr);
+  for (auto _ : state) {
+    rc4.Encrypt(data.data(), data.data(), static_cast<std::uint32_t>(data.size()));
+    benchmark::DoNotOptimize(data.data());
+  }
+  SetBytes(state, kLarge);
+}
+
+void OpenSsl_Rc4(benchmark::State& state) {
+  static const bool loaded = OSSL_PROVIDER_load(nullptr, "legacy") && OSSL_PROVIDER_load(nullptr, "default");
+  EVP_CIPHER* rc4 = loaded ? EVP_CIPHER_fetch(nullptr, "RC4", nullptr) : nullptr;
+  if (!rc4) {
+    state.SkipWithError("OpenSSL's legacy provider has no RC4 here");
+    return;
+  }
+  auto data = RandomBytes(kLarge);
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  EVP_EncryptInit_ex2(ctx, rc4, nullptr, nullptr, nullptr);
+  EVP_CIPHER_CTX_set_key_length(ctx, 20);
+  EVP_EncryptInit_ex2(ctx, nullptr, kKey, nullptr, nullptr);
+  int len = 0;
+  for (auto _ : state) {
+    EVP_EncryptUpdate(ctx, data.data(), &len, data.data(), static_cast<int>(data.size()));
+    benchmark::DoNotOptimize(data.data());
+  }
+  EVP_CIPHER_CTX_free(ctx);
+  EVP_CIPHER_free(rc4);
+  SetBytes(state, kLarge);
+}
+
+// ---- Base64 ----
+
+void Ours_Base64Encode(benchmark::State& state) {
+  auto data = RandomBytes(kLarge);
+  std::vector<std::uint8_t> text(4 * ((kLarge + 2) / 3));
+  for (auto _ : state) benchmark::DoNotOptimize(Base64EncodeBuffer(data.data(), text.data(), data.size()));
+  SetBytes(state, kLarge);
+}
+
+void Ours_Base64Decode(benchmark::State& state) {
+  auto data = RandomBytes(kLarge);
+  std::vector<std::uint8_t> text(4 * ((kLarge + 2) / 3));
+  Base64EncodeBuffer(data.data(), text.data(), data.size());
+  for (auto _ : state) benchmark::DoNotOptimize(Base64DecodeBuffer(text.data(), data.data(), text.size()));
+  SetBytes(state, kLarge);
+}
+
+void OpenSsl_Base64Encode(benchmark::State& state) {
+  auto data = RandomBytes(kLarge);
+  std::vector<std::uint8_t> text(4 * ((kLarge + 2) / 3) + 1);
+  for (auto _ : state) benchmark::DoNotOptimize(EVP_EncodeBlock(text.data(), data.data(), static_cast<int>(kLarge)));
+  SetBytes(state, kLarge);
+}
+
+void OpenSsl_Base64Decode(benchmark::State& state) {
+  auto data = RandomBytes(kLarge);
+  std::vector<std::uint8_t> text(4 * ((kLarge + 2) / 3) + 1);
+  const int len = EVP_EncodeBlock(text.data(), data.data(), static_cast<int>(kLarge));
+  for (auto _ : state) benchmark::DoNotOptimize(EVP_DecodeBlock(data.data(), text.data(), len));
+  SetBytes(state, kLarge);
+}
+
+}  // namespace
+
+BENCHMARK(Ours_AesEcbBlock);
+BENCHMARK(OpenSsl_AesEcbBlock);
+BENCHMARK(Ours_EncryptCBC)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(OpenSsl_EncryptCBC)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(Ours_DecryptCBC)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(OpenSsl_DecryptCBC)->Arg(kSmall)->Arg(kLarge);
+BENCHMARK(Ours_Sha1);
+BENCHMARK(OpenSsl_Sha1);
+BENCHMARK(Ours_Sha256);
+BENCHMARK(OpenSsl_Sha256);
+BENCHMARK(Ours_Rc4);
+BENCHMARK(OpenSsl_Rc4);
+BENCHMARK(Ours_Base64Encode);
+BENCHMARK(OpenSsl_Base64Encode);
+BENCHMARK(Ours_Base64Decode);
+BENCHMARK(OpenSsl_Base64Decode);
+
+BENCHMARK_MAIN();
