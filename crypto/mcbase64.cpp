@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::uint8_t kPad = 255;
 
-static const char kAlphabet[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kAlphabet[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // Value of each character. "=" is the pad marker 255 and takes part in the arithmetic
 // like any other value. A character outside the alphabet counts as 0 (like "A"): it

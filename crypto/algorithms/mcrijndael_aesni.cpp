@@ -10,7 +10,9 @@
 
 // GCC 12's AVX-512 headers start some intrinsics from an undefined register and then
 // warn about it; the values are fully written before use.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #define AESNI_TARGET __attribute__((target("aes,sse4.1")))
 #define VAES_TARGET __attribute__((target("aes,sse4.1,avx2,avx512f,avx512bw,vaes")))

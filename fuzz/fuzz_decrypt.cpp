@@ -1,0 +1,22 @@
+// Decrypting arbitrary text under a fixed password, in both formats: no crash, and the
+// result is exactly as long as the text decodes to.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "lines.h"
+#include "mcbase64.h"
+#include "mcrijndael.h"
+#include "wholetext.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::size_t decoded = Base64DecodeStr(text).size();
+
+  TMC_rijndael cipher;
+  if (DecryptWholeText(cipher, text, "fuzz").size() != decoded) std::abort();
+
+  LineCipher lines("fuzz");
+  if (lines.DecryptLine(text).size() != decoded) std::abort();
+  return 0;
+}
