@@ -69,9 +69,17 @@ Bytes OpenSslDigest(const char* name, const Bytes& message) {
 }
 
 Bytes OpenSslCipher(const char* name, const Bytes& key, const Bytes& iv, const Bytes& in, bool encrypt) {
-  // RC4 lives in OpenSSL's legacy provider; load it (and keep the default) once.
-  static const bool providers = OSSL_PROVIDER_load(nullptr, "legacy") && OSSL_PROVIDER_load(nullptr, "default");
-  (void)providers;
+  // RC4 lives in OpenSSL's legacy provider; load it (and keep the default) once, and
+  // unload both at exit so the leak checker sees nothing left behind.
+  struct Providers {
+    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
+    OSSL_PROVIDER* standard = OSSL_PROVIDER_load(nullptr, "default");
+    ~Providers() {
+      if (legacy) OSSL_PROVIDER_unload(legacy);
+      if (standard) OSSL_PROVIDER_unload(standard);
+    }
+  };
+  static const Providers providers;
   EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, name, nullptr);
   if (!cipher) throw std::runtime_error(std::string("OpenSSL has no cipher ") + name);
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
