@@ -3,7 +3,9 @@
 # Usage: scripts/deps.sh [extra packages...]   (apt-get as root, or through sudo)
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libgtest-dev libssl-dev "$@")
+# The window: Qt 6 Widgets, its SVG icon plugin, and a font with Hangul for the captions.
+packages=(g++ cmake ninja-build pkg-config libcli11-dev libgtest-dev libssl-dev
+          qt6-base-dev libqt6svg6 fonts-nanum "$@")
 
 missing=()
 for p in "${packages[@]}"; do

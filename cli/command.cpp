@@ -1,0 +1,78 @@
+#include "command.h"
+
+#include <memory>
+
+#include "cleanup.h"
+#include "codepage.h"
+#include "failure.h"
+#include "input.h"
+#include "options.h"
+#include "output.h"
+#include "password.h"
+#include "progress.h"
+#include "run.h"
+#include "secret.h"
+
+namespace {
+
+// The terminal, the password sources and our files speak UTF-8.
+constexpr const char* kTerminalEncoding = "UTF-8";
+
+std::unique_ptr<CodePageConverter> PlainTextConverter(const Options& o) {
+  if (o.encoding.empty()) return nullptr;
+  try {
+    const bool encrypting = o.direction == Direction::Encrypt;
+    return std::make_unique<CodePageConverter>(encrypting ? kTerminalEncoding : o.encoding,
+                                               encrypting ? o.encoding : kTerminalEncoding);
+  } catch (const UnknownCodePage&) {
+    throw UsageError("--encoding " + o.encoding + ": unknown encoding (iconv --list shows the known names)");
+  }
+}
+
+// The password goes inside the cipher text in the plain text's code page. Its
+// characters are not named in the message: they are the secret.
+void ConvertPassword(std::string& password, const std::string& encoding) {
+  CodePageConverter converter(kTerminalEncoding, encoding);
+  std::string converted;
+  try {
+    converter.Convert(password.data(), password.size(), converted);
+    converter.Finish(converted);
+  } catch (const CodePageError& e) {
+    WipeString(converted);
+    throw Failure(e.kind == CodePageError::Kind::Unrepresentable
+                      ? "the password holds a character that " + encoding + " cannot represent"
+                      : "the password is not valid UTF-8");
+  }
+  WipeString(password);
+  password.swap(converted);  // swap, not move: no copy of a short password is left
+  WipeString(converted);
+}
+
+}  // namespace
+
+int RunCommand(const Options& o) {
+  InstallSignalCleanup();
+  // Bad usage shows before anything is read, asked or written.
+  std::unique_ptr<CodePageConverter> plainText = PlainTextConverter(o);
+  CheckPasswordFd(o);
+
+  Input input(o.in);
+  CheckOutputIsNotInput(o.out, input);
+
+  const bool encrypting = o.direction == Direction::Encrypt;
+  std::string password = ObtainPassword(o, encrypting);
+  WipeOnExit wipePassword(password);
+  if (plainText) ConvertPassword(password, o.encoding);
+
+  Output output(o.out);
+  {
+    Progress progress(input, o.quiet);
+    Streams streams{input, output, progress, plainText.get()};
+    if (o.lines)
+      (encrypting ? EncryptLinesStream : DecryptLinesStream)(streams, password);
+    else
+      (encrypting ? EncryptWholeTextStream : DecryptWholeTextStream)(streams, password);
+  }
+  output.Commit();
+  return 0;
+}

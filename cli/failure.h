@@ -1,0 +1,23 @@
+// What stops the tool: a message for standard error (without the program name) and
+// the exit status. main catches it and prints "memocrypt-cli: <message>".
+#pragma once
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+class Failure : public std::runtime_error {
+ public:
+  explicit Failure(const std::string& what, int status = 1) : std::runtime_error(what), status(status) {}
+  int status;
+};
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+inline Failure UsageError(const std::string& what) { return Failure(what, kExitUsage); }
+
+// "<what>: <the system's text for error>"
+inline Failure SystemFailure(const std::string& what, int error) {
+  return Failure(what + ": " + std::strerror(error));
+}

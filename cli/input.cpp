@@ -1,0 +1,33 @@
+#include "input.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "failure.h"
+
+Input::Input(const std::string& path) : fd_(0), owned_(path != "-"), name_(owned_ ? path : "standard input") {
+  if (owned_) {
+    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw SystemFailure("cannot open " + name_, errno);
+  }
+  if (fstat(fd_, &status_) != 0) throw SystemFailure("cannot read " + name_, errno);
+  if (S_ISDIR(status_.st_mode)) throw SystemFailure("cannot read " + name_, EISDIR);
+}
+
+Input::~Input() {
+  if (owned_) close(fd_);
+}
+
+std::size_t Input::Read(char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = read(fd_, buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) throw SystemFailure("cannot read " + name_, errno);
+  }
+}
+
+std::uint64_t Input::RegularSize() const {
+  return S_ISREG(status_.st_mode) ? static_cast<std::uint64_t>(status_.st_size) : 0;
+}

@@ -1,0 +1,34 @@
+// The input: a file or standard input, read in pieces with read(2). No stdio buffer
+// sits in between, so after a password was read from descriptor 0 the text is the
+// rest of standard input.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class Input {
+ public:
+  // "-" is standard input.
+  explicit Input(const std::string& path);
+  ~Input();
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+
+  // Reads up to size bytes; 0 only at the end of the input.
+  std::size_t Read(char* buffer, std::size_t size);
+
+  // "standard input" or the path, for messages.
+  const std::string& Name() const { return name_; }
+  const struct stat& Status() const { return status_; }
+  // The size of a regular file; 0 for anything else.
+  std::uint64_t RegularSize() const;
+
+ private:
+  int fd_;
+  bool owned_;
+  std::string name_;
+  struct stat status_ {};
+};

@@ -1,0 +1,54 @@
+#include "linereader.h"
+
+#include <cstring>
+
+#include "input.h"
+#include "progress.h"
+
+namespace {
+
+constexpr std::size_t kReadSize = 256 * 1024;
+
+}  // namespace
+
+LineReader::LineReader(Input& input, Progress& progress)
+    : input_(input), progress_(progress), buffer_(kReadSize) {}
+
+bool LineReader::Next(Piece& piece) {
+  for (;;) {
+    const char* p = buffer_.data() + begin_;
+    const std::size_t available = end_ - begin_;
+    if (available > 0) {
+      if (const char* lf = static_cast<const char*>(std::memchr(p, '\n', available))) {
+        const std::size_t length = static_cast<std::size_t>(lf - p);
+        const bool cr = length > 0 && p[length - 1] == '\r';
+        piece = {p, cr ? length - 1 : length, true};
+        begin_ += length + 1;
+        lineOpen_ = false;
+        return true;
+      }
+      // A CR at the end of what is read may turn out to be part of the line break.
+      const std::size_t give = (!atEnd_ && p[available - 1] == '\r') ? available - 1 : available;
+      if (give > 0) {
+        piece = {p, give, false};
+        begin_ += give;
+        lineOpen_ = true;
+        return true;
+      }
+    }
+    if (atEnd_) {
+      if (!lineOpen_) return false;
+      piece = {p, 0, true};
+      lineOpen_ = false;
+      return true;
+    }
+    // Keep what is left (a held-back CR at most) and read more behind it.
+    std::memmove(buffer_.data(), p, available);
+    begin_ = 0;
+    end_ = available;
+    const std::size_t n = input_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    progress_.Advance(n);
+    if (n == 0) atEnd_ = true;
+    end_ += n;
+  }
+}

@@ -1,0 +1,32 @@
+// Splits the input into lines at LF (a CR just before the LF belongs to the line
+// break) and hands each line out in pieces, so that no line has to be held whole.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+class Input;
+class Progress;
+
+class LineReader {
+ public:
+  struct Piece {
+    const char* data;  // valid until the next call of Next
+    std::size_t size;
+    bool lineEnds;     // the last piece of its line (it may be empty)
+  };
+
+  LineReader(Input& input, Progress& progress);
+
+  // The next piece of the current line. A last line without LF is a line when it is
+  // not empty. False at the end of the input.
+  bool Next(Piece& piece);
+
+ private:
+  Input& input_;
+  Progress& progress_;
+  std::vector<char> buffer_;
+  std::size_t begin_ = 0, end_ = 0;
+  bool atEnd_ = false;
+  bool lineOpen_ = false;  // part of the current line has been handed out
+};

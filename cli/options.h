@@ -1,0 +1,19 @@
+// What the command line asks for, once parsed.
+#pragma once
+
+#include <string>
+
+enum class Direction { Encrypt, Decrypt };
+
+struct Options {
+  Direction direction = Direction::Encrypt;
+  bool lines = false;
+  std::string in = "-";   // "-": standard input
+  std::string out = "-";  // "-": standard output
+  // At most one password source is set; none means asking on the terminal.
+  std::string passwordFile;
+  std::string passwordEnv;
+  int passwordFd = -1;
+  std::string encoding;  // empty: bytes pass unchanged
+  bool quiet = false;
+};

@@ -1,0 +1,79 @@
+#include "password.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "failure.h"
+#include "options.h"
+#include "prompt.h"
+#include "secret.h"
+
+namespace {
+
+// Longer than any password; a file past this is surely not a password file.
+constexpr std::size_t kMaxPassword = 64 * 1024;
+
+// The first line: up to LF or the end, without its LF or CR LF. Read a byte at a time
+// so that nothing past the line is taken from a descriptor the input may share.
+std::string ReadFirstLine(int fd, const std::string& what) {
+  std::string line;
+  line.reserve(kMaxPassword + 1);  // never reallocated: no copy of it is left behind
+  for (;;) {
+    char c;
+    const ssize_t n = read(fd, &c, 1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      WipeString(line);
+      throw SystemFailure("cannot read the password from " + what, error);
+    }
+    if (n == 0 || c == '\n') break;
+    if (line.size() == kMaxPassword) {
+      WipeString(line);
+      throw Failure("the password in " + what + " is longer than " + std::to_string(kMaxPassword) + " bytes");
+    }
+    line.push_back(c);
+    c = 0;
+  }
+  if (!line.empty() && line.back() == '\r') {
+    line.back() = 0;
+    line.pop_back();
+  }
+  return line;
+}
+
+std::string FromFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw SystemFailure("cannot open password file " + path, errno);
+  try {
+    std::string password = ReadFirstLine(fd, "password file " + path);
+    close(fd);
+    return password;
+  } catch (...) {
+    close(fd);
+    throw;
+  }
+}
+
+std::string FromEnvironment(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) throw Failure("environment variable " + name + " is not set");
+  return value;
+}
+
+}  // namespace
+
+void CheckPasswordFd(const Options& options) {
+  if (options.passwordFd >= 0 && fcntl(options.passwordFd, F_GETFD) == -1)
+    throw UsageError("--password-fd " + std::to_string(options.passwordFd) + ": not an open file descriptor");
+}
+
+std::string ObtainPassword(const Options& options, bool confirm) {
+  if (!options.passwordFile.empty()) return FromFile(options.passwordFile);
+  if (!options.passwordEnv.empty()) return FromEnvironment(options.passwordEnv);
+  if (options.passwordFd >= 0) return ReadFirstLine(options.passwordFd, "descriptor " + std::to_string(options.passwordFd));
+  return AskOnTerminal(confirm);
+}

@@ -1,0 +1,141 @@
+#include "codepage.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "wipe.h"
+
+namespace {
+
+// No character of any code page iconv knows takes more bytes than this, so this many
+// more bytes always finish (or disprove) a character carried over from a piece.
+constexpr std::size_t kLongestCharacter = 16;
+
+iconv_t Handle(void* cd) { return static_cast<iconv_t>(cd); }
+
+bool IsUtf8Name(const std::string& name) {
+  std::string plain;
+  for (char c : name)
+    if (c != '-' && c != '_') plain += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return plain == "UTF8";
+}
+
+// The character at p, if the bytes there are one well-formed UTF-8 sequence; 0 if not.
+char32_t DecodeUtf8(const unsigned char* p, std::size_t left) {
+  if (left == 0) return 0;
+  const unsigned char b = p[0];
+  std::size_t n;
+  char32_t c, min;
+  if (b < 0x80) return b;
+  if ((b & 0xE0) == 0xC0) n = 2, c = b & 0x1F, min = 0x80;
+  else if ((b & 0xF0) == 0xE0) n = 3, c = b & 0x0F, min = 0x800;
+  else if ((b & 0xF8) == 0xF0) n = 4, c = b & 0x07, min = 0x10000;
+  else return 0;
+  if (left < n) return 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (p[i] & 0x3F);
+  }
+  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  return c;
+}
+
+}  // namespace
+
+std::string CodePointName(char32_t codePoint) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(codePoint));
+  return name;
+}
+
+CodePageConverter::CodePageConverter(const std::string& from, const std::string& to)
+    : from_(from), to_(to), fromUtf8_(IsUtf8Name(from)) {
+  const iconv_t cd = iconv_open(to.c_str(), from.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    const std::string& unknown = iconv_open(from.c_str(), from.c_str()) == reinterpret_cast<iconv_t>(-1) ? from : to;
+    throw UnknownCodePage("unknown encoding \"" + unknown + "\"");
+  }
+  cd_ = cd;
+}
+
+CodePageConverter::~CodePageConverter() {
+  iconv_close(Handle(cd_));
+  SecureWipe(pending_.data(), pending_.size());  // it may hold part of a password
+}
+
+void CodePageConverter::Convert(const char* data, std::size_t size, std::string& out) {
+  if (!pending_.empty()) {
+    // Finish the carried character with the first bytes of this piece, then go on
+    // in the piece itself from just after the bytes that took part.
+    const std::size_t carried = pending_.size();
+    const std::size_t add = std::min(size, kLongestCharacter);
+    pending_.append(data, add);
+    const std::size_t used = Run(pending_.data(), pending_.size(), out);
+    if (used <= carried) {
+      // Still incomplete: the piece was too short to tell (more bytes always tell).
+      if (add < size) Fail(pending_.data(), pending_.size());
+      pending_.erase(0, used);
+      return;
+    }
+    data += used - carried;
+    size -= used - carried;
+    pending_.clear();
+  }
+  const std::size_t used = Run(data, size, out);
+  pending_.assign(data + used, size - used);
+}
+
+void CodePageConverter::Finish(std::string& out) {
+  if (!pending_.empty()) Fail(pending_.data(), pending_.size());
+  // A stateful target (ISO-2022-KR and the like) writes its return to the initial state.
+  char buffer[64];
+  char* o = buffer;
+  std::size_t room = sizeof buffer;
+  iconv(Handle(cd_), nullptr, nullptr, &o, &room);
+  out.append(buffer, static_cast<std::size_t>(o - buffer));
+}
+
+void CodePageConverter::StartLine(std::uint64_t line) {
+  iconv(Handle(cd_), nullptr, nullptr, nullptr, nullptr);
+  SecureWipe(pending_.data(), pending_.size());
+  pending_.clear();
+  line_ = line;
+}
+
+// Converts up to the first incomplete character and returns how many bytes it used.
+std::size_t CodePageConverter::Run(const char* data, std::size_t size, std::string& out) {
+  char* in = const_cast<char*>(data);  // iconv's signature; it does not write the input
+  std::size_t left = size;
+  while (left > 0) {
+    const std::size_t at = out.size();
+    out.resize(at + std::max<std::size_t>(left * 4, 64));
+    char* o = out.data() + at;
+    std::size_t room = out.size() - at;
+    const char* start = in;
+    const std::size_t r = iconv(Handle(cd_), &in, &left, &o, &room);
+    const int error = errno;
+    out.resize(static_cast<std::size_t>(o - out.data()));
+    line_ += static_cast<std::uint64_t>(std::count(start, static_cast<const char*>(in), '\n'));
+    if (r != static_cast<std::size_t>(-1)) break;
+    if (error == E2BIG) continue;
+    if (error == EINVAL) break;  // an incomplete character at the end: carried over
+    Fail(in, left);
+  }
+  return size - left;
+}
+
+void CodePageConverter::Fail(const char* at, std::size_t left) const {
+  const std::string where = "line " + std::to_string(line_);
+  if (fromUtf8_) {
+    const char32_t c = DecodeUtf8(reinterpret_cast<const unsigned char*>(at), left);
+    if (c != 0)
+      throw CodePageError(CodePageError::Kind::Unrepresentable, line_, c,
+                          where + ": " + CodePointName(c) + " cannot be represented in " + to_);
+  }
+  throw CodePageError(CodePageError::Kind::Invalid, line_, 0, where + ": the text is not valid " + from_);
+}

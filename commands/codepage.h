@@ -1,0 +1,62 @@
+// Text conversion between code pages through the C library's iconv, for texts that
+// arrive in pieces: a multibyte character cut at the end of one piece is carried over
+// to the next. The formats themselves work on bytes; this sits in front of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+// The conversion cannot go on. Line counts LF bytes of the input from the line given
+// to StartLine (1 at first), so that a caller can point at the place; CodePoint is
+// set when the input was UTF-8 and held a character the target cannot represent.
+class CodePageError : public std::runtime_error {
+ public:
+  enum class Kind { Unrepresentable, Invalid };
+  CodePageError(Kind kind, std::uint64_t line, char32_t codePoint, const std::string& what)
+      : std::runtime_error(what), kind(kind), line(line), codePoint(codePoint) {}
+
+  Kind kind;
+  std::uint64_t line;
+  char32_t codePoint;  // 0 unless kind is Unrepresentable
+};
+
+// iconv does not know the name.
+class UnknownCodePage : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+class CodePageConverter {
+ public:
+  // Names as iconv knows them ("UTF-8", "CP949", "EUC-KR", "CP1252", ...).
+  CodePageConverter(const std::string& from, const std::string& to);
+  ~CodePageConverter();
+  CodePageConverter(const CodePageConverter&) = delete;
+  CodePageConverter& operator=(const CodePageConverter&) = delete;
+
+  // Appends the conversion of every complete character of the input so far.
+  void Convert(const char* data, std::size_t size, std::string& out);
+  // Ends a text: a character left incomplete is invalid input. Appends whatever a
+  // stateful target needs to return to its initial state, and starts afresh.
+  void Finish(std::string& out);
+  // Starts a new text whose first line has the given number (for the error messages).
+  void StartLine(std::uint64_t line);
+
+  const std::string& From() const { return from_; }
+  const std::string& To() const { return to_; }
+
+ private:
+  std::size_t Run(const char* data, std::size_t size, std::string& out);
+  [[noreturn]] void Fail(const char* at, std::size_t left) const;
+
+  std::string from_, to_;
+  void* cd_;             // iconv_t, kept out of the header
+  bool fromUtf8_;
+  std::string pending_;  // the start of a character cut at the end of a piece
+  std::uint64_t line_ = 1;
+};
+
+// "U+1F600": how messages name a character.
+std::string CodePointName(char32_t codePoint);

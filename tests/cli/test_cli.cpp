@@ -1,0 +1,476 @@
+// memocrypt-cli as a process: its output against the command module's one-shot
+// functions, every password source, code pages, and each failure's status, message
+// and effect on the output file.
+#include <fcntl.h>
+#include <iconv.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "lines.h"
+#include "mcrijndael.h"
+#include "process.h"
+#include "wholetext.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPassword = "s3cr3t-Pa55 wörd";
+const std::string kAsciiPassword = "s3cr3t-Pa55";  // the same in every code page
+
+std::string WholeText(const std::string& text, const std::string& password = kPassword) {
+  TMC_rijndael cipher;
+  return EncryptWholeText(cipher, text, password) + "\n";
+}
+
+std::string PlainOfWholeText(const std::string& cipherText, const std::string& password = kPassword) {
+  TMC_rijndael cipher;
+  return DecryptWholeText(cipher, cipherText, password);
+}
+
+// The lines of a text, split independently of the tool: at LF, a CR before it
+// dropped, a last piece without LF kept when not empty.
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t lf = text.find('\n', start);
+    if (lf == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    const std::size_t end = (lf > start && text[lf - 1] == '\r') ? lf - 1 : lf;
+    lines.push_back(text.substr(start, end - start));
+    start = lf + 1;
+  }
+  return lines;
+}
+
+std::string CipherLines(const std::string& text, const std::string& password = kPassword) {
+  LineCipher cipher(password);
+  std::string out;
+  for (const std::string& line : SplitLines(text))
+    if (!line.empty()) out += cipher.EncryptLine(line) + "\n";
+  return out;
+}
+
+std::string NonEmptyLines(const std::string& text) {
+  std::string out;
+  for (const std::string& line : SplitLines(text))
+    if (!line.empty()) out += line + "\n";
+  return out;
+}
+
+// The C library's iconv, independent of the tool's converter.
+std::string ToCp949(const std::string& utf8) {
+  iconv_t cd = iconv_open("CP949", "UTF-8");
+  std::string out(utf8.size() * 2 + 8, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t inLeft = utf8.size();
+  char* o = out.data();
+  std::size_t outLeft = out.size();
+  const std::size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+  iconv_close(cd);
+  EXPECT_NE(r, static_cast<std::size_t>(-1));
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+std::string Repeat(const std::string& unit, std::size_t times) {
+  std::string s;
+  for (std::size_t i = 0; i < times; ++i) s += unit;
+  return s;
+}
+
+std::vector<std::string> WithPassword(std::vector<std::string> args) {
+  args.insert(args.end(), {"--password-env", "MC_PASSWORD"});
+  return args;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/memocrypt-cli-test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+
+  std::string Read(const std::string& name) const {
+    std::ifstream f(Path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+  }
+
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  static ProcessResult Cli(std::vector<std::string> args, std::string input = {},
+                           const std::string& password = kPassword) {
+    ProcessSpec spec;
+    spec.args = std::move(args);
+    spec.input = std::move(input);
+    spec.env["MC_PASSWORD"] = password;
+    return RunCli(spec);
+  }
+
+  fs::path dir_;
+};
+
+// ---- the formats, through pipes and through files ----
+
+struct Sample {
+  const char* name;
+  std::string text;
+};
+
+void PrintTo(const Sample& sample, std::ostream* out) { *out << sample.name; }
+
+std::vector<Sample> Samples() {
+  std::string binary;
+  for (int i = 0; i < 1000; ++i) binary += static_cast<char>((i * 37 + i / 7) & 0xFF);
+  return {
+      {"empty", ""},
+      {"one_byte", "a"},
+      {"one_block", "exactly16bytes!!"},
+      {"crlf_blank_and_last_line_without_lf", "hello\r\nworld\n\n  \nlast"},
+      {"only_line_breaks", "\n\r\n\n"},
+      {"lone_cr_is_content", "a\rb\nend\r"},
+      {"binary_with_nul", binary},
+      {"line_of_5000", std::string(5000, 'x') + "\nshort\n"},
+      // The CR of a CR LF falls at the end of one 256 KiB read, the LF in the next.
+      {"crlf_across_reads", std::string(256 * 1024 - 1, 'y') + "\r\nnext\r\n"},
+      {"line_of_3_mib", Repeat("0123456789abcdef", 3 * 65536) + "\n"},
+  };
+}
+
+class FormatTest : public CliTest, public ::testing::WithParamInterface<Sample> {};
+
+TEST_P(FormatTest, PipesMatchTheOneShotCommandsAndRoundTrip) {
+  const std::string& text = GetParam().text;
+
+  const ProcessResult whole = Cli(WithPassword({"encrypt"}), text);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(whole.out, WholeText(text));
+  const ProcessResult plain = Cli(WithPassword({"decrypt"}), whole.out);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_TRUE(plain.out == text);
+
+  const ProcessResult lines = Cli(WithPassword({"encrypt", "--lines"}), text);
+  ASSERT_EQ(lines.status, 0) << lines.err;
+  EXPECT_EQ(lines.out, CipherLines(text));
+  const ProcessResult back = Cli(WithPassword({"decrypt", "--lines"}), lines.out);
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_TRUE(back.out == NonEmptyLines(text));
+}
+
+TEST_P(FormatTest, FilesMatchThePipes) {
+  const std::string& text = GetParam().text;
+  Write("plain", text);
+  for (const bool lines : {false, true}) {
+    std::vector<std::string> mode = lines ? std::vector<std::string>{"--lines"} : std::vector<std::string>{};
+    auto args = [&](const char* command, const char* in, const char* out) {
+      std::vector<std::string> a{command, "-i", Path(in), "-o", Path(out)};
+      a.insert(a.end(), mode.begin(), mode.end());
+      return WithPassword(a);
+    };
+    ASSERT_EQ(Cli(args("encrypt", "plain", "cipher")).status, 0);
+    EXPECT_EQ(Read("cipher"), lines ? CipherLines(text) : WholeText(text));
+    ASSERT_EQ(Cli(args("decrypt", "cipher", "back")).status, 0);
+    EXPECT_TRUE(Read("back") == (lines ? NonEmptyLines(text) : text));
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"back", "cipher", "plain"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, FormatTest, ::testing::ValuesIn(Samples()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, WholeTextDecryptDropsOneTrailingLineBreakOnly) {
+  const std::string text = "Twenty-one bytes here";
+  std::string c = WholeText(text);
+  c.pop_back();  // the cipher line without its LF
+  const std::string cut = c.substr(0, c.size() - 1);  // 4k+3 characters: a LF would complete a group
+  struct Case {
+    std::string input, expected;
+  } cases[] = {
+      {c, text},
+      {c + "\n", text},
+      {c + "\r\n", text},
+      {cut + "\n", PlainOfWholeText(cut)},
+      {cut + "\r\n", PlainOfWholeText(cut)},
+      {cut + "\n\n", PlainOfWholeText(cut + "\n")},
+      {"", ""},
+      {"\n", ""},
+  };
+  for (const Case& k : cases) {
+    const ProcessResult r = Cli(WithPassword({"decrypt"}), k.input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == k.expected) << "input of " << k.input.size() << " bytes";
+  }
+}
+
+TEST_F(CliTest, LineDecryptKeepsEmptyLinesAndTheLinesAfterThem) {
+  LineCipher cipher(kPassword);
+  const std::string a = cipher.EncryptLine("first"), b = cipher.EncryptLine("second");
+  const ProcessResult r = Cli(WithPassword({"decrypt", "--lines"}), a + "\r\n\n" + b);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "first\n\nsecond\n");
+}
+
+// ---- password sources ----
+
+TEST_F(CliTest, EveryPasswordSourceGivesTheSameKey) {
+  Write("pw-crlf", "pass word\r\nnot this line\n");
+  Write("pw-bare", "pass word");
+  Write("pw-empty", "");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::map<int, std::string> fds;
+    std::map<std::string, std::string> env;
+    std::string input, password, text;
+  } cases[] = {
+      {"file with CR LF", {"--password-file", Path("pw-crlf")}, {}, {}, "text", "pass word", "text"},
+      {"file without LF", {"--password-file", Path("pw-bare")}, {}, {}, "text", "pass word", "text"},
+      {"empty file", {"--password-file", Path("pw-empty")}, {}, {}, "text", "", "text"},
+      {"environment", {"--password-env", "OTHER"}, {}, {{"OTHER", "pass word"}}, "text", "pass word", "text"},
+      {"empty variable", {"--password-env", "OTHER"}, {}, {{"OTHER", ""}}, "text", "", "text"},
+      {"descriptor 3", {"--password-fd", "3"}, {{3, "pass word\r\nrest"}}, {}, "text", "pass word", "text"},
+      // The password's line is taken from standard input and the text is the rest.
+      {"standard input", {"--password-fd", "0"}, {}, {}, "pass word\nthe text\n", "pass word", "the text\n"},
+  };
+  for (const Case& k : cases) {
+    ProcessSpec spec;
+    spec.args = {"encrypt"};
+    spec.args.insert(spec.args.end(), k.args.begin(), k.args.end());
+    spec.fds = k.fds;
+    spec.env = k.env;
+    spec.input = k.input;
+    const ProcessResult r = RunCli(spec);
+    EXPECT_EQ(r.status, 0) << k.name << ": " << r.err;
+    EXPECT_EQ(r.out, WholeText(k.text, k.password)) << k.name;
+  }
+}
+
+TEST_F(CliTest, WithoutPasswordOptionOrTerminalItFails) {
+  const ProcessResult r = Cli({"encrypt"}, "text");  // children run without a controlling terminal
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("memocrypt-cli: no password given and no terminal"), std::string::npos) << r.err;
+}
+
+// ---- code pages ----
+
+TEST_F(CliTest, EncodingCp949MatchesTheCp949Bytes) {
+  const std::string text = "안녕하세요 memocrypt\n둘째 줄\n";
+  const std::string password = "비밀 번호";
+  ProcessSpec spec;
+  spec.env["PW"] = password;
+  spec.input = text;
+  for (const bool lines : {false, true}) {
+    spec.args = {"encrypt", "--encoding", "CP949", "--password-env", "PW"};
+    if (lines) spec.args.push_back("--lines");
+    spec.input = text;
+    const ProcessResult enc = RunCli(spec);
+    ASSERT_EQ(enc.status, 0) << enc.err;
+    EXPECT_EQ(enc.out, lines ? CipherLines(ToCp949(text), ToCp949(password))
+                             : WholeText(ToCp949(text), ToCp949(password)));
+    spec.args[0] = "decrypt";
+    spec.input = enc.out;
+    const ProcessResult dec = RunCli(spec);
+    ASSERT_EQ(dec.status, 0) << dec.err;
+    EXPECT_EQ(dec.out, text);
+  }
+}
+
+TEST_F(CliTest, EncodingFailuresNameTheCharacterOrTheLine) {
+  LineCipher lineCipher(kAsciiPassword);
+  const std::string okLine = lineCipher.EncryptLine("ok");
+  const std::string badLine = lineCipher.EncryptLine("\xff\xfe");  // no CP949 text
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::vector<std::string> inMessage;
+  } cases[] = {
+      {"unrepresentable, whole text", {"encrypt"}, "first\nsecond \xF0\x9F\x98\x80\n", {"line 2", "U+1F600", "CP949"}},
+      {"unrepresentable, lines", {"encrypt", "--lines"}, "first\n\nthird \xF0\x9F\x98\x80", {"line 3", "U+1F600"}},
+      {"cut UTF-8 at the end", {"encrypt"}, "abc\xE3\x81", {"line 1", "not valid UTF-8"}},
+      {"invalid bytes, whole text",
+       {"decrypt"},
+       WholeText("line 1\nline 2\nline \xff\xfe", kAsciiPassword),
+       {"line 3", "valid CP949", "password may be wrong"}},
+      {"invalid bytes, lines",
+       {"decrypt", "--lines"},
+       okLine + "\n" + badLine + "\n",
+       {"line 2", "valid CP949", "password may be wrong"}},
+      {"wrong password",
+       {"decrypt"},
+       WholeText(ToCp949(Repeat("가나다라마바사 ", 20)), "another password"),
+       {"line", "password may be wrong"}},
+  };
+  for (const Case& k : cases) {
+    std::vector<std::string> args = k.args;
+    args.insert(args.end(), {"--encoding", "CP949"});
+    const ProcessResult r = Cli(WithPassword(args), k.input, kAsciiPassword);
+    EXPECT_EQ(r.status, 1) << k.name;
+    EXPECT_EQ(r.err.rfind("memocrypt-cli: ", 0), 0u) << k.name << ": " << r.err;
+    for (const std::string& part : k.inMessage) EXPECT_NE(r.err.find(part), std::string::npos) << k.name << ": " << r.err;
+  }
+}
+
+TEST_F(CliTest, PasswordOutsideTheCodePageIsNotNamed) {
+  ProcessSpec spec;
+  spec.args = {"encrypt", "--encoding", "CP949", "--password-env", "PW"};
+  spec.env["PW"] = "smile \xF0\x9F\x98\x80";
+  const ProcessResult r = RunCli(spec);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("password"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("U+1F600"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("smile"), std::string::npos) << r.err;
+}
+
+// ---- failures: status, message, and the output file ----
+
+TEST_F(CliTest, FailuresHaveTheirStatusAndMessage) {
+  Write("plain", "text");
+  fs::create_directory(Path("folder"));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string inMessage;
+  } cases[] = {
+      {{"encrypt", "--bogus"}, 2, "--bogus"},
+      {{"encrypt", "-i"}, 2, "-i"},
+      {{"frobnicate"}, 2, "subcommand"},
+      {{}, 2, "subcommand"},
+      {{"encrypt", "--password-env", "MC_PASSWORD", "--password-file", Path("plain")}, 2, "excludes"},
+      {{"decrypt", "--password-fd", "3", "--password-env", "MC_PASSWORD"}, 2, "excludes"},
+      {{"encrypt", "--password-fd", "-1"}, 2, "--password-fd"},
+      {{"encrypt", "--password-fd", "57"}, 2, "--password-fd 57: not an open file descriptor"},
+      {WithPassword({"encrypt", "--encoding", "NO-SUCH-CODE"}), 2, "NO-SUCH-CODE"},
+      {{"encrypt", "--password-env", "MC_UNSET_VARIABLE"}, 1, "MC_UNSET_VARIABLE"},
+      {{"encrypt", "--password-file", Path("nothing")}, 1, Path("nothing") + ": No such file"},
+      {WithPassword({"encrypt", "-i", Path("nothing")}), 1, Path("nothing") + ": No such file"},
+      {WithPassword({"encrypt", "-i", Path("folder")}), 1, Path("folder") + ": Is a directory"},
+      {WithPassword({"encrypt", "-o", Path("folder")}), 1, Path("folder") + ": Is a directory"},
+      {WithPassword({"encrypt", "-o", Path("no/such/out")}), 1, Path("no/such/out")},
+      {WithPassword({"encrypt", "-o", "/dev/full"}), 1, "/dev/full: No space left on device"},
+  };
+  for (const Case& k : cases) {
+    const ProcessResult r = Cli(k.args, "text");
+    const std::string shown = ::testing::PrintToString(k.args);
+    EXPECT_EQ(r.status, k.status) << shown << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("memocrypt-cli: ", 0), 0u) << shown << ": " << r.err;
+    EXPECT_NE(r.err.find(k.inMessage), std::string::npos) << shown << ": " << r.err;
+    EXPECT_EQ(r.err.find(kPassword), std::string::npos) << shown;
+    EXPECT_EQ(r.out, "") << shown;
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"folder", "plain"}));
+}
+
+TEST_F(CliTest, FullStandardOutputFails) {
+  const int full = open("/dev/full", O_WRONLY);
+  const int null = open("/dev/null", O_RDONLY);
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t pid = SpawnCli(WithPassword({"encrypt"}), {{"MC_PASSWORD", kPassword}}, null, full, err[1]);
+  close(err[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(n));
+  EXPECT_EQ(WaitFor(pid), 1);
+  EXPECT_NE(message.find("memocrypt-cli: cannot write standard output: No space left"), std::string::npos) << message;
+  close(err[0]);
+  close(full);
+  close(null);
+}
+
+TEST_F(CliTest, AFailureLeavesTheOutputFileAsItWas) {
+  Write("out", "keep me");
+  Write("plain", Repeat("a line of text\n", 200000) + "then \xF0\x9F\x98\x80\n");  // fails past the first reads
+  fs::create_hard_link(Path("plain"), Path("plain-link"));
+  const std::string plain = Read("plain");
+  struct Case {
+    std::vector<std::string> args;
+    const char* file;  // must be unchanged
+  } cases[] = {
+      {WithPassword({"encrypt", "--encoding", "CP949", "-i", Path("plain"), "-o", Path("out")}), "out"},
+      {WithPassword({"encrypt", "--lines", "--encoding", "CP949", "-i", Path("plain"), "-o", Path("out")}), "out"},
+      {{"encrypt", "--password-env", "MC_UNSET_VARIABLE", "-o", Path("out")}, "out"},
+      {WithPassword({"encrypt", "-i", Path("plain"), "-o", Path("plain")}), "plain"},
+      {WithPassword({"encrypt", "-i", Path("plain"), "-o", Path("plain-link")}), "plain"},
+  };
+  for (const Case& k : cases) {
+    const ProcessResult r = Cli(k.args, "x");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(Read("out"), "keep me");
+    EXPECT_TRUE(Read("plain") == plain);
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"out", "plain", "plain-link"}));
+  // And success replaces it, keeping its mode.
+  fs::permissions(Path("out"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Cli(WithPassword({"encrypt", "-o", Path("out")}), "new").status, 0);
+  EXPECT_EQ(Read("out"), WholeText("new"));
+  EXPECT_EQ(fs::status(Path("out")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(CliTest, SignalRemovesTheTemporaryFile) {
+  Write("out", "keep me");
+  for (const int signal : {SIGINT, SIGTERM}) {
+    int in[2], sink[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(sink), 0);
+    // Standard input stays open and empty: the tool waits in its first read, with
+    // its temporary file made.
+    const pid_t pid = SpawnCli(WithPassword({"encrypt", "-o", Path("out")}), {{"MC_PASSWORD", kPassword}}, in[0],
+                               sink[1], sink[1]);
+    for (int i = 0; i < 500 && Files().size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(Files().size(), 2u) << "no temporary file appeared";
+    kill(pid, signal);
+    EXPECT_EQ(WaitFor(pid), 128 + signal);
+    for (int fd : {in[0], in[1], sink[0], sink[1]}) close(fd);
+    EXPECT_EQ(Files(), std::vector<std::string>{"out"});
+    EXPECT_EQ(Read("out"), "keep me");
+  }
+}
+
+// ---- the rest of the interface ----
+
+TEST_F(CliTest, SelfTestPrintsOneLinePerAlgorithm) {
+  const ProcessResult r = Cli({"selftest"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "Rijndael ok\nRC4 ok\nSHA1 ok\nSHA256 ok\n");
+}
+
+TEST_F(CliTest, HelpSaysThePasswordIsNeverAnArgument) {
+  for (const char* command : {"encrypt", "decrypt"}) {
+    const ProcessResult r = Cli({command, "--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* option : {"--password-file", "--password-env", "--password-fd", "--encoding", "--lines"})
+      EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    EXPECT_NE(r.out.find("never goes on the command line"), std::string::npos);
+  }
+  EXPECT_EQ(Cli({"--version"}).out.rfind("memocrypt-cli ", 0), 0u);
+}
+
+}  // namespace
