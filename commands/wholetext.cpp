@@ -13,6 +13,7 @@ constexpr std::size_t kBlock = 16;
 // Plain bytes are encrypted and encoded in multiples of 48: whole cipher blocks that
 // are also whole Base64 groups, so no padding appears before the end.
 constexpr std::size_t kEncryptUnit = 48;
+// The most plain bytes, or Base64 characters, handled in one step.
 constexpr std::size_t kPiece = 64 * 1024 / kEncryptUnit * kEncryptUnit;
 
 void WipeString(std::string& s) {
@@ -49,7 +50,8 @@ std::string DecryptWholeText(TMC_rijndael& cipher, const std::string& cipherText
 
 // ---- encryption ----
 
-WholeTextEncryptor::WholeTextEncryptor(TMC_rijndael& cipher, const std::string& password) : cipher_(cipher) {
+WholeTextEncryptor::WholeTextEncryptor(TMC_rijndael& cipher, const std::string& password)
+    : cipher_(cipher), cipherBytes_(kPiece, '\0') {
   cipher_.InitStr(password, ClassOf<TMC_sha256>());
 }
 
@@ -59,19 +61,29 @@ WholeTextEncryptor::~WholeTextEncryptor() {
 }
 
 void WholeTextEncryptor::Update(const char* data, std::size_t size, std::string& out) {
-  while (size > 0) {
-    // Fill pending up to a whole piece, or take what there is.
-    const std::size_t take = std::min(size, kPiece - pending_.size());
+  // A unit begun in an earlier call is completed first.
+  if (!pending_.empty()) {
+    const std::size_t take = std::min(size, kEncryptUnit - pending_.size());
     pending_.append(data, take);
     data += take;
     size -= take;
-    const std::size_t ready = pending_.size() / kEncryptUnit * kEncryptUnit;
-    if (ready == 0) continue;
-    cipher_.EncryptCBC(pending_.data(), pending_.data(), static_cast<std::uint32_t>(ready));
-    AppendBase64(pending_.data(), ready, out);
-    SecureWipe(pending_.data(), ready);
-    pending_.erase(0, ready);
+    if (pending_.size() < kEncryptUnit) return;
+    Emit(pending_.data(), kEncryptUnit, out);
+    WipeString(pending_);
   }
+  // Whole units go straight from the input, a piece at a time.
+  while (size >= kEncryptUnit) {
+    const std::size_t n = std::min(size, kPiece) / kEncryptUnit * kEncryptUnit;
+    Emit(data, n, out);
+    data += n;
+    size -= n;
+  }
+  pending_.assign(data, size);
+}
+
+void WholeTextEncryptor::Emit(const char* plain, std::size_t size, std::string& out) {
+  cipher_.EncryptCBC(plain, cipherBytes_.data(), static_cast<std::uint32_t>(size));
+  AppendBase64(cipherBytes_.data(), size, out);
 }
 
 void WholeTextEncryptor::Final(std::string& out) {
@@ -93,25 +105,39 @@ WholeTextDecryptor::~WholeTextDecryptor() {
 }
 
 void WholeTextDecryptor::Update(const char* text, std::size_t size, std::string& out) {
-  while (size > 0) {
-    const std::size_t take = std::min(size, kPiece - text_.size());
+  // A group of four begun in an earlier call is completed first.
+  if (!text_.empty()) {
+    const std::size_t take = std::min(size, 4 - text_.size());
     text_.append(text, take);
     text += take;
     size -= take;
-    // Decode whole groups of four, then decrypt whole blocks; a partial block waits,
-    // since only the last one takes the tail rule.
-    const std::size_t groups = text_.size() / 4 * 4;
-    const std::size_t at = bytes_.size();
-    bytes_.resize(at + 3 * (groups / 4));
-    bytes_.resize(at + Base64DecodeBuffer(reinterpret_cast<const std::uint8_t*>(text_.data()),
-                                          reinterpret_cast<std::uint8_t*>(bytes_.data() + at), groups));
-    text_.erase(0, groups);
-    const std::size_t ready = bytes_.size() / kBlock * kBlock;
-    cipher_.DecryptCBC(bytes_.data(), bytes_.data(), static_cast<std::uint32_t>(ready));
-    out.append(bytes_, 0, ready);
-    SecureWipe(bytes_.data(), ready);
-    bytes_.erase(0, ready);
+    if (text_.size() < 4) return;
+    Decode(text_.data(), 4, out);
+    text_.clear();
   }
+  while (size >= 4) {
+    const std::size_t n = std::min(size, kPiece) / 4 * 4;
+    Decode(text, n, out);
+    text += n;
+    size -= n;
+  }
+  text_.assign(text, size);
+}
+
+void WholeTextDecryptor::Decode(const char* text, std::size_t size, std::string& out) {
+  // The bytes go to the end of out, behind a partial block held back from before, and
+  // the whole blocks are decrypted where they lie. A partial block waits again: only
+  // the last one takes the tail rule.
+  const std::size_t at = out.size();
+  out += bytes_;
+  out.resize(at + bytes_.size() + 3 * (size / 4));
+  const std::size_t got = Base64DecodeBuffer(reinterpret_cast<const std::uint8_t*>(text),
+                                             reinterpret_cast<std::uint8_t*>(out.data() + at + bytes_.size()), size);
+  const std::size_t total = bytes_.size() + got;
+  const std::size_t ready = total / kBlock * kBlock;
+  cipher_.DecryptCBC(out.data() + at, out.data() + at, static_cast<std::uint32_t>(ready));
+  bytes_.assign(out, at + ready, total - ready);
+  out.resize(at + ready);
 }
 
 void WholeTextDecryptor::Final(std::string& out) {

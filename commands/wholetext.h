@@ -28,8 +28,12 @@ class WholeTextEncryptor {
   void Final(std::string& out);
 
  private:
+  // Encrypts size plain bytes, a multiple of 48, and appends their Base64 text.
+  void Emit(const char* plain, std::size_t size, std::string& out);
+
   TMC_rijndael& cipher_;
-  std::string pending_;  // plain bytes not yet a whole multiple of 48
+  std::string pending_;      // plain bytes short of a whole unit of 48
+  std::string cipherBytes_;  // room for one piece of cipher bytes
 };
 
 class WholeTextDecryptor {
@@ -46,7 +50,10 @@ class WholeTextDecryptor {
   void Final(std::string& out);
 
  private:
+  // Decodes size characters, whole groups of four, and appends what can be decrypted.
+  void Decode(const char* text, std::size_t size, std::string& out);
+
   TMC_rijndael& cipher_;
-  std::string text_;   // Base64 characters not yet a whole group of four
-  std::string bytes_;  // decoded bytes not yet a whole block
+  std::string text_;   // Base64 characters short of a whole group of four
+  std::string bytes_;  // cipher bytes short of a whole block
 };
