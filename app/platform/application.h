@@ -1,0 +1,83 @@
+// The application object: start-up, the message loop, and how a failure reaches the
+// user. Qt must not see an exception cross its event loop, so every click is entered
+// through Guard, which hands what escapes to HandleException.
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <QPointer>
+#include <QString>
+
+#include "exception.h"
+#include "tcomponent.h"
+
+class QApplication;
+class QObject;
+class TForm;
+
+class TApplication : public TComponent {
+ public:
+  // argc and argv must outlive the object, as Qt keeps them.
+  TApplication(int& argc, char** argv);
+  ~TApplication() override;
+
+  // Opens the connection to the display, selects the code page and the title. Raises
+  // Exception when there is no display to open a window on. Safe to call again.
+  void Initialize();
+
+  // Makes a form owned by the application and stores it in reference; the first form
+  // made becomes the main form. When construction fails, reference is null and the
+  // exception passes on.
+  template <class Form>
+  void CreateForm(Form*& reference) {
+    reference = nullptr;
+    reference = new Form(this);
+    if (!MainForm) MainForm = reference;
+  }
+
+  // Shows the main form and runs the message loop until the main form is closed.
+  void Run();
+
+  // The message of e, with the "." rule, in a modal error box titled Title. Without a
+  // display the text goes to standard error instead.
+  void ShowException(const Exception& e);
+  // For use inside a catch block: EAbort is silent, everything else is shown.
+  void HandleException(QObject* Sender);
+
+  // Runs a handler the event loop called; nothing it raises gets past here.
+  template <class Handler>
+  static void Guard(QObject* Sender, Handler&& handler) noexcept {
+    try {
+      std::forward<Handler>(handler)();
+    } catch (...) {
+      HandleCurrent(Sender);
+    }
+  }
+
+  QString Title;
+  QPointer<TForm> MainForm;
+
+ private:
+  static void HandleCurrent(QObject* Sender) noexcept;
+
+  int& argc_;
+  char** argv_;
+  std::unique_ptr<QApplication> qt_;
+};
+
+extern TApplication* Application;
+
+// The current exception as one of the Exception family: memory failures become
+// "Out of memory", anything else outside the family an empty message.
+Exception CurrentAsException();
+
+// The program file's name without its folder, cut before its first ".", every
+// character after the first in lower case.
+QString ApplicationTitle(const QString& programFile);
+
+// The text an exception box shows: "." is appended unless the message is empty or
+// ends in a character not above "." (".", "!", ")", ",", a space, ...).
+QString ExceptionText(const std::string& message);

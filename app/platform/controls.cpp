@@ -1,0 +1,31 @@
+#include "controls.h"
+
+#include "application.h"
+#include "windowcodepage.h"
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
+
+std::string TEdit::Text() const {
+  // The returned QString shares the box's own buffer, which must stay: nothing to wipe
+  // here, the bytes made from it are the caller's.
+  return windowcodepage::ToBytes(text(), echoMode() == QLineEdit::Normal ? nullptr : "The password");
+}
+
+TButton::TButton(QWidget* parent) : QPushButton(parent) {
+  // A window's buttons never act on Enter typed elsewhere.
+  setAutoDefault(false);
+  setDefault(false);
+  connect(this, &QPushButton::clicked, this, &TButton::Click);
+}
+
+void TButton::Click() {
+  if (onClick_) TApplication::Guard(this, [this] { onClick_(this); });
+}
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
+
+void TLabel::showEvent(QShowEvent* event) {
+  const int needed = sizeHint().width();
+  if (width() < needed) resize(needed, height());
+  QLabel::showEvent(event);
+}

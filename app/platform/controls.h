@@ -1,0 +1,52 @@
+// The small controls: the masked edit box, the push button with its click handler,
+// and the label.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+class TEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  explicit TEdit(QWidget* parent = nullptr);
+
+  // The typed text in the code page; raises Exception when a character has no byte
+  // form there. The caller wipes the bytes when done with them.
+  std::string Text() const;
+};
+
+class TButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  explicit TButton(QWidget* parent = nullptr);
+
+  // Binds form->handler as the click handler; it is called with this button as sender,
+  // and whatever it raises goes to the application's HandleException.
+  template <class Form>
+  void SetOnClick(Form* form, void (Form::*handler)(QObject*)) {
+    onClick_ = [form, handler](QObject* Sender) { (form->*handler)(Sender); };
+  }
+
+ private:
+  void Click();
+
+  std::function<void(QObject*)> onClick_;
+};
+
+class TLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit TLabel(QWidget* parent = nullptr);
+
+ protected:
+  // The label widens to its caption when shown: the designed width was measured in
+  // a narrower font than this desktop's may be. It never moves or shrinks.
+  void showEvent(QShowEvent* event) override;
+};

@@ -1,0 +1,17 @@
+// The modal one-line prompt.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include <QString>
+
+// The longest value the prompt takes, in bytes of the code page.
+inline constexpr std::size_t kInputQueryMaxBytes = 255;
+
+// Shows a modal dialog titled Caption with Prompt above a masked edit box holding
+// Value (all selected). OK (the default button) stores the typed text, in the code
+// page, in Value and returns true; Cancel, Escape and the close box return false and
+// leave Value as it was. Raises Exception on OK if a typed character has no byte form
+// in the code page.
+bool InputQuery(const QString& Caption, const QString& Prompt, std::string& Value);

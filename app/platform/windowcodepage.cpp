@@ -1,0 +1,149 @@
+#include "windowcodepage.h"
+
+#include <langinfo.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "codepage.h"
+#include "exception.h"
+#include "secret.h"
+
+namespace windowcodepage {
+namespace {
+
+struct State {
+  std::string name = "UTF-8";
+  bool utf8 = true;
+  // Kept open: a line command converts every line on its own.
+  std::unique_ptr<CodePageConverter> encoder, decoder;
+};
+
+State& Current() {
+  static State state;
+  return state;
+}
+
+bool IsUtf8(const std::string& name) {
+  std::string plain;
+  for (char c : name)
+    if (c != '-' && c != '_') plain += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return plain == "UTF8";
+}
+
+QString CharacterName(char32_t c) {
+  const QString hex = QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, u'0');
+  // A lone surrogate has nothing to show; every other character is shown as well.
+  if (c >= 0xD800 && c <= 0xDFFF) return QStringLiteral("U+") + hex;
+  return QStringLiteral("\u201C") + QString::fromUcs4(&c, 1) + QStringLiteral("\u201D (U+") + hex + u')';
+}
+
+[[noreturn]] void Unrepresentable(char32_t c, const char* secret) {
+  const QString what = secret ? QString::fromUtf8(secret) + QStringLiteral(" holds a character that")
+                              : QStringLiteral("The character ") + CharacterName(c);
+  throw Exception(
+      (what + QStringLiteral(" cannot be represented in the code page ") + QString::fromStdString(Current().name))
+          .toStdString());
+}
+
+// A lone surrogate (pasted from a broken source) is no character of any code page;
+// UTF-8 conversion would quietly replace it, so it is caught here first.
+void CheckSurrogates(const QString& text, const char* secret) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+      ++i;
+    else if (c.isSurrogate())
+      Unrepresentable(c.unicode(), secret);
+  }
+}
+
+// Wrong-password output is rarely text: one byte at a time, each sequence that is no
+// character becomes one U+FFFD and reading goes on at its next byte.
+std::string DecodeReplacing(CodePageConverter& decoder, std::string_view bytes) {
+  static const char kReplacement[] = "\xEF\xBF\xBD";
+  std::string out;
+  std::size_t start = 0;  // first byte of the character being read
+  std::size_t next = 0;
+  decoder.StartLine(1);
+  while (start < bytes.size()) {
+    try {
+      if (next < bytes.size()) {
+        const std::size_t before = out.size();
+        decoder.Convert(bytes.data() + next, 1, out);
+        ++next;
+        if (out.size() != before) start = next;
+      } else {
+        decoder.Finish(out);
+        start = next;
+      }
+    } catch (const CodePageError&) {
+      out += kReplacement;
+      decoder.StartLine(1);
+      next = ++start;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void Select(const std::string& name) {
+  State next;
+  next.name = name;
+  next.utf8 = IsUtf8(name);
+  if (!next.utf8) {
+    try {
+      next.encoder = std::make_unique<CodePageConverter>("UTF-8", name);
+      next.decoder = std::make_unique<CodePageConverter>(name, "UTF-8");
+    } catch (const UnknownCodePage&) {
+      throw Exception("The code page \"" + name + "\" is not known to iconv");
+    }
+  }
+  Current() = std::move(next);
+}
+
+std::string FromEnvironment() {
+  const char* chosen = std::getenv("MEMOCRYPT_ENCODING");
+  if (chosen && *chosen) return chosen;
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset && *codeset ? codeset : "UTF-8";
+}
+
+const std::string& Name() { return Current().name; }
+
+std::string ToBytes(const QString& text, const char* secret) {
+  CheckSurrogates(text, secret);
+  QByteArray utf8 = text.toUtf8();
+  WipeOnExit wipeUtf8(utf8);
+  State& state = Current();
+  if (state.utf8) return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  std::string out;
+  try {
+    state.encoder->StartLine(1);
+    state.encoder->Convert(utf8.constData(), static_cast<std::size_t>(utf8.size()), out);
+    state.encoder->Finish(out);
+  } catch (const CodePageError& e) {
+    SecureWipe(out.data(), out.size());
+    if (e.kind == CodePageError::Kind::Unrepresentable) Unrepresentable(e.codePoint, secret);
+    // Not expected from UTF-8 input; its text would point into the secret only by line.
+    throw Exception(secret ? std::string(secret) + " cannot be converted to the code page " + state.name : e.what());
+  }
+  return out;
+}
+
+QString FromBytes(std::string_view bytes) {
+  State& state = Current();
+  if (state.utf8) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  std::string utf8;
+  try {
+    state.decoder->StartLine(1);
+    state.decoder->Convert(bytes.data(), bytes.size(), utf8);
+    state.decoder->Finish(utf8);
+  } catch (const CodePageError&) {
+    utf8 = DecodeReplacing(*state.decoder, bytes);
+  }
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace windowcodepage

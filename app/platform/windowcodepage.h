@@ -1,0 +1,28 @@
+// The 8-bit code page of the window's boxes: the texts the commands work on are bytes
+// in it, the boxes hold Unicode. Every conversion between the two goes through here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <QString>
+
+namespace windowcodepage {
+
+// Selects the code page by its iconv name ("UTF-8", "CP949", "ISO-8859-1", ...).
+// An unknown name raises Exception and keeps the code page in use.
+void Select(const std::string& name);
+// The locale's character set (nl_langinfo(CODESET)), or MEMOCRYPT_ENCODING when set,
+// so texts made on a legacy Korean system can be read under a UTF-8 desktop.
+std::string FromEnvironment();
+const std::string& Name();
+
+// The bytes of text in the code page. A character the code page cannot represent
+// raises Exception naming it: a text is never changed silently. For a secret, the
+// message names what it is instead ("The password"), never a character of it.
+std::string ToBytes(const QString& text, const char* secret = nullptr);
+// The text of bytes in the code page. Bytes that are no character of it (what a wrong
+// password gives) are shown as U+FFFD; this never fails.
+QString FromBytes(std::string_view bytes);
+
+}  // namespace windowcodepage

@@ -1,0 +1,34 @@
+// The main window: three boxes, the password box, and the four commands behind its
+// buttons. The controls come from unit1.ui; the commands' formats from commands/.
+#pragma once
+
+#include "controls.h"
+#include "tform.h"
+#include "tmemo.h"
+#include "ui_unit1.h"
+
+class TMC_rijndael;
+class TMC_sha256;
+
+class TForm1 : public TForm, public Ui::TForm1 {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(TComponent* Owner);
+
+  // Both live as long as the window and go with it (the window owns them). No command
+  // uses the hash; it is part of the window as designed.
+  TMC_rijndael* MC_rijndael1;
+  TMC_sha256* MC_sha2561;
+
+  // Memo1 whole -> Memo2, replaced; key from Edt_Password.
+  void Button1Click(QObject* Sender);
+  // Memo2 whole -> Memo3, replaced; key from Edt_Password.
+  void Button2Click(QObject* Sender);
+  // Memo1 line by line -> appended to Memo2; key from the passphrase prompt.
+  void Button3Click(QObject* Sender);
+  // Memo2 line by line -> appended to Memo3; key from the passphrase prompt.
+  void Button4Click(QObject* Sender);
+};
+
+extern TForm1* Form1;

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Takes docs/window.png: the program on a virtual X display, as it starts, with its
+# sample text. Usage: scripts/screenshot.sh [output.png]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-docs/window.png}
+
+scripts/deps.sh xvfb x11-utils imagemagick
+cmake --preset default >/dev/null
+cmake --build --preset default --target memocrypt
+
+workdir=$(mktemp -d)
+xvfb_pid='' app_pid=''
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and writes its number to the pipe.
+mkfifo "$workdir/displayfd"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$workdir/displayfd" >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r number <"$workdir/displayfd"
+export DISPLAY=":$number"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+build/default/app/memocrypt &
+app_pid=$!
+for _ in $(seq 100); do
+  xwininfo -name Form1 >/dev/null 2>&1 && break
+  sleep 0.1
+done
+sleep 1  # let the first paint finish
+
+mkdir -p "$(dirname "$out")"
+import -window Form1 "$out"
+echo "Wrote $out"
