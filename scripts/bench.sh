@@ -23,7 +23,8 @@ MEMOCRYPT_CPU=portable OPENSSL_ia32cap="~0x200000200000000" \
 # End to end: a 64 MiB text, ours and openssl alternately, wall time and peak RSS.
 text=$out/text.txt
 if [ ! -s "$text" ]; then
-  head -c 50000000 /dev/urandom | base64 -w 76 | head -c 67108864 >"$text"
+  # The last head closes the pipe early on purpose.
+  (set +o pipefail; head -c 50000000 /dev/urandom | base64 -w 76 | head -c 67108864 >"$text")
 fi
 export MEMOCRYPT_BENCH_PASSWORD="correct horse battery staple"
 key=$(printf %s "$MEMOCRYPT_BENCH_PASSWORD" | openssl dgst -sha256 -r | cut -c1-64)
