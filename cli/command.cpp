@@ -11,7 +11,7 @@
 #include "password.h"
 #include "progress.h"
 #include "run.h"
-#include "secret.h"
+#include "wipe.h"
 
 namespace {
 
@@ -38,14 +38,14 @@ void ConvertPassword(std::string& password, const std::string& encoding) {
     converter.Convert(password.data(), password.size(), converted);
     converter.Finish(converted);
   } catch (const CodePageError& e) {
-    WipeString(converted);
+    Wipe(converted);
     throw Failure(e.kind == CodePageError::Kind::Unrepresentable
                       ? "the password holds a character that " + encoding + " cannot represent"
                       : "the password is not valid UTF-8");
   }
-  WipeString(password);
+  Wipe(password);
   password.swap(converted);  // swap, not move: no copy of a short password is left
-  WipeString(converted);
+  Wipe(converted);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "failure.h"
 #include "options.h"
 #include "prompt.h"
-#include "secret.h"
+#include "wipe.h"
 
 namespace {
 
@@ -27,12 +27,12 @@ std::string ReadFirstLine(int fd, const std::string& what) {
     if (n < 0) {
       if (errno == EINTR) continue;
       const int error = errno;
-      WipeString(line);
+      Wipe(line);
       throw SystemFailure("cannot read the password from " + what, error);
     }
     if (n == 0 || c == '\n') break;
     if (line.size() == kMaxPassword) {
-      WipeString(line);
+      Wipe(line);
       throw Failure("the password in " + what + " is longer than " + std::to_string(kMaxPassword) + " bytes");
     }
     line.push_back(c);

@@ -9,7 +9,7 @@
 
 #include "cleanup.h"
 #include "failure.h"
-#include "secret.h"
+#include "wipe.h"
 
 namespace {
 
@@ -75,10 +75,10 @@ std::string AskOnTerminal(bool confirm) {
   try {
     std::string again = terminal.Ask("Password (again): ");
     const bool same = again == password;
-    WipeString(again);
+    Wipe(again);
     if (!same) throw Failure("the two passwords do not match");
   } catch (...) {
-    WipeString(password);
+    Wipe(password);
     throw;
   }
   return password;

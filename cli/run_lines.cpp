@@ -4,7 +4,7 @@
 #include "linereader.h"
 #include "output.h"
 #include "run.h"
-#include "secret.h"
+#include "wipe.h"
 
 void EncryptLinesStream(Streams& s, const std::string& password) {
   LineCipher cipher(password);

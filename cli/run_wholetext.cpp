@@ -8,7 +8,7 @@
 #include "output.h"
 #include "progress.h"
 #include "run.h"
-#include "secret.h"
+#include "wipe.h"
 #include "wholetext.h"
 
 namespace {

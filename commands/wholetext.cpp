@@ -16,11 +16,6 @@ constexpr std::size_t kEncryptUnit = 48;
 // The most plain bytes, or Base64 characters, handled in one step.
 constexpr std::size_t kPiece = 64 * 1024 / kEncryptUnit * kEncryptUnit;
 
-void WipeString(std::string& s) {
-  SecureWipe(s.data(), s.size());
-  s.clear();
-}
-
 void AppendBase64(const char* bytes, std::size_t size, std::string& out) {
   const std::size_t at = out.size();
   out.resize(at + 4 * ((size + 2) / 3));
@@ -57,7 +52,7 @@ WholeTextEncryptor::WholeTextEncryptor(TMC_rijndael& cipher, const std::string& 
 
 WholeTextEncryptor::~WholeTextEncryptor() {
   cipher_.Burn();
-  WipeString(pending_);
+  Wipe(pending_);
 }
 
 void WholeTextEncryptor::Update(const char* data, std::size_t size, std::string& out) {
@@ -69,7 +64,7 @@ void WholeTextEncryptor::Update(const char* data, std::size_t size, std::string&
     size -= take;
     if (pending_.size() < kEncryptUnit) return;
     Emit(pending_.data(), kEncryptUnit, out);
-    WipeString(pending_);
+    Wipe(pending_);
   }
   // Whole units go straight from the input, a piece at a time.
   while (size >= kEncryptUnit) {
@@ -89,7 +84,7 @@ void WholeTextEncryptor::Emit(const char* plain, std::size_t size, std::string& 
 void WholeTextEncryptor::Final(std::string& out) {
   cipher_.EncryptCBC(pending_.data(), pending_.data(), static_cast<std::uint32_t>(pending_.size()));
   AppendBase64(pending_.data(), pending_.size(), out);
-  WipeString(pending_);
+  Wipe(pending_);
   cipher_.Burn();
 }
 
@@ -101,7 +96,7 @@ WholeTextDecryptor::WholeTextDecryptor(TMC_rijndael& cipher, const std::string& 
 
 WholeTextDecryptor::~WholeTextDecryptor() {
   cipher_.Burn();
-  WipeString(bytes_);
+  Wipe(bytes_);
 }
 
 void WholeTextDecryptor::Update(const char* text, std::size_t size, std::string& out) {
@@ -143,7 +138,7 @@ void WholeTextDecryptor::Decode(const char* text, std::size_t size, std::string&
 void WholeTextDecryptor::Final(std::string& out) {
   cipher_.DecryptCBC(bytes_.data(), bytes_.data(), static_cast<std::uint32_t>(bytes_.size()));
   out.append(bytes_);
-  WipeString(bytes_);
+  Wipe(bytes_);
   text_.clear();
   cipher_.Burn();
 }
