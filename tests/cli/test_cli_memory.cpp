@@ -1,25 +1,32 @@
 // Peak memory of memocrypt-cli over a large input, streamed through encrypt and
 // decrypt joined by a pipe: the input is a sparse file of zero bytes, so that gigabytes
 // cost no disk. Past 4 GiB no 32-bit count may wrap: the decrypted bytes must come
-// back exactly. MEMOCRYPT_MEMCHECK_MIB sets the size (default: 4 GiB and a bit).
+// back exactly, and the whole-text cipher text must be OpenSSL's. MEMOCRYPT_MEMCHECK_MIB
+// sets the size (default: 4 GiB and a bit).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "process.h"
 
 namespace {
 
-constexpr long kLimitKiB = 64 * 1024;
+constexpr long kLimitKiB = 16 * 1024;
 
 std::uint64_t InputSize() {
-  if (const char* mib = std::getenv("MEMOCRYPT_MEMCHECK_MIB")) return std::strtoull(mib, nullptr, 10) << 20;
-  return (4ull << 30) + (1u << 20) + 7;  // past 4 GiB, and not a whole number of blocks
+  // Past 4 GiB by default, and never a whole number of blocks.
+  const char* mib = std::getenv("MEMOCRYPT_MEMCHECK_MIB");
+  return (mib ? std::strtoull(mib, nullptr, 10) << 20 : (4ull << 30) + (1u << 20)) + 7;
 }
 
 class MemoryTest : public ::testing::TestWithParam<bool> {};
@@ -70,6 +77,76 @@ TEST_P(MemoryTest, StaysBoundedAndExactPastFourGiB) {
   EXPECT_LT(decryptUse.ru_maxrss, kLimitKiB);
   std::printf("%s, %llu bytes: peak RSS encrypt %ld KiB, decrypt %ld KiB\n", lines ? "lines" : "whole text",
               static_cast<unsigned long long>(size), encryptUse.ru_maxrss, decryptUse.ru_maxrss);
+}
+
+// The cipher text of the same input, past 4 GiB, against OpenSSL: CBC over the whole
+// blocks from IV = AES(zero block), the tail XOR AES(last cipher block), Base64, LF.
+// Both sides are hashed as they stream, so nothing large is held.
+TEST(LargeInput, WholeTextCipherTextMatchesOpenSslPastFourGiB) {
+  const std::uint64_t size = InputSize();
+  char path[] = "/tmp/memocrypt-memcheck.XXXXXX";
+  const int input = mkostemp(path, O_CLOEXEC);
+  ASSERT_GE(input, 0);
+  unlink(path);
+  ASSERT_EQ(ftruncate(input, static_cast<off_t>(size)), 0);
+  int out[2];
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  const pid_t e = SpawnCli({"encrypt", "--password-env", "MC_PASSWORD"}, {{"MC_PASSWORD", "memory"}}, input, out[1], 2);
+  close(input);
+  close(out[1]);
+
+  // What the tool must print, made with OpenSSL a megabyte at a time.
+  unsigned char key[32];
+  unsigned int keyLength = 0;
+  ASSERT_EQ(EVP_Digest("memory", 6, key, &keyLength, EVP_sha256(), nullptr), 1);
+  unsigned char iv[16] = {};
+  int n = 0;
+  EVP_CIPHER_CTX* ecb = EVP_CIPHER_CTX_new();
+  EVP_EncryptInit_ex(ecb, EVP_aes_256_ecb(), nullptr, key, nullptr);
+  EVP_CIPHER_CTX_set_padding(ecb, 0);
+  EVP_EncryptUpdate(ecb, iv, &n, iv, 16);
+  EVP_CIPHER_CTX* cbc = EVP_CIPHER_CTX_new();
+  EVP_EncryptInit_ex(cbc, EVP_aes_256_cbc(), nullptr, key, iv);
+  EVP_CIPHER_CTX_set_padding(cbc, 0);
+  EVP_MD_CTX* expected = EVP_MD_CTX_new();
+  EVP_DigestInit_ex(expected, EVP_sha256(), nullptr);
+  constexpr std::size_t kChunk = 3 << 20;  // whole blocks and whole Base64 groups
+  std::vector<unsigned char> zeros(kChunk), cipher(kChunk), text(kChunk / 3 * 4 + 8);
+  unsigned char last[16];
+  std::memcpy(last, iv, 16);
+  for (std::uint64_t done = 0; done < size;) {
+    const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, size - done));
+    const std::size_t whole = piece / 16 * 16;
+    EVP_EncryptUpdate(cbc, cipher.data(), &n, zeros.data(), static_cast<int>(whole));
+    if (whole > 0) std::memcpy(last, cipher.data() + whole - 16, 16);
+    if (whole < piece) {  // only the last piece has a tail
+      unsigned char stream[16];
+      EVP_EncryptUpdate(ecb, stream, &n, last, 16);
+      std::memcpy(cipher.data() + whole, stream, piece - whole);  // zero text XOR key stream
+    }
+    const int chars = EVP_EncodeBlock(text.data(), cipher.data(), static_cast<int>(piece));
+    EVP_DigestUpdate(expected, text.data(), static_cast<std::size_t>(chars));
+    done += piece;
+  }
+  EVP_DigestUpdate(expected, "\n", 1);
+
+  EVP_MD_CTX* got = EVP_MD_CTX_new();
+  EVP_DigestInit_ex(got, EVP_sha256(), nullptr);
+  std::vector<char> buffer(1 << 20);
+  for (ssize_t r; (r = read(out[0], buffer.data(), buffer.size())) > 0;)
+    EVP_DigestUpdate(got, buffer.data(), static_cast<std::size_t>(r));
+  close(out[0]);
+  EXPECT_EQ(WaitFor(e), 0);
+
+  unsigned char a[32], b[32];
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(expected, a, &length);
+  EVP_DigestFinal_ex(got, b, &length);
+  EXPECT_EQ(std::memcmp(a, b, 32), 0);
+  EVP_MD_CTX_free(expected);
+  EVP_MD_CTX_free(got);
+  EVP_CIPHER_CTX_free(cbc);
+  EVP_CIPHER_CTX_free(ecb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MemoryTest, ::testing::Values(false, true),
