@@ -102,19 +102,5 @@ bool TMC_sha1::SelfTest() {
       0x84, 0x98, 0x3E, 0x44, 0x1C, 0x3B, 0xD2, 0x6E, 0xBA, 0xAE,
       0x4A, 0xA1, 0xF9, 0x51, 0x29, 0xE5, 0xE5, 0x46, 0x70, 0xF1,
   };
-  TMC_sha1 hash(nullptr);
-  std::uint8_t digest[20];
-
-  hash.Init();
-  hash.UpdateStr("abc");
-  hash.Final(digest);
-  const bool oneBlock = std::memcmp(digest, kOneBlock, sizeof digest) == 0;
-
-  hash.Init();
-  hash.UpdateStr("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq");
-  hash.Final(digest);
-  const bool twoBlocks = std::memcmp(digest, kTwoBlocks, sizeof digest) == 0;
-
-  SecureWipe(digest, sizeof digest);
-  return oneBlock && twoBlocks;
+  return KnownAnswers(kOneBlock, kTwoBlocks);
 }

@@ -133,19 +133,5 @@ bool TMC_sha256::SelfTest() {
       0x24, 0x8D, 0x6A, 0x61, 0xD2, 0x06, 0x38, 0xB8, 0xE5, 0xC0, 0x26, 0x93, 0x0C, 0x3E, 0x60, 0x39,
       0xA3, 0x3C, 0xE4, 0x59, 0x64, 0xFF, 0x21, 0x67, 0xF6, 0xEC, 0xED, 0xD4, 0x19, 0xDB, 0x06, 0xC1,
   };
-  TMC_sha256 hash(nullptr);
-  std::uint8_t digest[32];
-
-  hash.Init();
-  hash.UpdateStr("abc");
-  hash.Final(digest);
-  const bool oneBlock = std::memcmp(digest, kOneBlock, sizeof digest) == 0;
-
-  hash.Init();
-  hash.UpdateStr("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq");
-  hash.Final(digest);
-  const bool twoBlocks = std::memcmp(digest, kTwoBlocks, sizeof digest) == 0;
-
-  SecureWipe(digest, sizeof digest);
-  return oneBlock && twoBlocks;
+  return KnownAnswers(kOneBlock, kTwoBlocks);
 }

@@ -97,6 +97,26 @@ class TMC_shabase : public TMC_hash {
   }
 
  protected:
+  // The self-test both algorithms run: the one-block ("abc") and the two-block example
+  // of FIPS 180, hashed on one instance, compared with their digests.
+  static bool KnownAnswers(const std::uint8_t (&oneBlock)[4 * Words], const std::uint8_t (&twoBlocks)[4 * Words]) {
+    Derived hash(nullptr);
+    std::uint8_t digest[4 * Words];
+
+    hash.Init();
+    hash.UpdateStr("abc");
+    hash.Final(digest);
+    const bool one = std::memcmp(digest, oneBlock, sizeof digest) == 0;
+
+    hash.Init();
+    hash.UpdateStr("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq");
+    hash.Final(digest);
+    const bool two = std::memcmp(digest, twoBlocks, sizeof digest) == 0;
+
+    SecureWipe(digest, sizeof digest);
+    return one && two;
+  }
+
   // Message length in bits, modulo 2^64.
   std::uint32_t BitCountHigh = {};
   std::uint32_t BitCountLow = {};
