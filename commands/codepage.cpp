@@ -57,8 +57,11 @@ CodePageConverter::CodePageConverter(const std::string& from, const std::string&
     : from_(from), to_(to), fromUtf8_(IsUtf8Name(from)) {
   const iconv_t cd = iconv_open(to.c_str(), from.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) {
-    const std::string& unknown = iconv_open(from.c_str(), from.c_str()) == reinterpret_cast<iconv_t>(-1) ? from : to;
-    throw UnknownCodePage("unknown encoding \"" + unknown + "\"");
+    // Which of the two names is unknown: the one that cannot even convert to itself.
+    const iconv_t probe = iconv_open(from.c_str(), from.c_str());
+    const bool fromKnown = probe != reinterpret_cast<iconv_t>(-1);
+    if (fromKnown) iconv_close(probe);
+    throw UnknownCodePage("unknown encoding \"" + (fromKnown ? to : from) + "\"");
   }
   cd_ = cd;
 }
