@@ -1,7 +1,5 @@
 #include "tmemo.h"
 
-#include <QScrollBar>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -17,20 +15,9 @@ std::string_view UpToNul(const std::string& s) {
   return std::string_view(s).substr(0, nul);
 }
 
-// The box's text with CR LF between its paragraphs. A block's own text is taken, not
-// toPlainText, which would turn no-break spaces into spaces.
-QString JoinedText(const QTextDocument& document) {
-  QString text;
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    if (block != document.begin()) text += kLineBreak;
-    text += block.text();
-  }
-  return text;
-}
-
 }  // namespace
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), Lines(new TStrings(*this)) {
+TMemo::TMemo(QWidget* parent) : FoldedTextEdit(parent), Lines(new TStrings(*this)) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setTabChangesFocus(true);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -39,15 +26,19 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent), Lines(new TStrings(*this
 
 TMemo::~TMemo() { delete Lines; }
 
+// A block's own text is read, not toPlainText of the document, which would turn
+// no-break spaces into spaces.
+QString TMemo::JoinedText() const { return Span(0, document()->characterCount() - 1, kLineBreak); }
+
 std::string TMemo::Text() const {
-  QString text = JoinedText(*document());
+  QString text = JoinedText();
   WipeOnExit wipe(text);
   return windowcodepage::ToBytes(text);
 }
 
 void TMemo::SetText(const std::string& text) {
   const QString shown = windowcodepage::FromBytes(UpToNul(text));
-  if (shown == JoinedText(*document())) return;
+  if (shown == JoinedText()) return;
   setPlainText(shown);
 }
 
@@ -57,13 +48,11 @@ void TMemo::CheckText() const {
 }
 
 std::size_t TStrings::Count() const {
-  const QTextDocument& document = *memo_.document();
-  const std::size_t blocks = static_cast<std::size_t>(document.blockCount());
-  return document.lastBlock().length() <= 1 ? blocks - 1 : blocks;
+  return static_cast<std::size_t>(memo_.LineCount() - (memo_.LastLineEmpty() ? 1 : 0));
 }
 
 std::string TStrings::Strings(std::size_t index) const {
-  QString line = memo_.document()->findBlockByNumber(static_cast<int>(index)).text();
+  QString line = index < Count() ? memo_.Line(static_cast<int>(index)) : QString();
   WipeOnExit wipe(line);
   return windowcodepage::ToBytes(line);
 }
@@ -76,9 +65,9 @@ void TStrings::Add(const std::string& s) {
   QTextCursor cursor(memo_.document());
   cursor.movePosition(QTextCursor::End);
   cursor.beginEditBlock();
-  if (cursor.block().length() <= 1)  // the last line is empty: fill it
-    cursor.insertText(cut ? line : line + u'\n');
+  if (memo_.LastLineEmpty())  // fill it
+    memo_.InsertFolded(cursor, cut ? line : line + u'\n');
   else
-    cursor.insertText(u'\n' + line);
+    memo_.InsertFolded(cursor, u'\n' + line);
   cursor.endEditBlock();
 }

@@ -5,15 +5,15 @@
 #include <cstddef>
 #include <string>
 
-#include <QPlainTextEdit>
+#include "foldedtext.h"
 
 #include "lines.h"
 
 class TMemo;
 
-// The lines of a box. A line is one paragraph of the editor, which never wraps, so it
-// is one whole CR LF line of the box's text. The empty rest after a final line break
-// is not a line.
+// The lines of a box. A line is one whole CR LF line of the box's text (the editor
+// never wraps, and the pieces of a folded line are one line). The empty rest after a
+// final line break is not a line.
 class TStrings : public TextLines {
  public:
   explicit TStrings(TMemo& memo) : memo_(memo) {}
@@ -31,7 +31,7 @@ class TStrings : public TextLines {
   TMemo& memo_;
 };
 
-class TMemo : public QPlainTextEdit {
+class TMemo : public FoldedTextEdit {
   Q_OBJECT
 
  public:
@@ -49,4 +49,7 @@ class TMemo : public QPlainTextEdit {
   void CheckText() const;
 
   TStrings* const Lines;
+
+ private:
+  QString JoinedText() const;
 };

@@ -1,0 +1,299 @@
+#include "foldedtext.h"
+
+#include <algorithm>
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace {
+
+// The mark lives in the block format, not in the block's user state: Qt's undo and
+// redo restore block formats, and a merge of two blocks keeps the first one's format,
+// which is what a line needs. A split copies the format to the new block; the edit
+// handlers below correct that.
+constexpr int kContinuation = QTextFormat::UserProperty + 1;
+
+QTextBlockFormat ContinuationFormat() {
+  QTextBlockFormat format;
+  format.setProperty(kContinuation, true);
+  return format;
+}
+
+// What QTextCursor::insertText takes for a paragraph break (U+FDD0 and U+FDD1 mark
+// frames in rich text; in plain text they break lines too).
+bool IsBreak(QChar c) {
+  return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == u'\uFDD0' || c == u'\uFDD1';
+}
+
+// Where a line may be cut near want without splitting a surrogate pair.
+qsizetype CutAt(QStringView text, qsizetype want) {
+  return text[want].isLowSurrogate() ? want - 1 : want;
+}
+
+bool HasLongLine(QStringView text) {
+  qsizetype run = 0;
+  for (QChar c : text) {
+    run = IsBreak(c) ? 0 : run + 1;
+    if (run > FoldedTextEdit::kFold) return true;
+  }
+  return false;
+}
+
+// Cuts block into pieces of kFold characters if it is longer than kRefold; returns the
+// number of blocks added after it.
+int Refold(QTextCursor& cursor, const QTextBlock& block) {
+  const QString text = block.text();
+  if (text.size() <= FoldedTextEdit::kRefold) return 0;
+  const int start = block.position();
+  int added = 0;
+  for (qsizetype cut = 0; text.size() - cut > FoldedTextEdit::kFold;) {
+    cut = CutAt(text, cut + FoldedTextEdit::kFold);
+    cursor.setPosition(start + static_cast<int>(cut) + added);
+    cursor.insertBlock(ContinuationFormat());
+    ++added;
+  }
+  return added;
+}
+
+}  // namespace
+
+FoldedTextEdit::FoldedTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
+  connect(document(), &QTextDocument::contentsChange, this, [this] {
+    indexValid_ = false;
+    ++changes_;
+  });
+}
+
+bool FoldedTextEdit::IsContinuation(const QTextBlock& block) {
+  return block.isValid() && block.previous().isValid() && block.blockFormat().boolProperty(kContinuation);
+}
+
+void FoldedTextEdit::setPlainText(const QString& text) {
+  const bool folds = HasLongLine(text);
+  QPlainTextEdit::setPlainText(folds ? QString() : text);
+  if (!folds) return;
+  // As QPlainTextEdit does it: a new text starts a new undo history, caret at the start.
+  QTextDocument* doc = document();
+  doc->setUndoRedoEnabled(false);
+  QTextCursor cursor(doc);
+  cursor.beginEditBlock();
+  InsertFolded(cursor, text);
+  cursor.endEditBlock();
+  doc->setUndoRedoEnabled(true);
+  moveCursor(QTextCursor::Start);
+}
+
+QString FoldedTextEdit::Span(int from, int to, QStringView lineBreak) const {
+  QString text;
+  text.reserve(std::max(0, to - from));
+  QTextBlock block = document()->findBlock(from);
+  // Positions are counted along, not asked of every block: asking costs a tree walk.
+  for (int start = block.position(); block.isValid() && start <= to;) {
+    const int end = start + block.length() - 1;  // the break after the block not counted
+    const int first = std::max(from, start), last = std::min(to, end);
+    if (last > first) text += QStringView(block.text()).mid(first - start, last - first);
+    start += block.length();
+    block = block.next();
+    if (block.isValid() && start <= to && !IsContinuation(block)) text += lineBreak;
+  }
+  return text;
+}
+
+void FoldedTextEdit::InsertFolded(QTextCursor& cursor, QStringView text) {
+  madeOwnFolds_ = true;
+  // The whole text goes in with one insertText, which is many times faster than a
+  // piece at a time: pieces and lines separated alike, and the kind of every separator
+  // noted (true for a line break).
+  QString folded;
+  folded.reserve(text.size() + text.size() / kFold + 1);
+  std::vector<bool> breaks;
+  for (qsizetype start = 0;;) {
+    qsizetype end = start;
+    while (end < text.size() && !IsBreak(text[end])) ++end;
+    for (qsizetype piece = start; piece < end;) {
+      if (piece > start) {
+        folded += QChar::ParagraphSeparator;
+        breaks.push_back(false);
+      }
+      const qsizetype next = end - piece > kFold ? CutAt(text, piece + kFold) : end;
+      folded += text.sliced(piece, next - piece);
+      piece = next;
+    }
+    if (end == text.size()) break;
+    if (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ++end;
+    folded += QChar::ParagraphSeparator;
+    breaks.push_back(true);
+    start = end + 1;
+  }
+
+  // insertText gives every block it makes the format of the block it starts in: that
+  // block takes, for the moment, the format most new blocks need, and the others are
+  // set one by one afterwards.
+  const bool mostlyFolds = std::count(breaks.begin(), breaks.end(), false) > static_cast<std::ptrdiff_t>(breaks.size() / 2);
+  cursor.beginEditBlock();
+  const int firstNumber = cursor.blockNumber();
+  const QTextBlockFormat own = cursor.blockFormat();
+  cursor.setBlockFormat(mostlyFolds ? ContinuationFormat() : QTextBlockFormat());
+  cursor.insertText(folded);
+  QTextBlock block = document()->findBlockByNumber(firstNumber);
+  QTextCursor marker(block);
+  marker.setBlockFormat(own);
+  for (bool lineBreak : breaks) {
+    block = block.next();
+    if (lineBreak != mostlyFolds) continue;
+    marker.setPosition(block.position());
+    marker.setBlockFormat(lineBreak ? QTextBlockFormat() : ContinuationFormat());
+  }
+  // The pieces are short; the text already in the first and the last block may not be.
+  Refold(marker, cursor.block());
+  if (cursor.blockNumber() != firstNumber) Refold(marker, document()->findBlockByNumber(firstNumber));
+  cursor.endEditBlock();
+}
+
+// What Qt's own edits insert goes in at the caret, so the caret before and after
+// bounds it. (The document's change signal does not: input methods mark whole blocks
+// as changed while they compose.)
+template <class Edit>
+void FoldedTextEdit::Mended(Edit edit) {
+  const int before = textCursor().selectionStart();
+  const unsigned changes = changes_;
+  madeOwnFolds_ = false;
+  edit();
+  // A key that only moved the caret (Down into the next piece) inserted nothing; a
+  // paste was folded as it went in.
+  if (changes_ == changes || madeOwnFolds_) return;
+  const int after = textCursor().position();
+  Mend(std::min(before, after), after);  // a deletion inserted nothing: from == to
+}
+
+// After an edit of Qt's own (typing, Enter, input method): every block that begins
+// inside what was inserted was made by a typed line break, so it starts a line of its
+// own; blocks made too long are cut again.
+void FoldedTextEdit::Mend(int from, int to) {
+  QTextDocument* doc = document();
+  QTextCursor cursor(doc);
+  bool editing = false;
+  auto edit = [&] {
+    if (!editing) cursor.joinPreviousEditBlock();
+    editing = true;
+  };
+  int last = doc->findBlock(to).blockNumber();
+  for (QTextBlock block = doc->findBlock(from); block.isValid() && block.blockNumber() <= last;) {
+    if (block.position() > from && IsContinuation(block)) {
+      edit();
+      cursor.setPosition(block.position());
+      cursor.setBlockFormat(QTextBlockFormat());
+    }
+    int added = 0;
+    if (block.length() - 1 > kRefold) {
+      edit();
+      added = Refold(cursor, block);
+      last += added;
+    }
+    block = doc->findBlockByNumber(block.blockNumber() + added + 1);
+  }
+  if (editing) cursor.endEditBlock();
+}
+
+void FoldedTextEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+    QPlainTextEdit::keyPressEvent(event);
+    return;
+  }
+  // A fold is no character: keys that delete or step over one character skip it first,
+  // so they reach the character beyond as in an unfolded line.
+  QTextCursor cursor = textCursor();
+  const bool forward = event->matches(QKeySequence::Delete) || event->matches(QKeySequence::MoveToNextChar) ||
+                       event->matches(QKeySequence::SelectNextChar);
+  const bool backward = (event->key() == Qt::Key_Backspace && !(event->modifiers() & Qt::ControlModifier)) ||
+                        event->matches(QKeySequence::MoveToPreviousChar) ||
+                        event->matches(QKeySequence::SelectPreviousChar);
+  const bool selecting = event->matches(QKeySequence::SelectNextChar) || event->matches(QKeySequence::SelectPreviousChar);
+  const bool deleting = event->key() == Qt::Key_Backspace || event->matches(QKeySequence::Delete);
+  if (!(deleting && cursor.hasSelection()) && (forward || backward)) {
+    const auto mode = selecting ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+    const int position = cursor.position();
+    while (forward && cursor.atBlockEnd() && IsContinuation(cursor.block().next()))
+      cursor.movePosition(QTextCursor::NextCharacter, mode);
+    while (backward && cursor.atBlockStart() && IsContinuation(cursor.block()))
+      cursor.movePosition(QTextCursor::PreviousCharacter, mode);
+    if (cursor.position() != position) setTextCursor(cursor);
+  }
+  Mended([&] { QPlainTextEdit::keyPressEvent(event); });
+}
+
+void FoldedTextEdit::inputMethodEvent(QInputMethodEvent* event) {
+  Mended([&] { QPlainTextEdit::inputMethodEvent(event); });
+}
+
+void FoldedTextEdit::insertFromMimeData(const QMimeData* source) {
+  if (isReadOnly() || !source || !source->hasText()) return;
+  QTextCursor cursor = textCursor();
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  InsertFolded(cursor, source->text());
+  cursor.endEditBlock();
+  setTextCursor(cursor);
+  ensureCursorVisible();
+}
+
+QMimeData* FoldedTextEdit::createMimeDataFromSelection() const {
+  const QTextCursor cursor = textCursor();
+  auto* data = new QMimeData;
+  data->setText(Span(cursor.selectionStart(), cursor.selectionEnd(), u"\n"));
+  return data;
+}
+
+int FoldedTextEdit::LineCount() const {
+  BuildIndex();
+  return static_cast<int>(lineStarts_.size());
+}
+
+QString FoldedTextEdit::Line(int index) const {
+  BuildIndex();
+  if (index < 0 || index >= LineCount()) return {};
+  QTextBlock block = document()->findBlockByNumber(lineStarts_[static_cast<std::size_t>(index)]);
+  QString line = block.text();
+  for (block = block.next(); IsContinuation(block); block = block.next()) line += block.text();
+  return line;
+}
+
+bool FoldedTextEdit::LastLineEmpty() const {
+  for (QTextBlock block = document()->lastBlock(); block.length() <= 1; block = block.previous())
+    if (!IsContinuation(block)) return true;
+  return false;
+}
+
+void FoldedTextEdit::BuildIndex() const {
+  if (indexValid_) return;
+  lineStarts_.clear();
+  int number = 0;
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++number)
+    if (!IsContinuation(block)) lineStarts_.push_back(number);
+  indexValid_ = true;
+}
+
+// A small chevron after a piece that the next one continues, so that a folded line
+// does not pass for several.
+void FoldedTextEdit::paintEvent(QPaintEvent* event) {
+  QPlainTextEdit::paintEvent(event);
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+  const QPointF offset = contentOffset();
+  const int height = viewport()->height();
+  for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+    const QRectF box = blockBoundingGeometry(block).translated(offset);
+    if (box.top() > height) break;
+    if (!block.isVisible() || !IsContinuation(block.next()) || block.layout()->lineCount() == 0) continue;
+    const QTextLine line = block.layout()->lineAt(block.layout()->lineCount() - 1);
+    const qreal x = box.left() + line.naturalTextWidth() + 3;
+    const qreal mid = box.top() + line.y() + line.height() / 2;
+    const qreal h = std::max<qreal>(2, line.height() / 5);
+    painter.drawLine(QPointF(x, mid - h), QPointF(x + h, mid));
+    painter.drawLine(QPointF(x + h, mid), QPointF(x, mid + h));
+  }
+}

@@ -1,0 +1,67 @@
+// A plain-text editor that never holds a long line as one paragraph. Qt lays out and
+// paints a paragraph whole, so a line of megabytes (what whole-text encryption writes)
+// would freeze the box on every paint and keystroke. Here such a line is kept as
+// several paragraphs of at most a thousand characters or so; every paragraph but the
+// first of a line is marked as continuing the one before, and every read of the box
+// joins them again. Caret, selection, undo and input methods stay Qt's.
+#pragma once
+
+#include <vector>
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+class FoldedTextEdit : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  // A line is loaded, pasted or typed in pieces of kFold characters; a piece that edits
+  // make longer than kRefold is cut again, so typing rarely has to fold anything. Qt
+  // shapes every visible piece whole, so the pieces are short enough for a box scrolled
+  // to a new place to lay out within a frame, and long enough that a 13 MB line is no
+  // more than 26,000 blocks (docs/PERFORMANCE.md has the measurements).
+  static constexpr int kFold = 512;
+  static constexpr int kRefold = 2 * kFold;
+
+  explicit FoldedTextEdit(QWidget* parent = nullptr);
+
+  // True when block continues the line of the block before it (no break between).
+  static bool IsContinuation(const QTextBlock& block);
+
+  // The whole text, lines separated by '\n'. These hide QPlainTextEdit's own, which
+  // would show and read the folds as line breaks.
+  QString toPlainText() const { return Span(0, document()->characterCount() - 1, u"\n"); }
+  void setPlainText(const QString& text);
+
+  // The text between two document positions with lineBreak between its lines.
+  QString Span(int from, int to, QStringView lineBreak) const;
+  // Inserts text at cursor ('\n', '\r', CR LF or U+2029 break lines), folded.
+  void InsertFolded(QTextCursor& cursor, QStringView text);
+
+  // The lines of the text, the empty one after a final break included: never 0.
+  int LineCount() const;
+  QString Line(int index) const;
+  // Whether the last line is empty (the box is empty or ends in a line break).
+  bool LastLineEmpty() const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+  QMimeData* createMimeDataFromSelection() const override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // Runs a Qt edit and then mends the folds of what it touched, as part of the same
+  // undo step.
+  template <class Edit>
+  void Mended(Edit edit);
+  void Mend(int from, int to);
+  void BuildIndex() const;
+
+  bool madeOwnFolds_ = false;
+  unsigned changes_ = 0;  // contentsChange signals so far
+  // First block number of every line; rebuilt after a change, when a line is asked for.
+  mutable std::vector<int> lineStarts_;
+  mutable bool indexValid_ = false;
+};

@@ -1,0 +1,252 @@
+// How the window copes with large texts: the whole-text buttons on a long memo, then
+// paint, scroll to the end, a keystroke and copy in the boxes, beside the same
+// operations on a plain QPlainTextEdit holding the same Base64 line. Offscreen.
+//
+//   gui_bench              every case, each in a process of its own (for its peak
+//                          memory), then the table
+//   gui_bench CASE MB      one case: "plain" or "window", with a text of MB megabytes
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "controls.h"
+#include "tmemo.h"
+#include "unit1.h"
+#include "windowcodepage.h"
+
+namespace {
+
+// Korean and ASCII lines, like a memo, up to bytes bytes of UTF-8.
+std::string Memo(std::size_t bytes) {
+  const std::string lines[] = {
+      "오늘 회의에서 정한 것: 다음 주 월요일까지 초안을 보내기로 했다.\n",
+      "Meeting notes, 2026-12-16: draft due Monday; budget review on Thursday.\n",
+      "\n",
+      "비밀번호는 여기 적지 말 것. 은행 계좌 번호 123-456-7890 (급여)\n",
+  };
+  std::string text;
+  text.reserve(bytes + 128);
+  for (std::size_t i = 0; text.size() < bytes; ++i) text += lines[i % 4];
+  return text;
+}
+
+double Ms(QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+
+template <class F>
+double Time(F&& f) {
+  QElapsedTimer timer;
+  timer.start();
+  f();
+  return Ms(timer);
+}
+
+// The slowest of a few runs: the goal is that no paint or keystroke freezes the box.
+// prepare runs before each one, untimed.
+template <class Prepare, class F>
+double Worst(int runs, Prepare&& prepare, F&& f) {
+  double worst = 0;
+  for (int i = 0; i < runs; ++i) {
+    prepare();
+    worst = std::max(worst, Time(f));
+  }
+  return worst;
+}
+
+void Paint(QPlainTextEdit* box) { box->viewport()->repaint(); }
+
+void ScrollToEnd(QPlainTextEdit* box) {
+  box->moveCursor(QTextCursor::End);
+  box->ensureCursorVisible();
+  Paint(box);
+}
+
+// One key typed and shown; every other run takes it back with Backspace, so both
+// keys are timed and the text stays as it was.
+void Keystroke(QPlainTextEdit* box, int& count) {
+  QTest::keyClick(box, count++ % 2 ? Qt::Key_Backspace : Qt::Key_X);
+  Paint(box);
+}
+
+double PeakMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void Row(const char* name, double value) { std::printf("%s\t%.1f\n", name, value); }
+
+// The operations every box is measured with; the caret ends at the end of the text.
+void Operations(const char* box, QPlainTextEdit* edit, int runs) {
+  const std::string prefix(box);
+  const auto nothing = [] {};
+  Row((prefix + " paint").c_str(), Worst(runs, nothing, [&] { Paint(edit); }));
+  const auto atStart = [&] {
+    edit->moveCursor(QTextCursor::Start);
+    Paint(edit);
+  };
+  Row((prefix + " scroll to end").c_str(), Worst(runs, atStart, [&] { ScrollToEnd(edit); }));
+  // In the middle of the text and at its end (the end of the long line).
+  edit->moveCursor(QTextCursor::Start);
+  QTextCursor middle = edit->textCursor();
+  middle.setPosition(edit->document()->characterCount() / 2);
+  edit->setTextCursor(middle);
+  Paint(edit);
+  int count = 0;
+  Row((prefix + " keystroke, middle").c_str(), Worst(2 * runs, nothing, [&] { Keystroke(edit, count); }));
+  ScrollToEnd(edit);
+  Row((prefix + " keystroke, end").c_str(), Worst(2 * runs, nothing, [&] { Keystroke(edit, count); }));
+}
+
+int Window(std::size_t bytes) {
+  auto* form = new TForm1(Application);
+  form->show();
+  if (!QTest::qWaitForWindowExposed(form)) return 1;
+  form->Edt_Password->setText(QStringLiteral("비밀 pass"));
+  const std::string memo = Memo(bytes);
+  Row("Memo1 load", Time([&] {
+        form->Memo1->SetText(memo);
+        Paint(form->Memo1);
+      }));
+  Row("Button1", Time([&] {
+        form->Button1->click();
+        Paint(form->Memo2);
+      }));
+  Row("Button2", Time([&] {
+        form->Button2->click();
+        Paint(form->Memo3);
+      }));
+  const std::string plainText = form->Memo1->Text();  // the lines joined by CR LF
+  const bool same = form->Memo3->Text() == plainText;
+  const std::string cipher = form->Memo2->Text();
+
+  Operations("Memo2", form->Memo2, 5);
+  Operations("Memo1", form->Memo1, 5);
+
+  QClipboard* clipboard = QApplication::clipboard();
+  QString copied;
+  Row("Memo2 select all, copy", Time([&] {
+        form->Memo2->selectAll();
+        form->Memo2->copy();
+        copied = clipboard->text();
+      }));
+  const bool copyExact = copied.toStdString() == cipher;
+  form->Memo2->SetText("");
+  form->Memo3->SetText("");
+  Row("Memo2 paste", Time([&] {
+        form->Memo2->paste();
+        Paint(form->Memo2);
+      }));
+  form->Button2->click();
+  const bool pasteDecrypts = form->Memo3->Text() == plainText;
+  Row("peak MB", PeakMb());
+  std::printf("check\t%s\n", same && copyExact && pasteDecrypts ? "ok" : "FAILED");
+  if (!same) std::fprintf(stderr, "Button2 did not give Memo1's text back\n");
+  if (!copyExact) std::fprintf(stderr, "copy of Memo2 differs from its text\n");
+  if (!pasteDecrypts) std::fprintf(stderr, "pasted Base64 did not decrypt to Memo1's text\n");
+  delete form;
+  return same && copyExact && pasteDecrypts ? 0 : 1;
+}
+
+// The same Base64 line in a QPlainTextEdit as Qt has it, sized like Memo2.
+int Plain(std::size_t bytes) {
+  auto* form = new TForm1(Application);  // only for the cipher text, as Button1 makes it
+  form->Edt_Password->setText(QStringLiteral("비밀 pass"));
+  form->Memo1->SetText(Memo(bytes));
+  form->Button1->click();
+  const QString cipher = form->Memo2->toPlainText();
+  delete form;
+
+  QPlainTextEdit edit;
+  edit.setLineWrapMode(QPlainTextEdit::NoWrap);
+  edit.resize(257, 409);
+  edit.show();
+  if (!QTest::qWaitForWindowExposed(&edit)) return 1;
+  Row("Button1", Time([&] {
+        edit.setPlainText(cipher);
+        Paint(&edit);
+      }));
+  Operations("Memo2", &edit, 3);
+  QString copied;
+  Row("Memo2 select all, copy", Time([&] {
+        edit.selectAll();
+        edit.copy();
+        copied = QApplication::clipboard()->text();
+      }));
+  edit.clear();
+  Row("Memo2 paste", Time([&] {
+        edit.paste();
+        Paint(&edit);
+      }));
+  Row("peak MB", PeakMb());
+  std::printf("check\t%s\n", copied == cipher && edit.toPlainText() == cipher ? "ok" : "FAILED");
+  return 0;
+}
+
+// Runs every case in a child and prints one table: rows by operation, the plain
+// editor's time, ours, and how many times faster ours is.
+int Table(const QString& self) {
+  const char* order[] = {"Memo1 load",         "Button1",         "Button2",
+                         "Memo2 paint",        "Memo2 scroll to end", "Memo2 keystroke, middle",
+                         "Memo2 keystroke, end", "Memo1 paint",   "Memo1 scroll to end",
+                         "Memo1 keystroke, middle", "Memo1 keystroke, end", "Memo2 select all, copy",
+                         "Memo2 paste",        "peak MB"};
+  int status = 0;
+  for (int mb : {1, 10}) {
+    std::map<std::string, std::string> plain, window;
+    for (const char* which : {"plain", "window"}) {
+      QProcess child;
+      child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      child.start(self, {QString::fromLatin1(which), QString::number(mb)});
+      child.waitForFinished(-1);
+      if (child.exitCode() != 0) status = 1;
+      auto& rows = std::string(which) == "plain" ? plain : window;
+      for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> cells = line.split('\t');
+        if (cells.size() == 2) rows[cells[0].toStdString()] = cells[1].toStdString();
+      }
+      if (rows["check"] != "ok") status = 1;
+    }
+    std::printf("\n%d MB plain text (%s)\n\n", mb, status ? "CHECK FAILED" : "results checked");
+    std::printf("| %-26s | %14s | %12s | %7s |\n", "operation (ms; MB)", "QPlainTextEdit", "memocrypt", "ratio");
+    std::printf("|%s|%s|%s|%s|\n", std::string(28, '-').c_str(), std::string(16, '-').c_str(),
+                std::string(14, '-').c_str(), std::string(9, '-').c_str());
+    for (const char* row : order) {
+      const std::string p = plain.count(row) ? plain[row] : "-", w = window.count(row) ? window[row] : "-";
+      std::string ratio = "";
+      if (plain.count(row) && window.count(row) && std::stod(w) > 0) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.0fx", std::stod(p) / std::stod(w));
+        ratio = buffer;
+      }
+      std::printf("| %-26s | %14s | %12s | %7s |\n", row, p.c_str(), w.c_str(), ratio.c_str());
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  TApplication application(argc, argv);
+  application.Initialize();
+  windowcodepage::Select("UTF-8");
+  if (argc == 3) {
+    const std::size_t bytes = std::stoul(argv[2]) * 1000000;
+    return std::string(argv[1]) == "plain" ? Plain(bytes) : Window(bytes);
+  }
+  return Table(QCoreApplication::applicationFilePath());
+}
