@@ -55,12 +55,12 @@ pid_t SpawnCli(const std::vector<std::string>& args, const std::map<std::string,
   return pid;
 }
 
-ProcessResult RunCli(const ProcessSpec& spec) {
+ProcessResult RunCli(const ProcessSpec& launch) {
   int in[2], out[2], err[2];
   Check(pipe2(in, O_CLOEXEC) == 0 && pipe2(out, O_CLOEXEC) == 0 && pipe2(err, O_CLOEXEC) == 0, "pipe");
   // Each extra descriptor is a pipe filled before the start (small contents only).
   std::vector<std::pair<int, int>> extra;  // (read end, target number)
-  for (const auto& [number, bytes] : spec.fds) {
+  for (const auto& [number, bytes] : launch.fds) {
     int p[2];
     Check(pipe2(p, O_CLOEXEC) == 0, "pipe");
     Check(write(p[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
@@ -70,14 +70,14 @@ ProcessResult RunCli(const ProcessSpec& spec) {
   const pid_t pid = fork();
   Check(pid >= 0, "fork");
   if (pid == 0) {
-    dup2(spec.inputFd >= 0 ? spec.inputFd : in[0], 0);
+    dup2(launch.inputFd >= 0 ? launch.inputFd : in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
     // Through a spare number first, so that one target cannot overwrite another source.
     std::vector<int> moved;
     for (auto [from, to] : extra) moved.push_back(fcntl(from, F_DUPFD, 100));
     for (std::size_t i = 0; i < extra.size(); ++i) dup2(moved[i], extra[i].second);
-    Exec(spec.args, spec.env, spec.unsetEnv);
+    Exec(launch.args, launch.env, launch.unsetEnv);
   }
   for (auto [from, to] : extra) close(from);
   close(in[0]);
@@ -89,7 +89,7 @@ ProcessResult RunCli(const ProcessSpec& spec) {
   ProcessResult result;
   std::size_t fed = 0;
   int toChild = in[1];
-  if (spec.input.empty() || spec.inputFd >= 0) {
+  if (launch.input.empty() || launch.inputFd >= 0) {
     close(toChild);
     toChild = -1;
   }
@@ -110,9 +110,9 @@ ProcessResult RunCli(const ProcessSpec& spec) {
     drain(p[0], result.out, outOpen);
     drain(p[1], result.err, errOpen);
     if (toChild >= 0 && (p[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      const ssize_t n = write(toChild, spec.input.data() + fed, std::min<std::size_t>(spec.input.size() - fed, 65536));
+      const ssize_t n = write(toChild, launch.input.data() + fed, std::min<std::size_t>(launch.input.size() - fed, 65536));
       if (n > 0) fed += static_cast<std::size_t>(n);
-      if (n < 0 || fed == spec.input.size()) {
+      if (n < 0 || fed == launch.input.size()) {
         close(toChild);
         toChild = -1;
       }

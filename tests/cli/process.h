@@ -25,7 +25,7 @@ struct ProcessSpec {
 };
 
 // Runs the tool to its end. Children run in a new session: no controlling terminal.
-ProcessResult RunCli(const ProcessSpec& spec);
+ProcessResult RunCli(const ProcessSpec& launch);
 
 // Starts the tool with the given descriptors as standard input, output and error;
 // the caller waits for it.

@@ -125,11 +125,11 @@ class CliTest : public ::testing::Test {
 
   static ProcessResult Cli(std::vector<std::string> args, std::string input = {},
                            const std::string& password = kPassword) {
-    ProcessSpec spec;
-    spec.args = std::move(args);
-    spec.input = std::move(input);
-    spec.env["MC_PASSWORD"] = password;
-    return RunCli(spec);
+    ProcessSpec launch;
+    launch.args = std::move(args);
+    launch.input = std::move(input);
+    launch.env["MC_PASSWORD"] = password;
+    return RunCli(launch);
   }
 
   fs::path dir_;
@@ -258,13 +258,13 @@ TEST_F(CliTest, EveryPasswordSourceGivesTheSameKey) {
       {"standard input", {"--password-fd", "0"}, {}, {}, "pass word\nthe text\n", "pass word", "the text\n"},
   };
   for (const Case& k : cases) {
-    ProcessSpec spec;
-    spec.args = {"encrypt"};
-    spec.args.insert(spec.args.end(), k.args.begin(), k.args.end());
-    spec.fds = k.fds;
-    spec.env = k.env;
-    spec.input = k.input;
-    const ProcessResult r = RunCli(spec);
+    ProcessSpec launch;
+    launch.args = {"encrypt"};
+    launch.args.insert(launch.args.end(), k.args.begin(), k.args.end());
+    launch.fds = k.fds;
+    launch.env = k.env;
+    launch.input = k.input;
+    const ProcessResult r = RunCli(launch);
     EXPECT_EQ(r.status, 0) << k.name << ": " << r.err;
     EXPECT_EQ(r.out, WholeText(k.text, k.password)) << k.name;
   }
@@ -282,20 +282,20 @@ TEST_F(CliTest, WithoutPasswordOptionOrTerminalItFails) {
 TEST_F(CliTest, EncodingCp949MatchesTheCp949Bytes) {
   const std::string text = "안녕하세요 memocrypt\n둘째 줄\n";
   const std::string password = "비밀 번호";
-  ProcessSpec spec;
-  spec.env["PW"] = password;
-  spec.input = text;
+  ProcessSpec launch;
+  launch.env["PW"] = password;
+  launch.input = text;
   for (const bool lines : {false, true}) {
-    spec.args = {"encrypt", "--encoding", "CP949", "--password-env", "PW"};
-    if (lines) spec.args.push_back("--lines");
-    spec.input = text;
-    const ProcessResult enc = RunCli(spec);
+    launch.args = {"encrypt", "--encoding", "CP949", "--password-env", "PW"};
+    if (lines) launch.args.push_back("--lines");
+    launch.input = text;
+    const ProcessResult enc = RunCli(launch);
     ASSERT_EQ(enc.status, 0) << enc.err;
     EXPECT_EQ(enc.out, lines ? CipherLines(ToCp949(text), ToCp949(password))
                              : WholeText(ToCp949(text), ToCp949(password)));
-    spec.args[0] = "decrypt";
-    spec.input = enc.out;
-    const ProcessResult dec = RunCli(spec);
+    launch.args[0] = "decrypt";
+    launch.input = enc.out;
+    const ProcessResult dec = RunCli(launch);
     ASSERT_EQ(dec.status, 0) << dec.err;
     EXPECT_EQ(dec.out, text);
   }
@@ -338,10 +338,10 @@ TEST_F(CliTest, EncodingFailuresNameTheCharacterOrTheLine) {
 }
 
 TEST_F(CliTest, PasswordOutsideTheCodePageIsNotNamed) {
-  ProcessSpec spec;
-  spec.args = {"encrypt", "--encoding", "CP949", "--password-env", "PW"};
-  spec.env["PW"] = "smile \xF0\x9F\x98\x80";
-  const ProcessResult r = RunCli(spec);
+  ProcessSpec launch;
+  launch.args = {"encrypt", "--encoding", "CP949", "--password-env", "PW"};
+  launch.env["PW"] = "smile \xF0\x9F\x98\x80";
+  const ProcessResult r = RunCli(launch);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("password"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("U+1F600"), std::string::npos) << r.err;
