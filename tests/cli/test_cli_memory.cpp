@@ -29,16 +29,26 @@ std::uint64_t InputSize() {
   return (mib ? std::strtoull(mib, nullptr, 10) << 20 : (4ull << 30) + (1u << 20)) + 7;
 }
 
+// An open, already unlinked file of size zero bytes that takes no disk; -1 on failure.
+int SparseZeros(std::uint64_t size) {
+  char path[] = "/tmp/memocrypt-memcheck.XXXXXX";
+  const int fd = mkostemp(path, O_CLOEXEC);
+  if (fd < 0) return -1;
+  unlink(path);
+  if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 class MemoryTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(MemoryTest, StaysBoundedAndExactPastFourGiB) {
   const bool lines = GetParam();  // with no LF in it, the input is one very long line
   const std::uint64_t size = InputSize();
-  char path[] = "/tmp/memocrypt-memcheck.XXXXXX";
-  const int input = mkostemp(path, O_CLOEXEC);
+  const int input = SparseZeros(size);
   ASSERT_GE(input, 0);
-  unlink(path);
-  ASSERT_EQ(ftruncate(input, static_cast<off_t>(size)), 0);
 
   int middle[2], last[2];
   ASSERT_EQ(pipe2(middle, O_CLOEXEC), 0);
@@ -84,11 +94,8 @@ TEST_P(MemoryTest, StaysBoundedAndExactPastFourGiB) {
 // Both sides are hashed as they stream, so nothing large is held.
 TEST(LargeInput, WholeTextCipherTextMatchesOpenSslPastFourGiB) {
   const std::uint64_t size = InputSize();
-  char path[] = "/tmp/memocrypt-memcheck.XXXXXX";
-  const int input = mkostemp(path, O_CLOEXEC);
+  const int input = SparseZeros(size);
   ASSERT_GE(input, 0);
-  unlink(path);
-  ASSERT_EQ(ftruncate(input, static_cast<off_t>(size)), 0);
   int out[2];
   ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
   const pid_t e = SpawnCli({"encrypt", "--password-env", "MC_PASSWORD"}, {{"MC_PASSWORD", "memory"}}, input, out[1], 2);
