@@ -18,13 +18,6 @@ constexpr std::size_t kLongestCharacter = 16;
 
 iconv_t Handle(void* cd) { return static_cast<iconv_t>(cd); }
 
-bool IsUtf8Name(const std::string& name) {
-  std::string plain;
-  for (char c : name)
-    if (c != '-' && c != '_') plain += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return plain == "UTF8";
-}
-
 // The character at p, if the bytes there are one well-formed UTF-8 sequence; 0 if not.
 char32_t DecodeUtf8(const unsigned char* p, std::size_t left) {
   if (left == 0) return 0;
@@ -46,6 +39,13 @@ char32_t DecodeUtf8(const unsigned char* p, std::size_t left) {
 }
 
 }  // namespace
+
+bool IsUtf8Name(const std::string& name) {
+  std::string plain;
+  for (char c : name)
+    if (c != '-' && c != '_') plain += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return plain == "UTF8";
+}
 
 std::string CodePointName(char32_t codePoint) {
   char name[16];

@@ -60,3 +60,6 @@ class CodePageConverter {
 
 // "U+1F600": how messages name a character.
 std::string CodePointName(char32_t codePoint);
+
+// Whether an iconv name means UTF-8 ("UTF-8", "utf8", "UTF_8", ...).
+bool IsUtf8Name(const std::string& name);

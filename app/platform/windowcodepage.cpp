@@ -24,18 +24,11 @@ State& Current() {
   return state;
 }
 
-bool IsUtf8(const std::string& name) {
-  std::string plain;
-  for (char c : name)
-    if (c != '-' && c != '_') plain += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-  return plain == "UTF8";
-}
-
 QString CharacterName(char32_t c) {
-  const QString hex = QString::number(static_cast<uint>(c), 16).toUpper().rightJustified(4, u'0');
+  const QString code = QString::fromStdString(CodePointName(c));
   // A lone surrogate has nothing to show; every other character is shown as well.
-  if (c >= 0xD800 && c <= 0xDFFF) return QStringLiteral("U+") + hex;
-  return QStringLiteral("\u201C") + QString::fromUcs4(&c, 1) + QStringLiteral("\u201D (U+") + hex + u')';
+  if (c >= 0xD800 && c <= 0xDFFF) return code;
+  return QStringLiteral("\u201C") + QString::fromUcs4(&c, 1) + QStringLiteral("\u201D (") + code + u')';
 }
 
 [[noreturn]] void Unrepresentable(char32_t c, const char* secret) {
@@ -91,7 +84,7 @@ std::string DecodeReplacing(CodePageConverter& decoder, std::string_view bytes) 
 void Select(const std::string& name) {
   State next;
   next.name = name;
-  next.utf8 = IsUtf8(name);
+  next.utf8 = IsUtf8Name(name);
   if (!next.utf8) {
     try {
       next.encoder = std::make_unique<CodePageConverter>("UTF-8", name);
