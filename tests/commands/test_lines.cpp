@@ -131,11 +131,8 @@ TEST(Lines, PiecesEqualWholeLines) {
 
     std::string cipherLine;
     pieces.BeginLine();
-    for (std::size_t at = 0; at < n;) {
-      const std::size_t piece = std::min<std::size_t>(n - at, rng.Below(n < 1000 ? 7 : 70000));
-      pieces.EncryptPiece(line.data() + at, piece, cipherLine);
-      at += piece;
-    }
+    InPieces(rng, line, n < 1000 ? 7 : 70000,
+             [&](const char* p, std::size_t size) { pieces.EncryptPiece(p, size, cipherLine); });
     pieces.EndEncryptedLine(cipherLine);
     ASSERT_EQ(cipherLine, expected) << n;
 
@@ -144,11 +141,8 @@ TEST(Lines, PiecesEqualWholeLines) {
     const Bytes oneShot = wholeBack.DecryptLine(text);
     Bytes back;
     piecesBack.BeginLine();
-    for (std::size_t at = 0; at < text.size();) {
-      const std::size_t piece = std::min<std::size_t>(text.size() - at, rng.Below(n < 1000 ? 9 : 90000));
-      piecesBack.DecryptPiece(text.data() + at, piece, back);
-      at += piece;
-    }
+    InPieces(rng, text, n < 1000 ? 9 : 90000,
+             [&](const char* p, std::size_t size) { piecesBack.DecryptPiece(p, size, back); });
     piecesBack.EndDecryptedLine();
     ASSERT_EQ(back, oneShot) << n;
     ASSERT_EQ(back, line) << n;

@@ -91,11 +91,8 @@ TEST(WholeText, StreamingEqualsOneShotForAnySplit) {
     std::string streamed;
     {
       WholeTextEncryptor encryptor(cipher, "pw");
-      for (std::size_t at = 0; at < n;) {
-        const std::size_t piece = std::min<std::size_t>(n - at, rng.Below(n < 1000 ? 50 : 90000));
-        encryptor.Update(text.data() + at, piece, streamed);
-        at += piece;
-      }
+      InPieces(rng, text, n < 1000 ? 50 : 90000,
+               [&](const char* p, std::size_t size) { encryptor.Update(p, size, streamed); });
       encryptor.Final(streamed);
     }
     ASSERT_EQ(streamed, expected) << n;
@@ -103,11 +100,8 @@ TEST(WholeText, StreamingEqualsOneShotForAnySplit) {
     Bytes back;
     {
       WholeTextDecryptor decryptor(cipher, "pw");
-      for (std::size_t at = 0; at < expected.size();) {
-        const std::size_t piece = std::min<std::size_t>(expected.size() - at, rng.Below(n < 1000 ? 50 : 90000));
-        decryptor.Update(expected.data() + at, piece, back);
-        at += piece;
-      }
+      InPieces(rng, expected, n < 1000 ? 50 : 90000,
+               [&](const char* p, std::size_t size) { decryptor.Update(p, size, back); });
       decryptor.Final(back);
     }
     ASSERT_EQ(back, text) << n;

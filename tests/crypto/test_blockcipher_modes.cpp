@@ -565,32 +565,24 @@ TEST_P(ModesVsOpenSsl, EncryptAndDecryptAnyLength) {
     aes.Init(key.data(), 256, iv.data());
     aes.CipherMode = m.mode;
 
-    EXPECT_EQ(ToHex(RunMode(aes, m.encrypt, plain)), ToHex(cipher)) << "between buffers";
-    aes.Reset();
-    Bytes work = plain;
-    aes.Encrypt(work.data(), work.data(), size);
-    EXPECT_EQ(ToHex(work), ToHex(cipher)) << "in place through CipherMode";
-    aes.Reset();
-    work.clear();
-    for (std::size_t at = 0; std::size_t len : Split(rng, n, unit, unit == 1 ? 40 : 3)) {
-      work += RunMode(aes, m.encrypt, plain.substr(at, len));
-      at += len;
-    }
-    EXPECT_EQ(ToHex(work), ToHex(cipher)) << "split";
-
-    aes.Reset();
-    EXPECT_EQ(ToHex(RunMode(aes, m.decrypt, cipher)), ToHex(plain)) << "decrypt between buffers";
-    aes.Reset();
-    work = cipher;
-    aes.Decrypt(work.data(), work.data(), size);
-    EXPECT_EQ(ToHex(work), ToHex(plain)) << "decrypt in place through CipherMode";
-    aes.Reset();
-    work.clear();
-    for (std::size_t at = 0; std::size_t len : Split(rng, n, unit, unit == 1 ? 40 : 3)) {
-      work += RunMode(aes, m.decrypt, cipher.substr(at, len));
-      at += len;
-    }
-    EXPECT_EQ(ToHex(work), ToHex(plain)) << "decrypt split";
+    // One direction: between buffers, in place through CipherMode, split into calls.
+    auto check = [&](ModeOp op, ModeOp generic, const Bytes& from, const Bytes& to, const char* direction) {
+      aes.Reset();
+      EXPECT_EQ(ToHex(RunMode(aes, op, from)), ToHex(to)) << direction << " between buffers";
+      aes.Reset();
+      Bytes work = from;
+      (aes.*generic)(work.data(), work.data(), size);
+      EXPECT_EQ(ToHex(work), ToHex(to)) << direction << " in place through CipherMode";
+      aes.Reset();
+      work.clear();
+      for (std::size_t at = 0; std::size_t len : Split(rng, n, unit, unit == 1 ? 40 : 3)) {
+        work += RunMode(aes, op, from.substr(at, len));
+        at += len;
+      }
+      EXPECT_EQ(ToHex(work), ToHex(to)) << direction << " split";
+    };
+    check(m.encrypt, &TMC_blockcipher::Encrypt, plain, cipher, "encrypt");
+    check(m.decrypt, &TMC_blockcipher::Decrypt, cipher, plain, "decrypt");
   }
 }
 

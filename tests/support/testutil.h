@@ -2,6 +2,7 @@
 // and OpenSSL as an independent reference.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -26,6 +27,17 @@ class TestRng {
  private:
   std::mt19937 gen_;
 };
+
+// Hands data to feed(pointer, size) in pieces of random sizes below maxPiece (empty
+// pieces included), for the checks that split-up input gives the one-call result.
+template <class Feed>
+void InPieces(TestRng& rng, const Bytes& data, std::uint32_t maxPiece, Feed feed) {
+  for (std::size_t at = 0; at < data.size();) {
+    const std::size_t piece = std::min<std::size_t>(data.size() - at, rng.Below(maxPiece));
+    feed(data.data() + at, piece);
+    at += piece;
+  }
+}
 
 // A stream over a byte string that records every request, for the piece rules of the
 // stream helpers. MaxRead caps what one Read returns, to model short reads.
