@@ -21,8 +21,10 @@ if(month LESS 3)
   math(EXPR y "${y} - 1")
 endif()
 math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
-list(GET "Sun;Mon;Tue;Wed;Thu;Fri;Sat" ${weekday} weekday_name)
-list(GET "Jan;Feb;Mar;Apr;May;Jun;Jul;Aug;Sep;Oct;Nov;Dec" ${index} month_name)
+set(weekday_names Sun Mon Tue Wed Thu Fri Sat)
+set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET weekday_names ${weekday} weekday_name)
+list(GET month_names ${index} month_name)
 set(MEMOCRYPT_RELEASE_DATE_RFC2822 "${weekday_name}, ${day} ${month_name} ${year} 00:00:00 +0000")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in changelog @ONLY)
 add_custom_command(
@@ -43,7 +45,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "memocrypt encrypts and decrypts text with a password, in two fixed formats:
 a whole text as one line of Base64 (AES-256 in CBC under the SHA-256 of the
 password), or every line as its own line of Base64 (RC4 under the SHA-1 of a
-passphrase). Texts already made in these formats keep decrypting, byte for byte.
+passphrase). Texts already made in these formats keep decrypting, byte for
+byte.
 
 The package holds the window, memocrypt, and the command-line tool,
 memocrypt-cli, which streams inputs of any size for scripts. Neither format has
