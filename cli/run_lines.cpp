@@ -1,16 +1,29 @@
+#include <memory>
+
 #include "codepage.h"
 #include "failure.h"
+#include "input.h"
 #include "lines.h"
 #include "linereader.h"
 #include "output.h"
 #include "run.h"
+#include "textcheck.h"
 #include "wipe.h"
+
+namespace {
+
+// As a filter (a pipe or a terminal in front) each line goes out as soon as it is
+// complete; a regular file is read at full speed with the output buffered.
+bool FlushEachLine(const Input& input) { return !S_ISREG(input.Status().st_mode); }
+
+}  // namespace
 
 void EncryptLinesStream(Streams& s, const std::string& password) {
   LineCipher cipher(password);
   LineReader reader(s.input, s.progress);
   std::string converted, text;
   WipeOnExit wipeConverted(converted);
+  const bool flush = FlushEachLine(s.input);
   std::uint64_t line = 1;
   bool started = false;  // the line has bytes: empty lines leave no trace
   LineReader::Piece piece;
@@ -41,6 +54,7 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
       }
       s.output.Write(text);
       text.clear();
+      if (piece.lineEnds && flush) s.output.Flush();
     }
   } catch (const CodePageError& e) {
     throw PlainTextFailure(e, s, true, true);
@@ -50,6 +64,10 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
 void DecryptLinesStream(Streams& s, const std::string& password) {
   LineCipher cipher(password);
   LineReader reader(s.input, s.progress);
+  const Base64Reading reading = s.lenient ? Base64Reading::Lenient : Base64Reading::Strict;
+  // Each decrypted line is one line of text: a LF inside it would split it.
+  TextCheck check(DecryptedCodePage(s), TextCheck::Shape::OneLine);
+  const bool flush = FlushEachLine(s.input);
   std::string plain, converted;
   WipeOnExit wipePlain(plain), wipeConverted(converted);
   std::uint64_t line = 1;
@@ -57,14 +75,21 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   LineReader::Piece piece;
   try {
     while (reader.Next(piece)) {
-      if (!started) cipher.BeginLine();
+      if (!started) {
+        cipher.BeginLine(reading, line);
+        check.StartLine(line);
+      }
       started = true;
       plain.clear();
       cipher.DecryptPiece(piece.data, piece.size, plain);
       if (piece.lineEnds) {
-        cipher.EndDecryptedLine();
+        cipher.EndDecryptedLine(plain);
         started = false;
       }
+      // Checked before anything of the piece is written: a wrong password writes nothing.
+      check.Update(plain.data(), plain.size());
+      if (piece.lineEnds) check.Finish();
+      if (!check.Ok()) throw NotTextFailure(check, s);
       if (s.plainText) {
         converted.clear();
         s.plainText->Convert(plain.data(), plain.size(), converted);
@@ -77,9 +102,12 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
         s.output.Write("\n", 1);
         ++line;
         if (s.plainText) s.plainText->StartLine(line);
+        if (flush) s.output.Flush();
       }
     }
   } catch (const CodePageError& e) {
     throw PlainTextFailure(e, s, false, true);
+  } catch (const Base64Error& e) {
+    throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
   }
 }
