@@ -95,9 +95,10 @@ void TextCheck::Fault(std::uint64_t line) {
 }
 
 bool TextCheck::Update(const char* data, std::size_t size) {
-  if (!ok_) return false;
+  // The CP949 verdict covers every byte given, also after a fault.
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   if (cp949_) TrackCp949(p, size);
+  if (!ok_) return false;
   if (!toUtf8_) {
     CheckUtf8(p, size);
     return ok_;

@@ -22,8 +22,8 @@ class CodePageConverter;
 struct TextCheckResult {
   bool ok = true;
   std::uint64_t line = 0;    // the line of the first fault, from 1; 0 when ok
-  bool validCp949 = false;   // every byte checked is text in CP949 (a character cut
-                             // at the end of a piece counts only at Finish)
+  bool validCp949 = false;   // every byte given is text in CP949 (a character cut at
+                             // the end of a piece counts only at Finish)
 };
 
 class TextCheck {
