@@ -114,8 +114,8 @@ void AddDecryptOptions(CLI::App& command, Options& o) {
                    "no Base64 error, line breaks and other characters count as A");
   CLI::Option* binary = command.add_flag(
       "--binary", o.binary,
-      "write the decrypted bytes as they are, without the check that they are text (whole text only)");
-  binary->excludes("--lines")->excludes("--encoding");
+      "write the decrypted bytes as they are, without the check that they are text (not with --encoding)");
+  binary->excludes("--encoding");
 }
 
 }  // namespace

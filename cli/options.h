@@ -18,6 +18,6 @@ struct Options {
   bool quiet = false;
   // Decrypting: read damaged Base64 as the window does instead of refusing it.
   bool lenient = false;
-  // Decrypting the whole text: write the bytes without checking that they are text.
+  // Decrypting: write the bytes without checking that they are text.
   bool binary = false;
 };

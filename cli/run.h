@@ -21,7 +21,7 @@ struct Streams {
   CodePageConverter* plainText;
   // Decrypting: Base64 read as the window reads it, not strictly.
   bool lenient = false;
-  // Decrypting the whole text: the bytes are written without the check that they are text.
+  // Decrypting: the bytes are written without the check that they are text.
   bool binary = false;
 };
 

@@ -66,7 +66,8 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   LineReader reader(s.input, s.progress);
   const Base64Reading reading = s.lenient ? Base64Reading::Lenient : Base64Reading::Strict;
   // Each decrypted line is one line of text: a LF inside it would split it.
-  TextCheck check(DecryptedCodePage(s), TextCheck::Shape::OneLine);
+  std::unique_ptr<TextCheck> check;
+  if (!s.binary) check = std::make_unique<TextCheck>(DecryptedCodePage(s), TextCheck::Shape::OneLine);
   const bool flush = FlushEachLine(s.input);
   std::string plain, converted;
   WipeOnExit wipePlain(plain), wipeConverted(converted);
@@ -77,7 +78,7 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
     while (reader.Next(piece)) {
       if (!started) {
         cipher.BeginLine(reading, line);
-        check.StartLine(line);
+        if (check) check->StartLine(line);
       }
       started = true;
       plain.clear();
@@ -87,9 +88,11 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
         started = false;
       }
       // Checked before anything of the piece is written: a wrong password writes nothing.
-      check.Update(plain.data(), plain.size());
-      if (piece.lineEnds) check.Finish();
-      if (!check.Ok()) throw NotTextFailure(check, s);
+      if (check) {
+        check->Update(plain.data(), plain.size());
+        if (piece.lineEnds) check->Finish();
+        if (!check->Ok()) throw NotTextFailure(*check, s);
+      }
       if (s.plainText) {
         converted.clear();
         s.plainText->Convert(plain.data(), plain.size(), converted);

@@ -140,7 +140,7 @@ class CliTest : public ::testing::Test {
 struct Sample {
   const char* name;
   std::string text;
-  bool isText = true;  // false: decrypted with --binary, and refused line by line
+  bool isText = true;  // false: decrypted with --binary
 };
 
 void PrintTo(const Sample& sample, std::ostream* out) { *out << sample.name; }
@@ -181,9 +181,12 @@ TEST_P(FormatTest, PipesMatchTheOneShotCommandsAndRoundTrip) {
   const ProcessResult lines = Cli(WithPassword({"encrypt", "--lines"}), text);
   ASSERT_EQ(lines.status, 0) << lines.err;
   EXPECT_EQ(lines.out, CipherLines(text));
-  const ProcessResult back = Cli(WithPassword({"decrypt", "--lines"}), lines.out);
-  ASSERT_EQ(back.status, isText ? 0 : 1) << back.err;
-  EXPECT_TRUE(back.out == (isText ? NonEmptyLines(text) : ""));
+  const ProcessResult back = Cli(
+      WithPassword(isText ? std::vector<std::string>{"decrypt", "--lines"}
+                          : std::vector<std::string>{"decrypt", "--lines", "--binary"}),
+      lines.out);
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_TRUE(back.out == NonEmptyLines(text));
 }
 
 TEST_P(FormatTest, FilesMatchThePipes) {
@@ -199,10 +202,6 @@ TEST_P(FormatTest, FilesMatchThePipes) {
     ASSERT_EQ(Cli(args("encrypt", "plain", "cipher")).status, 0);
     EXPECT_EQ(Read("cipher"), lines ? CipherLines(text) : WholeText(text));
     std::vector<std::string> decrypt = args("decrypt", "cipher", "back");
-    if (!GetParam().isText && lines) {
-      EXPECT_EQ(Cli(decrypt).status, 1);
-      continue;
-    }
     if (!GetParam().isText) decrypt.push_back("--binary");
     ASSERT_EQ(Cli(decrypt).status, 0);
     EXPECT_TRUE(Read("back") == (lines ? NonEmptyLines(text) : text));

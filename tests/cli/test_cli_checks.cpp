@@ -228,8 +228,13 @@ TEST_F(CliChecks, BinaryRoundTripsAnyBytes) {
     EXPECT_EQ(r.status, 0) << n << ": " << r.err;
     EXPECT_TRUE(r.out == part) << n;
   }
-  // Only for the whole text, where no code page applies.
-  EXPECT_EQ(Cli({"decrypt", "--binary", "--lines"}, "").status, 2);
+  // Line by line too, so that stored lines holding control characters stay readable.
+  LineCipher cipher(kPassword);
+  const std::string line = std::string("page\fbreak\0", 11);
+  const ProcessResult lines = Cli({"decrypt", "--lines", "--binary"}, cipher.EncryptLine(line) + "\n");
+  EXPECT_EQ(lines.status, 0) << lines.err;
+  EXPECT_TRUE(lines.out == line + "\n");
+  // Bytes as they are have no code page.
   EXPECT_EQ(Cli({"decrypt", "--binary", "--encoding", "CP949"}, "").status, 2);
   EXPECT_EQ(Cli({"encrypt", "--binary"}, "").status, 2);
 }
