@@ -1,6 +1,7 @@
 #include "base64reader.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "mcbase64.h"
 
@@ -50,45 +51,67 @@ void StrictBase64Reader::Update(const char* text, std::size_t size, std::string&
   const std::size_t at = out.size();
   out.resize(at + size);
   char* o = out.data() + at;
-  auto fail = [&](Base64Error::Kind kind, std::uint64_t offset, std::uint64_t line, std::uint64_t lineStart,
+  // The state in locals: writes through o could otherwise alias every member.
+  std::uint64_t count = count_, line = line_, lineStart = lineStart_;
+  unsigned pads = pads_;
+  auto fail = [&](Base64Error::Kind kind, std::uint64_t offset, std::uint64_t faultLine, std::uint64_t faultLineStart,
                   unsigned char c) {
     out.resize(at);
-    throw Base64Error(kind, offset, line, offset - lineStart + 1, c);
+    throw Base64Error(kind, offset, faultLine, offset - faultLineStart + 1, c);
   };
-  std::size_t i = 0;
   // The last counting character's place is noted once per piece, not per character.
-  std::size_t lastInPiece = size;
+  std::size_t last = size;
   std::uint64_t lastLine = 0, lastLineStart = 0;
-  for (; i < size; ++i) {
+  std::size_t i = 0;
+  while (i < size) {
+    if (pads == 0) {
+      // Runs of alphabet characters, the bulk of any text, are copied as they are.
+      const std::size_t start = i;
+      const std::uint8_t* classes = kClasses.c;
+      for (; i + 8 <= size; i += 8) {
+        const unsigned char* q = in + i;
+        const unsigned other = (classes[q[0]] ^ kAlphabet) | (classes[q[1]] ^ kAlphabet) |
+                               (classes[q[2]] ^ kAlphabet) | (classes[q[3]] ^ kAlphabet) |
+                               (classes[q[4]] ^ kAlphabet) | (classes[q[5]] ^ kAlphabet) |
+                               (classes[q[6]] ^ kAlphabet) | (classes[q[7]] ^ kAlphabet);
+        if (other != 0) break;
+      }
+      while (i < size && classes[in[i]] == kAlphabet) ++i;
+      if (i > start) {
+        std::memcpy(o, in + start, i - start);
+        o += i - start;
+        count += i - start;
+        last = i - 1, lastLine = line, lastLineStart = lineStart;
+        if (i == size) break;
+      }
+    }
     const unsigned char c = in[i];
     switch (kClasses.c[c]) {
-      case kAlphabet:
-        if (pads_ > 0) fail(Base64Error::Kind::MisplacedPad, padOffset_, padLine_, padLineStart_, '=');
-        *o++ = static_cast<char>(c);
-        ++count_;
-        lastInPiece = i, lastLine = line_, lastLineStart = lineStart_;
+      case kAlphabet:  // after a pad
+        fail(Base64Error::Kind::MisplacedPad, padOffset_, padLine_, padLineStart_, '=');
         break;
       case kPad:
         // Only the third and fourth place of the last group may hold "="; after a
         // complete padded group the place is the first of a new group again.
-        if (count_ % 4 < 2)
-          fail(Base64Error::Kind::MisplacedPad, offset_ + i, line_, lineStart_, c);
-        if (pads_++ == 0) padOffset_ = offset_ + i, padLine_ = line_, padLineStart_ = lineStart_;
+        if (count % 4 < 2) fail(Base64Error::Kind::MisplacedPad, offset_ + i, line, lineStart, c);
+        if (pads++ == 0) padOffset_ = offset_ + i, padLine_ = line, padLineStart_ = lineStart;
         *o++ = '=';
-        ++count_;
-        lastInPiece = i, lastLine = line_, lastLineStart = lineStart_;
+        ++count;
+        last = i, lastLine = line, lastLineStart = lineStart;
         break;
       case kSpace:
-        if (c == '\n') ++line_, lineStart_ = offset_ + i + 1;
+        if (c == '\n') ++line, lineStart = offset_ + i + 1;
         break;
       default:
-        fail(Base64Error::Kind::BadCharacter, offset_ + i, line_, lineStart_, c);
+        fail(Base64Error::Kind::BadCharacter, offset_ + i, line, lineStart, c);
     }
+    ++i;
   }
-  if (lastInPiece < size) {
-    lastOffset_ = offset_ + lastInPiece, lastLine_ = lastLine, lastLineStart_ = lastLineStart;
-    last_ = in[lastInPiece];
+  if (last < size) {
+    lastOffset_ = offset_ + last, lastLine_ = lastLine, lastLineStart_ = lastLineStart;
+    last_ = in[last];
   }
+  count_ = count, line_ = line, lineStart_ = lineStart, pads_ = pads;
   offset_ += size;
   out.resize(static_cast<std::size_t>(o - out.data()));
 }

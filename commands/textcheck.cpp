@@ -2,8 +2,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 
 #include "codepage.h"
 #include "wipe.h"
@@ -67,6 +69,36 @@ class Cp949Pairs {
   static unsigned Index(unsigned lead, unsigned trail) { return (lead - 0x80) * 256 + trail; }
   std::array<std::uint64_t, 128 * 256 / 64> bits_{};
 };
+
+// The length of the leading run of printable ASCII, tabs, CRs and (when lines is not
+// null, counted there) LFs: the bulk of most texts, valid alike in UTF-8 and CP949.
+// Eight bytes at a time; a word with a high bit, a byte below 0x20 or DEL is looked
+// at byte by byte.
+std::size_t PlainRun(const unsigned char* p, std::size_t size, std::uint64_t* lines) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  std::size_t i = 0;
+  while (i < size) {
+    if (i + 8 <= size) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      const std::uint64_t del = w ^ (0x7F * kOnes);
+      // Nonzero when some byte has its high bit, is below 0x20, or is DEL.
+      const std::uint64_t odd = (w | ((w - 0x20 * kOnes) & ~w) | ((del - kOnes) & ~del)) & kHigh;
+      if (odd == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const std::size_t end = std::min(size, i + 8);
+    for (; i < end; ++i) {
+      const std::uint8_t kind = kBytes.b[p[i]];
+      if (kind == kText) continue;
+      if (kind != kLineFeed || lines == nullptr) return i;
+      ++*lines;
+    }
+  }
+  return i;
+}
 
 const Cp949Pairs& Pairs() {
   static const Cp949Pairs pairs;  // built once, on the first non-ASCII byte
@@ -143,62 +175,82 @@ void TextCheck::StartLine(std::uint64_t line) {
 }
 
 void TextCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
-  for (std::size_t i = 0; i < size && ok_; ++i) {
-    const unsigned char c = p[i];
+  // The state in locals, stored back at the end.
+  unsigned due = due_;
+  unsigned char low = low_, high = high_;
+  std::uint64_t line = line_;
+  std::size_t i = 0;
+  auto fault = [&] { Fault(line); };
+  while (i < size) {
+    if (due == 0) {
+      i += PlainRun(p + i, size - i, shape_ == Shape::OneLine ? nullptr : &line);
+      if (i == size) break;
+    }
+    const unsigned char c = p[i++];
     const std::uint8_t kind = kBytes.b[c];
-    if (due_ > 0) {
+    if (due > 0) {
       // Inside a character only a continuation byte in the allowed range may follow.
-      if (kind != kContinuation || c < low_ || c > high_) {
-        Fault(line_);
+      if (kind != kContinuation || c < low || c > high) {
+        fault();
         break;
       }
-      low_ = 0x80, high_ = 0xBF;
-      --due_;
+      low = 0x80, high = 0xBF;
+      --due;
       continue;
     }
     switch (kind) {
       case kText:
         break;
       case kLineFeed:
-        if (shape_ == Shape::OneLine) Fault(line_);
-        ++line_;
+        if (shape_ == Shape::OneLine) fault();
+        ++line;
         break;
       case kLead2:
-        due_ = 1;
-        if (c == 0xC2) low_ = 0xA0;  // C2 80 to C2 9F are the C1 controls
+        due = 1;
+        if (c == 0xC2) low = 0xA0;  // C2 80 to C2 9F are the C1 controls
         break;
       case kLead3:
-        due_ = 2;
-        if (c == 0xE0) low_ = 0xA0;       // shorter forms are overlong
-        else if (c == 0xED) high_ = 0x9F;  // ED A0 and above are surrogates
+        due = 2;
+        if (c == 0xE0) low = 0xA0;       // shorter forms are overlong
+        else if (c == 0xED) high = 0x9F;  // ED A0 and above are surrogates
         break;
       case kLead4:
-        due_ = 3;
-        if (c == 0xF0) low_ = 0x90;
-        else if (c == 0xF4) high_ = 0x8F;  // past U+10FFFF
+        due = 3;
+        if (c == 0xF0) low = 0x90;
+        else if (c == 0xF4) high = 0x8F;  // past U+10FFFF
         break;
       default:  // a control, a stray continuation byte, a byte never in UTF-8
-        Fault(line_);
+        fault();
     }
+    if (!ok_) break;
   }
+  due_ = due, low_ = low, high_ = high, line_ = line;
 }
 
 void TextCheck::TrackCp949(const unsigned char* p, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    const unsigned char c = p[i];
-    if (cp949State_ != 0) {
-      if (!Pairs().Valid(cp949State_, c)) {
+  unsigned char lead = cp949State_;
+  std::size_t i = 0;
+  while (i < size) {
+    if (lead == 0) {
+      std::uint64_t lines = 0;
+      i += PlainRun(p + i, size - i, &lines);
+      if (i == size) break;
+    }
+    const unsigned char c = p[i++];
+    if (lead != 0) {
+      if (!Pairs().Valid(lead, c)) {
         cp949_ = false;
         return;
       }
-      cp949State_ = 0;
+      lead = 0;
     } else if (c >= 0x81 && c <= 0xFE) {
-      cp949State_ = c;
+      lead = c;
     } else if (c >= 0x80 || kBytes.b[c] == kControl) {
       cp949_ = false;
       return;
     }
   }
+  cp949State_ = lead;
 }
 
 TextCheckResult CheckText(const std::string& bytes, const std::string& codePage, TextCheck::Shape shape) {
