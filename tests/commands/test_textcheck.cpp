@@ -101,8 +101,12 @@ TEST(TextCheck, AgreesWithIconvOnUtf8AndCp949) {
                                 0xbf, 0xc0, 0xc2, 0xc8, 0xdf, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xfe, 0xff};
   TestRng rng(11);
   for (int i = 0; i < 40000; ++i) {
+    // Every other string is longer and mostly plain ASCII, for the runs checked in words.
+    const bool longer = i % 2 == 1;
     std::string bytes;
-    for (std::uint32_t n = rng.Below(7); n > 0; --n) bytes += static_cast<char>(kinds[rng.Below(sizeof kinds)]);
+    for (std::uint32_t n = longer ? 8 + rng.Below(24) : rng.Below(7); n > 0; --n)
+      bytes += static_cast<char>(longer && rng.Below(8) != 0 ? 0x20 + rng.Below(0x5f)
+                                                             : kinds[rng.Below(sizeof kinds)]);
     const TextCheckResult r = CheckText(bytes);
     ASSERT_EQ(r.ok, IconvText(bytes, "UTF-8")) << ToHex(bytes);
     ASSERT_EQ(r.validCp949, IconvText(bytes, "CP949")) << ToHex(bytes);
