@@ -1,6 +1,7 @@
 // The strict Base64 reader on arbitrary text: it accepts exactly the texts a plain
 // rule written here accepts, gives the lenient decoding of what it keeps, and reads
-// the same in two pieces, cut where the first byte says, as in one.
+// the same in two pieces, cut where the first byte says, as in one. The text check,
+// which also works in pieces, gets the same bytes and the same cut.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "base64reader.h"
 #include "mcbase64.h"
+#include "textcheck.h"
 
 namespace {
 
@@ -49,10 +51,19 @@ std::optional<std::string> Strict(const std::string& text, std::size_t cut) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
   const std::optional<std::string> whole = Strict(text, 0);
-  const std::optional<std::string> split = Strict(text, size == 0 ? 0 : data[0] % (size + 1));
+  const std::optional<std::string> split = Strict(text, cut);
   if (whole != split) std::abort();
   if (whole != Reference(text)) std::abort();
+  const TextCheckResult once = CheckText(text);
+  TextCheck pieces;
+  pieces.Update(text.data(), cut);
+  pieces.Update(text.data() + cut, size - cut);
+  pieces.Finish();
+  const TextCheckResult twice = pieces.Result();
+  if (once.ok != twice.ok || once.line != twice.line || once.validCp949 != twice.validCp949) std::abort();
+
   if (whole) {
     try {
       if (StrictBase64DecodeStr(text) != Base64DecodeStr(*whole)) std::abort();
