@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 
 #include "codepage.h"
@@ -12,18 +13,21 @@
 
 namespace {
 
-// As a filter (a pipe or a terminal in front) each line goes out as soon as it is
-// complete; a regular file is read at full speed with the output buffered.
-bool FlushEachLine(const Input& input) { return !S_ISREG(input.Status().st_mode); }
+// As a filter (a pipe or a terminal in front) the output is flushed before every read
+// of the input, so each line goes out as soon as it is complete; a regular file never
+// blocks and is read at full speed with the output buffered.
+std::function<void()> FlushBeforeRead(Streams& s) {
+  if (S_ISREG(s.input.Status().st_mode)) return {};
+  return [&output = s.output] { output.Flush(); };
+}
 
 }  // namespace
 
 void EncryptLinesStream(Streams& s, const std::string& password) {
   LineCipher cipher(password);
-  LineReader reader(s.input, s.progress);
+  LineReader reader(s.input, s.progress, FlushBeforeRead(s));
   std::string converted, text;
   WipeOnExit wipeConverted(converted);
-  const bool flush = FlushEachLine(s.input);
   std::uint64_t line = 1;
   bool started = false;  // the line has bytes: empty lines leave no trace
   LineReader::Piece piece;
@@ -54,7 +58,6 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
       }
       s.output.Write(text);
       text.clear();
-      if (piece.lineEnds && flush) s.output.Flush();
     }
   } catch (const CodePageError& e) {
     throw PlainTextFailure(e, s, true, true);
@@ -63,12 +66,11 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
 
 void DecryptLinesStream(Streams& s, const std::string& password) {
   LineCipher cipher(password);
-  LineReader reader(s.input, s.progress);
+  LineReader reader(s.input, s.progress, FlushBeforeRead(s));
   const Base64Reading reading = s.lenient ? Base64Reading::Lenient : Base64Reading::Strict;
   // Each decrypted line is one line of text: a LF inside it would split it.
   std::unique_ptr<TextCheck> check;
   if (!s.binary) check = std::make_unique<TextCheck>(DecryptedCodePage(s), TextCheck::Shape::OneLine);
-  const bool flush = FlushEachLine(s.input);
   std::string plain, converted;
   WipeOnExit wipePlain(plain), wipeConverted(converted);
   std::uint64_t line = 1;
@@ -105,7 +107,6 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
         s.output.Write("\n", 1);
         ++line;
         if (s.plainText) s.plainText->StartLine(line);
-        if (flush) s.output.Flush();
       }
     }
   } catch (const CodePageError& e) {

@@ -146,8 +146,9 @@ TEST_F(CliChecks, DamagedCipherTextsFailAndWriteNothing) {
     if (k.lines) args.push_back("--lines");
     const ProcessResult toStdout = Cli(args, k.input);
     EXPECT_EQ(toStdout.status, 1) << k.name;
-    // Line mode from a pipe has written the line before the damaged one.
-    EXPECT_EQ(toStdout.out, k.lines ? "one\n" : "") << k.name;
+    // Line mode writes a line out only before it waits for more input, and these
+    // inputs come in one piece.
+    EXPECT_EQ(toStdout.out, "") << k.name;
   }
 }
 
