@@ -25,7 +25,7 @@ class Output {
 
   void Write(const char* data, std::size_t size);
   void Write(const std::string& s) { Write(s.data(), s.size()); }
-  // Writes what is buffered now (a filter's output line by line).
+  // Writes what is buffered now (a filter, before it waits for more input).
   void Flush();
   // Writes what is buffered and puts the file in place.
   void Commit();

@@ -1,7 +1,9 @@
 // Whether decrypted bytes are text. Neither cipher text format authenticates, so a
 // wrong password shows only as bytes that are not text: invalid in the code page, or
-// holding a NUL or another control character than tab, CR and LF. Random bytes almost
-// never pass, a real text always does.
+// holding a NUL or another control character than tab, CR and LF (the C0 controls, DEL
+// and, in UTF-8, the C1 controls U+0080 to U+009F). Random bytes almost never pass;
+// texts typed by people do (a file with form feeds or escapes needs the caller's way
+// around the check). Lines are counted at LF, from 1.
 //
 // Use it piece by piece (Update for each piece, Finish at the end of the text) or on a
 // whole string (CheckText). After the first fault the check stays failed and keeps the
