@@ -14,8 +14,8 @@ constexpr auto kClasses = [] {
   for (int c = 'A'; c <= 'Z'; ++c) t.c[c] = kAlphabet;
   for (int c = 'a'; c <= 'z'; ++c) t.c[c] = kAlphabet;
   for (int c = '0'; c <= '9'; ++c) t.c[c] = kAlphabet;
-  t.c['+'] = t.c['/'] = kAlphabet;
-  t.c['='] = kPad;
+  t.c[static_cast<unsigned char>('+')] = t.c[static_cast<unsigned char>('/')] = kAlphabet;
+  t.c[static_cast<unsigned char>('=')] = kPad;
   for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t.c[c] = kSpace;
   return t;
 }();

@@ -25,8 +25,8 @@ enum Byte : std::uint8_t {
 constexpr auto kBytes = [] {
   struct Table { std::uint8_t b[256]; } t{};
   for (int c = 0; c < 0x20; ++c) t.b[c] = kControl;
-  t.b['\t'] = t.b['\r'] = kText;
-  t.b['\n'] = kLineFeed;
+  t.b[0x09] = t.b[0x0D] = kText;  // tab, CR
+  t.b[0x0A] = kLineFeed;
   t.b[0x7F] = kControl;
   for (int c = 0x80; c < 0xC0; ++c) t.b[c] = kContinuation;
   for (int c = 0xC0; c < 0xE0; ++c) t.b[c] = kLead2;
