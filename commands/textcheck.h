@@ -70,7 +70,6 @@ class TextCheck {
   // range the next one must be in (for overlong forms, surrogates and C1 controls).
   unsigned due_ = 0;
   unsigned char low_ = 0x80, high_ = 0xBF;
-  std::uint32_t value_ = 0;
   bool cp949_ = true;
   unsigned char cp949State_ = 0;  // a CP949 lead byte waiting for its trail byte
 };
