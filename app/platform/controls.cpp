@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include <QKeyEvent>
+
 #include "application.h"
 #include "windowcodepage.h"
 
@@ -16,6 +18,17 @@ TButton::TButton(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
   setDefault(false);
   connect(this, &QPushButton::clicked, this, &TButton::Click);
+}
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    QPushButton::keyPressEvent(event);
+    return;
+  }
+  // A held key runs the command once, as a held Space does.
+  if (!event->isAutoRepeat()) click();
+  event->accept();
 }
 
 void TButton::Click() {

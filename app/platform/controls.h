@@ -33,6 +33,11 @@ class TButton : public QPushButton {
     onClick_ = [form, handler](QObject* Sender) { (form->*handler)(Sender); };
   }
 
+ protected:
+  // Enter and Return click a focused button, as Space does: no button of the window is
+  // the default one, so Enter typed elsewhere still does nothing.
+  void keyPressEvent(QKeyEvent* event) override;
+
  private:
   void Click();
 
