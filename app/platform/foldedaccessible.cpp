@@ -42,12 +42,79 @@ class PlainText : public QAccessibleTextInterface {
   const QString& text_;
 };
 
+QAccessible::UpdateHandler previousHandler = nullptr;
+
+// Hands event on to whoever would have had it without Translate.
+void Forward(QAccessibleEvent* event) {
+  if (previousHandler) {
+    previousHandler(event);
+    return;
+  }
+  // Without a handler before this one the event goes to the platform's bridge, which
+  // only QAccessible itself reaches: it is sent again with this handler taken out.
+  QAccessible::installUpdateHandler(nullptr);
+  QAccessible::updateAccessibility(event);
+  QAccessible::installUpdateHandler(&FoldedAccessible::Translate);
+}
+
 }  // namespace
+
+void FoldedAccessible::Translate(QAccessibleEvent* event) {
+  auto* edit = qobject_cast<FoldedTextEdit*>(event->object());
+  if (!edit) {
+    Forward(event);
+    return;
+  }
+  switch (event->type()) {
+    case QAccessible::TextCaretMoved: {
+      QAccessibleTextCursorEvent moved(edit, edit->JoinedOffset(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition()));
+      Forward(&moved);
+      return;
+    }
+    case QAccessible::TextSelectionChanged: {
+      const auto* selected = static_cast<QAccessibleTextSelectionEvent*>(event);
+      QAccessibleTextSelectionEvent joined(edit, edit->JoinedOffset(selected->selectionStart()),
+                                           edit->JoinedOffset(selected->selectionEnd()));
+      joined.setCursorPosition(edit->JoinedOffset(selected->cursorPosition()));
+      Forward(&joined);
+      return;
+    }
+    case QAccessible::TextInserted: {
+      const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+      const int from = inserted->changePosition();
+      const int to = std::min(from + static_cast<int>(inserted->textInserted().size()), edit->document()->characterCount() - 1);
+      QAccessibleTextInsertEvent joined(edit, edit->JoinedOffset(from), edit->Span(from, to, u"\n"));
+      Forward(&joined);
+      return;
+    }
+    case QAccessible::TextRemoved: {
+      // What was removed is gone; like Qt, the event tells only where and how much.
+      const auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+      QAccessibleTextRemoveEvent joined(edit, edit->JoinedOffset(removed->changePosition()), removed->textRemoved());
+      Forward(&joined);
+      return;
+    }
+    case QAccessible::TextUpdated: {
+      const auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
+      const int from = updated->changePosition();
+      const int to = std::min(from + static_cast<int>(updated->textInserted().size()), edit->document()->characterCount() - 1);
+      QAccessibleTextUpdateEvent joined(edit, edit->JoinedOffset(from), updated->textRemoved(), edit->Span(from, to, u"\n"));
+      Forward(&joined);
+      return;
+    }
+    default:
+      Forward(event);
+  }
+}
 
 FoldedAccessible::FoldedAccessible(FoldedTextEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
 
 void FoldedAccessible::Install() {
-  static const bool installed = (QAccessible::installFactory(&Factory), true);
+  static const bool installed = [] {
+    QAccessible::installFactory(&Factory);
+    previousHandler = QAccessible::installUpdateHandler(&Translate);
+    return true;
+  }();
   (void)installed;
 }
 

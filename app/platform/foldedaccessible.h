@@ -13,8 +13,12 @@ class FoldedAccessible : public QAccessibleWidget,
  public:
   explicit FoldedAccessible(FoldedTextEdit* edit);
 
-  // Makes Qt ask this class for every folded editor; called by each editor, works once.
+  // Makes Qt ask this class for every folded editor, and puts Translate in front of
+  // the update handler; called by each editor, works once.
   static void Install();
+  // Qt's editor reports caret, selection and text changes at document positions, which
+  // count every fold; this passes them on at offsets of the joined text.
+  static void Translate(QAccessibleEvent* event);
 
   void* interface_cast(QAccessible::InterfaceType type) override;
   QAccessible::State state() const override;

@@ -408,7 +408,12 @@ int FoldedTextEdit::DocumentPosition(int offset) const {
 }
 
 void FoldedTextEdit::BuildIndex() const {
-  if (indexValid_) return;
+  // The counts catch a change the index has not heard of yet: Qt's own handlers of a
+  // change (its accessibility events among them) run before this editor's.
+  const QTextDocument* doc = document();
+  if (indexValid_ && indexBlocks_ == doc->blockCount() && indexCharacters_ == doc->characterCount()) return;
+  indexBlocks_ = doc->blockCount();
+  indexCharacters_ = doc->characterCount();
   lineStarts_.clear();
   int number = 0;
   for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++number)

@@ -83,4 +83,5 @@ class FoldedTextEdit : public QPlainTextEdit {
   // First block number of every line; rebuilt after a change, when a line is asked for.
   mutable std::vector<int> lineStarts_;
   mutable bool indexValid_ = false;
+  mutable int indexBlocks_ = 0, indexCharacters_ = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "application.h"
 #include "controls.h"
+#include "foldedaccessible.h"
 #include "tmemo.h"
 #include "unit1.h"
 #include "windowcodepage.h"
@@ -32,6 +33,22 @@ QString Line(int n) {
   return line;
 }
 
+// What reaches the platform's bridge: caret moves and insertions with their offsets.
+struct Seen {
+  QAccessible::Event type;
+  int offset;
+  QString text;
+};
+QList<Seen> seen;
+void Record(QAccessibleEvent* event) {
+  if (event->type() == QAccessible::TextCaretMoved)
+    seen << Seen{event->type(), static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition(), {}};
+  if (event->type() == QAccessible::TextInserted) {
+    const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+    seen << Seen{event->type(), inserted->changePosition(), inserted->textInserted()};
+  }
+}
+
 }  // namespace
 
 class AccessibilityTest : public QObject {
@@ -45,7 +62,11 @@ class AccessibilityTest : public QObject {
   }
 
  private slots:
-  void initTestCase() { QAccessible::setActive(true); }
+  // The recorder goes in before the first editor installs its translation in front of it.
+  void initTestCase() {
+    QAccessible::installUpdateHandler(&Record);
+    QAccessible::setActive(true);
+  }
   void init() {
     windowcodepage::Select("UTF-8");
     form = new TForm1(Application);
@@ -162,6 +183,34 @@ class AccessibilityTest : public QObject {
     t->removeSelection(0);
     QCOMPARE(t->selectionCount(), 0);
 
+  }
+
+  // The caret and text events of Qt's editor go on to assistive technology at joined
+  // offsets, as the text interface counts them. (Offscreen, Qt sends no events itself:
+  // they are handed to the translation as Qt would hand them.)
+  void eventsAtJoinedOffsets() {
+    const QString line = Line(2000);
+    auto* memo = qobject_cast<TMemo*>(Find("Memo3"));
+    memo->setPlainText("top\n" + line);
+    QAccessibleTextInterface* t = Accessible(memo)->textInterface();
+    t->setCursorPosition(4 + 2 * kFold + 20);
+    const int position = memo->textCursor().position();
+    QCOMPARE(memo->document()->findBlock(position).blockNumber(), 3);  // the third piece
+    seen.clear();
+    QAccessibleTextCursorEvent moved(memo, position);
+    FoldedAccessible::Translate(&moved);
+    QTextCursor at(memo->document());
+    at.setPosition(position);
+    at.insertText("가");
+    QAccessibleTextInsertEvent inserted(memo, position, "가");
+    FoldedAccessible::Translate(&inserted);
+    QAccessibleTextCursorEvent other(form, 7);
+    FoldedAccessible::Translate(&other);
+    QCOMPARE(seen.size(), 3);
+    QCOMPARE(seen[0].offset, 4 + 2 * kFold + 20);
+    QCOMPARE(seen[1].offset, 4 + 2 * kFold + 20);
+    QCOMPARE(seen[1].text, QString("가"));
+    QCOMPARE(seen[2].offset, 7);
   }
 
   // Editing through the interface lands at the joined offsets and keeps the line folded.
