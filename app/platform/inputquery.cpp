@@ -11,9 +11,8 @@
 #include <QValidator>
 
 #include "application.h"
-#include "tform.h"
-
 #include "secret.h"
+#include "tform.h"
 #include "windowcodepage.h"
 
 namespace {
