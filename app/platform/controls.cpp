@@ -20,15 +20,33 @@ TButton::TButton(QWidget* parent) : QPushButton(parent) {
   connect(this, &QPushButton::clicked, this, &TButton::Click);
 }
 
-void TButton::keyPressEvent(QKeyEvent* event) {
+namespace {
+
+bool IsEnter(const QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+  return enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+}  // namespace
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+  if (!IsEnter(event)) {
     QPushButton::keyPressEvent(event);
     return;
   }
-  // A held key runs the command once, as a held Space does.
-  if (!event->isAutoRepeat()) click();
+  if (!event->isAutoRepeat()) setDown(true);
   event->accept();
+}
+
+void TButton::keyReleaseEvent(QKeyEvent* event) {
+  if (!IsEnter(event)) {
+    QPushButton::keyReleaseEvent(event);
+    return;
+  }
+  event->accept();
+  if (event->isAutoRepeat() || !isDown()) return;
+  setDown(false);
+  click();
 }
 
 void TButton::Click() {

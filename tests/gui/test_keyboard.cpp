@@ -71,8 +71,8 @@ class KeyboardTest : public QObject {
     form = nullptr;
   }
 
-  // Each key clicks each focused button once; the prompts the line buttons open are
-  // cancelled.
+  // Each key clicks each focused button once, when let go; the prompts the line buttons
+  // open are cancelled.
   void buttonKeys_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("key");
@@ -96,7 +96,14 @@ class KeyboardTest : public QObject {
     });
     cancel.start(10);
     target->setFocus();
-    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    // Held down, the key repeats; the click comes once, when it is let go.
+    QTest::keyPress(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      QKeyEvent again(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), true);
+      QApplication::sendEvent(target, &again);
+    }
+    QCOMPARE(clicked.count(), 0);
+    QTest::keyRelease(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(clicked.count(), 1);
   }
 
