@@ -268,8 +268,8 @@ bool FoldedTextEdit::MoveInLine(QKeyEvent* event) {
   QTextCursor cursor = textCursor();
   const QTextBlock block = cursor.block();
   // Qt's own keys are right in an unfolded line, and a word delete with a selection
-  // deletes the selection.
-  if ((key->remove && cursor.hasSelection()) || (!IsContinuation(block) && !IsContinuation(block.next())))
+  // deletes the selection (or, read-only, nothing).
+  if ((key->remove && (cursor.hasSelection() || isReadOnly())) || (!IsContinuation(block) && !IsContinuation(block.next())))
     return false;
 
   int target = cursor.position();

@@ -206,6 +206,10 @@ class KeyboardTest : public QObject {
     QCOMPARE(memo->toPlainText(), whole.toPlainText());
     QCOMPARE(Caret(memo), qMakePair(whole.textCursor().position(), whole.textCursor().anchor()));
     QVERIFY(memo->document()->blockCount() > 3);
+    // A word delete is one undo step.
+    memo->undo();
+    whole.undo();
+    QCOMPARE(memo->toPlainText(), whole.toPlainText());
   }
 };
 
