@@ -113,6 +113,7 @@ class AccessibilityTest : public QObject {
     qobject_cast<QLineEdit*>(Find("Edt_Password"))->setText("secret");
     QVERIFY(field->state().passwordEdit);
     QVERIFY(!field->text(QAccessible::Value).contains("secret"));
+    QVERIFY(!field->textInterface()->text(0, 6).contains("secret"));
   }
 
   void promptField() {
