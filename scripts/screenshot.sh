@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Takes docs/window.png: the program on a virtual X display, as it starts, with its
 # sample text. Usage: scripts/screenshot.sh [output.png]
+# SCREEN_SIZE sets the display (default 1280x800); Qt's QT_SCALE_FACTOR passes through,
+# e.g. SCREEN_SIZE=1920x1080 QT_SCALE_FACTOR=2 scripts/screenshot.sh /tmp/window-2x.png
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/window.png}
@@ -20,7 +22,7 @@ trap cleanup EXIT
 
 # Xvfb picks a free display and writes its number to the pipe.
 mkfifo "$workdir/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$workdir/displayfd" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE:-1280x800}x24" -nolisten tcp 3>"$workdir/displayfd" >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r number <"$workdir/displayfd"
 export DISPLAY=":$number"

@@ -1,5 +1,7 @@
 #include "controls.h"
 
+#include <QKeyEvent>
+
 #include "application.h"
 #include "windowcodepage.h"
 
@@ -16,6 +18,35 @@ TButton::TButton(QWidget* parent) : QPushButton(parent) {
   setAutoDefault(false);
   setDefault(false);
   connect(this, &QPushButton::clicked, this, &TButton::Click);
+}
+
+namespace {
+
+bool IsEnter(const QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  return enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+}  // namespace
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+  if (!IsEnter(event)) {
+    QPushButton::keyPressEvent(event);
+    return;
+  }
+  if (!event->isAutoRepeat()) setDown(true);
+  event->accept();
+}
+
+void TButton::keyReleaseEvent(QKeyEvent* event) {
+  if (!IsEnter(event)) {
+    QPushButton::keyReleaseEvent(event);
+    return;
+  }
+  event->accept();
+  if (event->isAutoRepeat() || !isDown()) return;
+  setDown(false);
+  click();
 }
 
 void TButton::Click() {

@@ -33,6 +33,14 @@ class TButton : public QPushButton {
     onClick_ = [form, handler](QObject* Sender) { (form->*handler)(Sender); };
   }
 
+ protected:
+  // Enter and Return click a focused button, as Space does: pressed down with the key,
+  // clicked when it is let go, once however long it is held, so that no repeat of it
+  // reaches the prompt or message the click opens. No button of the window is the
+  // default one: Enter typed elsewhere still does nothing.
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+
  private:
   void Click();
 

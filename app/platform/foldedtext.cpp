@@ -1,6 +1,8 @@
 #include "foldedtext.h"
 
 #include <algorithm>
+#include <deque>
+#include <iterator>
 
 #include <QKeyEvent>
 #include <QMimeData>
@@ -8,6 +10,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+
+#include "foldedaccessible.h"
 
 namespace {
 
@@ -62,6 +66,7 @@ int Refold(QTextCursor& cursor, const QTextBlock& block) {
 }  // namespace
 
 FoldedTextEdit::FoldedTextEdit(QWidget* parent) : QPlainTextEdit(parent) {
+  FoldedAccessible::Install();
   connect(document(), &QTextDocument::contentsChange, this, [this] {
     indexValid_ = false;
     ++changes_;
@@ -204,6 +209,7 @@ void FoldedTextEdit::keyPressEvent(QKeyEvent* event) {
     QPlainTextEdit::keyPressEvent(event);
     return;
   }
+  if (MoveInLine(event)) return;
   // A fold is no character: keys that delete or step over one character skip it first,
   // so they reach the character beyond as in an unfolded line.
   QTextCursor cursor = textCursor();
@@ -224,6 +230,107 @@ void FoldedTextEdit::keyPressEvent(QKeyEvent* event) {
     if (cursor.position() != position) setTextCursor(cursor);
   }
   Mended([&] { QPlainTextEdit::keyPressEvent(event); });
+}
+
+void FoldedTextEdit::RemoveSelected(QTextCursor& cursor) {
+  const bool continuation = IsContinuation(document()->findBlock(cursor.selectionStart()));
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  if (IsContinuation(cursor.block()) != continuation)
+    cursor.setBlockFormat(continuation ? ContinuationFormat() : QTextBlockFormat());
+  cursor.endEditBlock();
+}
+
+bool FoldedTextEdit::MoveInLine(QKeyEvent* event) {
+  enum Move { kStart, kEnd, kWord };
+  static const struct {
+    QKeySequence::StandardKey key;
+    Move move;
+    bool forward, select, remove;
+  } kKeys[] = {
+      {QKeySequence::MoveToStartOfLine,   kStart, false, false, false},
+      {QKeySequence::MoveToStartOfBlock,  kStart, false, false, false},
+      {QKeySequence::SelectStartOfLine,   kStart, false, true,  false},
+      {QKeySequence::SelectStartOfBlock,  kStart, false, true,  false},
+      {QKeySequence::MoveToEndOfLine,     kEnd,   true,  false, false},
+      {QKeySequence::MoveToEndOfBlock,    kEnd,   true,  false, false},
+      {QKeySequence::SelectEndOfLine,     kEnd,   true,  true,  false},
+      {QKeySequence::SelectEndOfBlock,    kEnd,   true,  true,  false},
+      {QKeySequence::MoveToNextWord,      kWord,  true,  false, false},
+      {QKeySequence::SelectNextWord,      kWord,  true,  true,  false},
+      {QKeySequence::MoveToPreviousWord,  kWord,  false, false, false},
+      {QKeySequence::SelectPreviousWord,  kWord,  false, true,  false},
+      {QKeySequence::DeleteEndOfWord,     kWord,  true,  true,  true },
+      {QKeySequence::DeleteStartOfWord,   kWord,  false, true,  true },
+  };
+  const auto* key = std::find_if(std::begin(kKeys), std::end(kKeys), [event](const auto& k) { return event->matches(k.key); });
+  if (key == std::end(kKeys)) return false;
+  QTextCursor cursor = textCursor();
+  const QTextBlock block = cursor.block();
+  // Qt's own keys are right in an unfolded line, and a word delete with a selection
+  // deletes the selection (or, read-only, nothing).
+  if ((key->remove && (cursor.hasSelection() || isReadOnly())) || (!IsContinuation(block) && !IsContinuation(block.next())))
+    return false;
+
+  int target = cursor.position();
+  if (key->move == kWord) {
+    target = WordMove(cursor.position(), key->forward);
+    if (target == cursor.position()) return false;  // at the line's edge: on to the next line, as Qt does
+  } else {
+    QTextBlock edge = block;
+    if (key->forward) {
+      while (IsContinuation(edge.next())) edge = edge.next();
+      target = edge.position() + edge.length() - 1;
+    } else {
+      while (IsContinuation(edge)) edge = edge.previous();
+      target = edge.position();
+    }
+  }
+  const auto mode = key->select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor;
+  if (key->remove) {
+    Mended([&] {
+      cursor.setPosition(target, mode);
+      RemoveSelected(cursor);
+      setTextCursor(cursor);
+    });
+  } else {
+    cursor.setPosition(target, mode);
+    setTextCursor(cursor);
+  }
+  ensureCursorVisible();
+  return true;
+}
+
+int FoldedTextEdit::WordMove(int position, bool forward) const {
+  const QTextBlock here = document()->findBlock(position);
+  // Qt's word rules run over the pieces around position, joined; the window doubles
+  // until the move ends inside it or the line ends, so a long word costs a few passes,
+  // not one per piece.
+  for (int span = 1;; span *= 2) {
+    std::deque<QTextBlock> pieces{here};
+    for (int i = 0; i < span; ++i) {
+      if (forward && IsContinuation(pieces.back().next())) pieces.push_back(pieces.back().next());
+      else if (!forward && IsContinuation(pieces.front())) pieces.push_front(pieces.front().previous());
+      else break;
+    }
+    const bool more = forward ? IsContinuation(pieces.back().next()) : IsContinuation(pieces.front());
+    QString text;
+    int offset = 0;
+    for (const QTextBlock& piece : pieces) {
+      if (piece == here) offset = static_cast<int>(text.size()) + position - here.position();
+      text += piece.text();
+    }
+    QTextLayout layout(text);
+    int moved = forward ? layout.nextCursorPosition(offset, QTextLayout::SkipWords)
+                        : layout.previousCursorPosition(offset, QTextLayout::SkipWords);
+    if (more && moved == (forward ? static_cast<int>(text.size()) : 0)) continue;
+    for (const QTextBlock& piece : pieces) {
+      const int length = piece.length() - 1;
+      if (moved <= length) return piece.position() + moved;
+      moved -= length;
+    }
+    return position;
+  }
 }
 
 void FoldedTextEdit::inputMethodEvent(QInputMethodEvent* event) {
@@ -268,8 +375,45 @@ bool FoldedTextEdit::LastLineEmpty() const {
   return false;
 }
 
+int FoldedTextEdit::LineOfBlock(int number) const {
+  BuildIndex();
+  return static_cast<int>(std::upper_bound(lineStarts_.begin(), lineStarts_.end(), number) - lineStarts_.begin()) - 1;
+}
+
+int FoldedTextEdit::FirstBlockOfLine(int line) const {
+  BuildIndex();
+  return lineStarts_.at(static_cast<std::size_t>(std::clamp(line, 0, LineCount() - 1)));
+}
+
+// Every block before number that continues a line is a fold, and a fold is the one
+// document position the joined text does not have.
+int FoldedTextEdit::JoinedOffset(int position) const {
+  const int number = document()->findBlock(position).blockNumber();
+  return position - (number - LineOfBlock(number));
+}
+
+int FoldedTextEdit::DocumentPosition(int offset) const {
+  // The last block that starts at or before offset, found by halving.
+  int low = 0, high = document()->blockCount() - 1;
+  auto startOf = [this](int number) {
+    return document()->findBlockByNumber(number).position() - (number - LineOfBlock(number));
+  };
+  while (low < high) {
+    const int middle = low + (high - low + 1) / 2;
+    if (startOf(middle) <= offset) low = middle;
+    else high = middle - 1;
+  }
+  const QTextBlock block = document()->findBlockByNumber(low);
+  return block.position() + std::clamp(offset - startOf(low), 0, block.length() - 1);
+}
+
 void FoldedTextEdit::BuildIndex() const {
-  if (indexValid_) return;
+  // The counts catch a change the index has not heard of yet: Qt's own handlers of a
+  // change (its accessibility events among them) run before this editor's.
+  const QTextDocument* doc = document();
+  if (indexValid_ && indexBlocks_ == doc->blockCount() && indexCharacters_ == doc->characterCount()) return;
+  indexBlocks_ = doc->blockCount();
+  indexCharacters_ = doc->characterCount();
   lineStarts_.clear();
   int number = 0;
   for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++number)

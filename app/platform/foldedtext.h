@@ -38,11 +38,24 @@ class FoldedTextEdit : public QPlainTextEdit {
   // Inserts text at cursor ('\n', '\r', CR LF or U+2029 break lines), folded.
   void InsertFolded(QTextCursor& cursor, QStringView text);
 
+  // Removes cursor's selection. The block it starts in keeps its kind (a line of its own
+  // or a continuation), whichever block's format Qt's merge keeps.
+  void RemoveSelected(QTextCursor& cursor);
+
   // The lines of the text, the empty one after a final break included: never 0.
   int LineCount() const;
   QString Line(int index) const;
   // Whether the last line is empty (the box is empty or ends in a line break).
   bool LastLineEmpty() const;
+
+  // Offsets in the joined text, where a line break counts one and a fold nothing (what
+  // assistive technology sees), to and from positions in the document. An offset at a
+  // fold maps to the start of the later piece.
+  int JoinedOffset(int position) const;
+  int DocumentPosition(int offset) const;
+  // The line that block number belongs to, and the block number where a line starts.
+  int LineOfBlock(int number) const;
+  int FirstBlockOfLine(int line) const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -58,10 +71,17 @@ class FoldedTextEdit : public QPlainTextEdit {
   void Mended(Edit edit);
   void Mend(int from, int to);
   void BuildIndex() const;
+  // Home, End, word moves and word deletes across the pieces of a folded line; false
+  // when the key is not one of them or Qt's own handling is right.
+  bool MoveInLine(QKeyEvent* event);
+  // Where a word move from position lands within its line, or position itself at the
+  // line's edge.
+  int WordMove(int position, bool forward) const;
 
   bool madeOwnFolds_ = false;
   unsigned changes_ = 0;  // contentsChange signals so far
   // First block number of every line; rebuilt after a change, when a line is asked for.
   mutable std::vector<int> lineStarts_;
   mutable bool indexValid_ = false;
+  mutable int indexBlocks_ = 0, indexCharacters_ = 0;
 };

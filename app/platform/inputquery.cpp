@@ -1,10 +1,18 @@
 #include "inputquery.h"
 
+#include <algorithm>
+
+#include <QApplication>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QLayout>
 #include <QLineEdit>
+#include <QScreen>
 #include <QValidator>
 
+#include "application.h"
 #include "secret.h"
+#include "tform.h"
 #include "windowcodepage.h"
 
 namespace {
@@ -41,6 +49,31 @@ void WipeEditText(QLineEdit& edit) {
   edit.clear();
 }
 
+// The screen of the window the user works in: the active one, else the main form.
+QScreen* OwnerScreen() {
+  QWidget* owner = QApplication::activeWindow();
+  if (!owner && Application) owner = Application->MainForm;
+  return owner ? owner->screen() : QGuiApplication::primaryScreen();
+}
+
+// Centres dialog, frame included, on the whole of screen. The dialog has no frame yet;
+// the main window's frame stands in for it. It is kept inside the available area.
+void CentreOn(QWidget& dialog, const QScreen& screen) {
+  QMargins frame;
+  if (const QWidget* main = QApplication::activeWindow()) {
+    const QRect inner = main->geometry(), outer = main->frameGeometry();
+    frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                     outer.bottom() - inner.bottom());
+  }
+  const QSize outer = dialog.size().grownBy(frame);
+  const QRect room = screen.availableGeometry();
+  const QRect whole = screen.geometry();
+  QPoint place(whole.x() + (whole.width() - outer.width()) / 2, whole.y() + (whole.height() - outer.height()) / 2);
+  place.setX(std::clamp(place.x(), room.left(), std::max(room.left(), room.right() + 1 - outer.width())));
+  place.setY(std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() + 1 - outer.height())));
+  dialog.move(place);
+}
+
 }  // namespace
 
 bool InputQuery(const QString& Caption, const QString& Prompt, std::string& Value) {
@@ -54,11 +87,17 @@ bool InputQuery(const QString& Caption, const QString& Prompt, std::string& Valu
   dialog.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                         Qt::WindowCloseButtonHint);
   QLineEdit* edit = dialog.findChild<QLineEdit*>();
+  edit->setAccessibleName(Caption);
+  edit->setAccessibleDescription(Prompt);
   edit->setValidator(new ByteLimit(edit, Caption));
   edit->setText(windowcodepage::FromBytes(Value));
   edit->selectAll();
+  // Fixed at the size its contents need, whatever the layout does on show. (The dialog
+  // makes its layout when first asked for its size.)
   dialog.adjustSize();
-  dialog.setFixedSize(dialog.size());
+  if (QLayout* layout = dialog.layout()) layout->setSizeConstraint(QLayout::SetFixedSize);
+  dialog.setFixedSize(dialog.sizeHint());
+  CentreOn(dialog, *OwnerScreen());
 
   const bool confirmed = dialog.exec() == QDialog::Accepted;
   std::string typed;

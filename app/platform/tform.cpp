@@ -1,10 +1,18 @@
 #include "tform.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPoint>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
 #include <QVariant>
+#include <QWindow>
 
 #include "application.h"
 
@@ -16,6 +24,12 @@ TForm::TForm(TComponent* Owner) : QWidget(nullptr), TComponent(Owner) {
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   setFont(font);
+  // Styles draw a button's focus frame only after the focus was moved by keyboard, and
+  // Qt forgets that on show; here the focused control shows it however it got the focus,
+  // so Enter never goes to a button the user cannot see is focused.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now && now->window() == this) setAttribute(Qt::WA_KeyboardFocusChange);
+  });
 }
 
 TForm::~TForm() = default;
@@ -23,10 +37,62 @@ TForm::~TForm() = default;
 void TForm::showEvent(QShowEvent* event) {
   if (!placed_) {
     placed_ = true;
+    MakeScrollable();
     const QVariant position = property("designPosition");
+    QScreen* screen = position.canConvert<QPoint>() ? QGuiApplication::screenAt(position.toPoint()) : nullptr;
+    if (!screen) screen = this->screen();
     if (position.canConvert<QPoint>()) move(position.toPoint());
+    if (screen) FitInto(*screen);
   }
   QWidget::showEvent(event);
+  setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void TForm::MakeScrollable() {
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("FormContent"));
+  content->setFixedSize(size());
+  // Moving a control drops it from the tab order: the order is noted and laid again.
+  QList<QWidget*> order;
+  for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
+    if (w->parentWidget() == this && (w->focusPolicy() & Qt::TabFocus)) order << w;
+  // Windows of their own (dialogs made with the form as parent) stay where they are.
+  for (QObject* child : children()) {
+    auto* control = qobject_cast<QWidget*>(child);
+    if (control && !control->isWindow()) control->setParent(content);
+  }
+  auto* area = new QScrollArea(this);
+  area->setObjectName(QStringLiteral("FormScrollArea"));
+  area->setFrameShape(QFrame::NoFrame);
+  area->setFocusPolicy(Qt::NoFocus);  // not a tab stop of its own
+  area->setWidget(content);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(area);
+  for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm::FitInto(const QScreen& screen) {
+  // The frame is known only once a window manager has framed the window; before the
+  // first show it counts as nothing, and the window manager keeps the title bar on screen.
+  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  const QRect room = screen.availableGeometry().marginsRemoved(frame);
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const QSize designed = size();
+  // A scroll bar needed one way takes room the other way, which may call for the second bar.
+  bool across = false, down = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    down = designed.height() > room.height() - (across ? bar : 0);
+    across = designed.width() > room.width() - (down ? bar : 0);
+  }
+  const QSize fitted = QSize(designed.width() + (down ? bar : 0), designed.height() + (across ? bar : 0)).boundedTo(room.size());
+  // The position of a window is that of its frame.
+  const QRect available = screen.availableGeometry();
+  const QSize outer = fitted.grownBy(frame);
+  const QPoint place(std::clamp(x(), available.left(), available.right() + 1 - outer.width()),
+                     std::clamp(y(), available.top(), available.bottom() + 1 - outer.height()));
+  if (fitted != size()) resize(fitted);
+  if (place != pos()) move(place);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

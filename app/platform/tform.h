@@ -6,6 +6,8 @@
 
 #include "tcomponent.h"
 
+class QScreen;
+
 class TForm : public QWidget, public TComponent {
   Q_OBJECT
 
@@ -20,5 +22,13 @@ class TForm : public QWidget, public TComponent {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // Moves the designed controls into a scroll area filling the window, so that a
+  // window smaller than its design (a small screen, a large scale factor) cuts nothing
+  // off. The controls keep their designed places inside it.
+  void MakeScrollable();
+  // Opens the window at its designed place and size, as much of both as fits in the
+  // available area of its screen.
+  void FitInto(const QScreen& screen);
+
   bool placed_ = false;
 };

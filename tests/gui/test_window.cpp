@@ -831,7 +831,8 @@ class WindowTest : public QObject {
 
 int main(int argc, char** argv) {
   // ctest sets this too; it is here so the binary also runs by hand on a machine without a display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" MEMOCRYPT_SCREENS "/1920x1080.json");
   TApplication application(argc, argv);
   application.Initialize();
   WindowTest test;

@@ -1,0 +1,226 @@
+// The window from the keyboard alone: buttons act on Enter, Return and Space, Enter in
+// the password box does nothing, the focused control always shows it, and word moves
+// in a folded line behave as in the same line unfolded.
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include "application.h"
+#include "controls.h"
+#include "tmemo.h"
+#include "unit1.h"
+#include "windowcodepage.h"
+
+namespace {
+
+constexpr int kFold = FoldedTextEdit::kFold;
+
+// Words of one to eleven letters, Hangul among them, so that folds cut some words and
+// fall between others.
+QString Words(int n) {
+  QString text;
+  for (int i = 0; text.size() < n; ++i) {
+    text += QString(1 + i % 11, QChar(char16_t((i % 5 == 2 ? u'가' : u'a') + i % 26)));
+    text += i % 4 == 3 ? QStringLiteral(", ") : QStringLiteral(" ");
+  }
+  return text.left(n);
+}
+
+// Where offset of the joined text is in the document; at a fold, later picks the start
+// of the next piece rather than the end of the one before.
+int DocumentPosition(const TMemo* memo, int offset, bool later) {
+  const int position = memo->DocumentPosition(offset);
+  const QTextBlock block = memo->document()->findBlock(position);
+  if (!later && position == block.position() && FoldedTextEdit::IsContinuation(block)) return position - 1;
+  return position;
+}
+
+// Caret and anchor as offsets of the joined text.
+QPair<int, int> Caret(const TMemo* memo) {
+  const QTextCursor c = memo->textCursor();
+  return {memo->JoinedOffset(c.position()), memo->JoinedOffset(c.anchor())};
+}
+
+}  // namespace
+
+class KeyboardTest : public QObject {
+  Q_OBJECT
+
+  TForm1* form = nullptr;
+
+  template <class T>
+  T* Find(const char* name) {
+    T* widget = form->findChild<T*>(QString::fromLatin1(name));
+    if (!widget) qFatal("no control %s", name);
+    return widget;
+  }
+
+ private slots:
+  void init() {
+    windowcodepage::Select("UTF-8");
+    form = new TForm1(Application);
+    form->show();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+
+  }
+  void cleanup() {
+    delete form;
+    form = nullptr;
+  }
+
+  // Each key clicks each focused button once, when let go; the prompts the line buttons
+  // open are cancelled.
+  void buttonKeys_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (const char* button : {"Button1", "Button2", "Button3", "Button4"}) {
+      QTest::addRow("%s Return", button) << button << int(Qt::Key_Return) << int(Qt::NoModifier);
+      QTest::addRow("%s Enter", button) << button << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+      QTest::addRow("%s Space", button) << button << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+  }
+  void buttonKeys() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Find<TMemo>("Memo2")->setPlainText("");  // Button2 decrypts nothing: no error box
+    auto* target = Find<TButton>(button.toLatin1().constData());
+    QSignalSpy clicked(target, &QPushButton::clicked);
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, [] {
+      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    cancel.start(10);
+    target->setFocus();
+    // Held down, the key repeats; the click comes once, when it is let go.
+    QTest::keyPress(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    for (int repeat = 0; repeat < 3; ++repeat) {
+      QKeyEvent again(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), true);
+      QApplication::sendEvent(target, &again);
+    }
+    QCOMPARE(clicked.count(), 0);
+    QTest::keyRelease(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(clicked.count(), 1);
+  }
+
+  // Enter in the password box clicks no button: there is no default button.
+  void enterInPasswordDoesNothing() {
+    auto* password = Find<TEdit>("Edt_Password");
+    password->setFocus();
+    QList<QSignalSpy*> spies;
+    for (const char* button : {"Button1", "Button2", "Button3", "Button4"})
+      spies << new QSignalSpy(Find<TButton>(button), &QPushButton::clicked);
+    QTest::keyClick(password, Qt::Key_Return);
+    QTest::keyClick(password, Qt::Key_Enter, Qt::KeypadModifier);
+    for (QSignalSpy* spy : spies) QCOMPARE(spy->count(), 0);
+    QVERIFY(Find<TMemo>("Memo2")->toPlainText().isEmpty());
+    qDeleteAll(spies);
+  }
+
+  // Every tab stop looks different with the focus than without it, however it got the
+  // focus (a click gives no keyboard focus change).
+  void focusVisible() {
+    for (const char* name : {"Memo1", "Memo2", "Memo3", "Edt_Password", "Button1", "Button2", "Button3", "Button4"}) {
+      QWidget* control = Find<QWidget>(name);
+      Find<QWidget>(control == Find<QWidget>("Memo3") ? "Memo1" : "Memo3")->setFocus(Qt::MouseFocusReason);
+      const QImage without = control->grab().toImage();
+      control->setFocus(Qt::MouseFocusReason);
+      QVERIFY(control->hasFocus());
+      QVERIFY2(control->grab().toImage() != without, name);
+    }
+  }
+
+  // Home, End and the word keys on a folded line do what they do on the same line held
+  // whole by Qt's own editor: same caret, same selection, same text.
+  void wordMovesOnFoldedLine_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("at");      // offset in the line
+    QTest::addColumn<bool>("later");  // at a fold: the caret at the start of the next piece
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    const QString words = Words(3 * kFold), word(3 * kFold, u'w');
+    const int ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier, none = Qt::NoModifier;
+    struct {
+      const char* name;
+      Qt::Key key;
+      int modifiers;
+    } const keys[] = {
+        {"Home", Qt::Key_Home, none},
+        {"End", Qt::Key_End, none},
+        {"Shift+Home", Qt::Key_Home, shift},
+        {"Shift+End", Qt::Key_End, shift},
+        {"Ctrl+Right", Qt::Key_Right, ctrl},
+        {"Ctrl+Left", Qt::Key_Left, ctrl},
+        {"Ctrl+Shift+Right", Qt::Key_Right, ctrl | shift},
+        {"Ctrl+Shift+Left", Qt::Key_Left, ctrl | shift},
+        {"Ctrl+Backspace", Qt::Key_Backspace, ctrl},
+        {"Ctrl+Delete", Qt::Key_Delete, ctrl},
+    };
+    const struct {
+      const char* name;
+      int at;
+      bool later;
+    } places[] = {
+        {"before a fold", kFold - 3, false},  {"after a fold", kFold + 2, false},
+        {"end of a piece", kFold, false},      {"start of a piece", kFold, true},
+        {"in the last piece", 2 * kFold + 40, false},
+    };
+    for (const auto& k : keys) {
+      for (const auto& p : places) QTest::addRow("%s, words, %s", k.name, p.name) << words << p.at << p.later << int(k.key) << k.modifiers;
+      QTest::addRow("%s, one long word", k.name) << word << kFold + 5 << false << int(k.key) << k.modifiers;
+    }
+    // At the edges of the line the keys go on to the lines before and after.
+    QTest::newRow("Ctrl+Right at the end of the line") << words << 3 * kFold << false << int(Qt::Key_Right) << ctrl;
+    QTest::newRow("Ctrl+Left at the start of the line") << words << 0 << false << int(Qt::Key_Left) << ctrl;
+  }
+  void wordMovesOnFoldedLine() {
+    QFETCH(QString, line);
+    QFETCH(int, at);
+    QFETCH(bool, later);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const QString text = "top line\n" + line + "\nend";
+    const int start = 9 + at;
+    auto* memo = Find<TMemo>("Memo1");
+    memo->setPlainText(text);
+    QVERIFY(memo->document()->blockCount() > 3);  // the line is folded
+    QTextCursor caret = memo->textCursor();
+    caret.setPosition(DocumentPosition(memo, start, later));
+    memo->setTextCursor(caret);
+    memo->setFocus();
+
+    QPlainTextEdit whole;
+    whole.setLineWrapMode(QPlainTextEdit::NoWrap);
+    whole.setPlainText(text);
+    QCOMPARE(whole.document()->blockCount(), 3);
+    QTextCursor wholeCaret = whole.textCursor();
+    wholeCaret.setPosition(start);
+    whole.setTextCursor(wholeCaret);
+
+    QTest::keyClick(memo, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::keyClick(&whole, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(memo->toPlainText(), whole.toPlainText());
+    QCOMPARE(Caret(memo), qMakePair(whole.textCursor().position(), whole.textCursor().anchor()));
+    QVERIFY(memo->document()->blockCount() > 3);
+    // A word delete is one undo step.
+    memo->undo();
+    whole.undo();
+    QCOMPARE(memo->toPlainText(), whole.toPlainText());
+  }
+};
+
+int main(int argc, char** argv) {
+  // ctest sets this too; it is here so the binary also runs by hand on a machine without a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" MEMOCRYPT_SCREENS "/1920x1080.json");
+  TApplication application(argc, argv);
+  application.Initialize();
+  KeyboardTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_keyboard.moc"
