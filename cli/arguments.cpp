@@ -20,6 +20,18 @@ An --encoding name that iconv does not know is bad usage (exit status 2).
 
 Exit status: 0 success, 1 failure, 2 bad usage.)";
 
+// An empty name would silently mean "no such option" and fall back to the prompt.
+const CLI::Validator kNotEmpty(
+    [](std::string& value) { return value.empty() ? std::string("must not be empty") : std::string(); }, "", "");
+
+const CLI::Validator kDescriptor(
+    [](std::string& value) {
+      return value.find_first_not_of("0123456789") == std::string::npos && !value.empty() && value.size() <= 9
+                 ? std::string()
+                 : std::string("must be the number of an open file descriptor (0 or more)");
+    },
+    "", "");
+
 void AddCipherOptions(CLI::App& command, Options& o) {
   command.add_flag("--lines", o.lines, "line by line instead of the whole text");
   command.add_option("-i,--in", o.in, "input file (default: standard input; - is standard input)")
@@ -29,15 +41,17 @@ void AddCipherOptions(CLI::App& command, Options& o) {
       ->type_name("FILE");
   CLI::Option* file =
       command.add_option("--password-file", o.passwordFile, "the password is the first line of FILE (without LF or CR LF)")
-          ->type_name("FILE");
+          ->type_name("FILE")
+          ->check(kNotEmpty);
   CLI::Option* env =
       command.add_option("--password-env", o.passwordEnv, "the password is the value of environment variable VAR")
-          ->type_name("VAR");
+          ->type_name("VAR")
+          ->check(kNotEmpty);
   CLI::Option* fd = command
                         .add_option("--password-fd", o.passwordFd,
                                     "the password is the first line read from open file descriptor N")
                         ->type_name("N")
-                        ->check(CLI::NonNegativeNumber);
+                        ->check(kDescriptor);
   file->excludes(env)->excludes(fd);
   env->excludes(fd);
   command.add_option("--encoding", o.encoding,
