@@ -17,6 +17,7 @@ class LineReader {
   };
 
   LineReader(Input& input, Progress& progress);
+  ~LineReader();  // wipes the buffer: it held text
 
   // The next piece of the current line. A last line without LF is a line when it is
   // not empty. False at the end of the input.

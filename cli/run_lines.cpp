@@ -6,11 +6,21 @@
 #include "run.h"
 #include "wipe.h"
 
+namespace {
+
+// The line reader hands out pieces of at most its buffer's size.
+constexpr std::size_t kMaxPiece = 256 * 1024;
+
+}  // namespace
+
 void EncryptLinesStream(Streams& s, const std::string& password) {
   LineCipher cipher(password);
   LineReader reader(s.input, s.progress);
   std::string converted, text;
   WipeOnExit wipeConverted(converted);
+  // A piece is at most the reader's buffer; room for it up front, so that no grown
+  // buffer leaves a freed copy of the text behind.
+  if (s.plainText) converted.reserve(4 * kMaxPiece);
   std::uint64_t line = 1;
   bool started = false;  // the line has bytes: empty lines leave no trace
   LineReader::Piece piece;
@@ -52,6 +62,8 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   LineReader reader(s.input, s.progress);
   std::string plain, converted;
   WipeOnExit wipePlain(plain), wipeConverted(converted);
+  plain.reserve(kMaxPiece + 64);
+  if (s.plainText) converted.reserve(4 * (kMaxPiece + 64));
   std::uint64_t line = 1;
   bool started = false;
   LineReader::Piece piece;
