@@ -4,8 +4,9 @@
 set -euo pipefail
 
 # The window: Qt 6 Widgets, its SVG icon plugin, and a font with Hangul for the captions.
+# gdb: the memory scan test runs the command-line tool under it.
 packages=(g++ cmake ninja-build pkg-config libcli11-dev libgtest-dev libssl-dev
-          qt6-base-dev libqt6svg6 fonts-nanum "$@")
+          qt6-base-dev libqt6svg6 fonts-nanum gdb "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -180,4 +180,23 @@ TEST_F(TerminalTest, APasswordTheTerminalMayHaveCutIsRefused) {
   }
 }
 
+// The progress line (standard error on a terminal, an input past 64 MiB) is cleared
+// when a signal ends the run, as it is at the end of a run.
+TEST_F(TerminalTest, ProgressLineIsClearedOnCtrlC) {
+  const std::string big = folder_.Path("big");
+  ASSERT_EQ(truncate(big.c_str(), 0), -1);  // not there yet
+  {
+    std::ofstream(big, std::ios::binary).put('x');
+    ASSERT_EQ(truncate(big.c_str(), 8ll << 30), 0);  // sparse: costs no disk
+  }
+  PtyChild child;
+  SpawnOnPty(child, {"encrypt", "--password-env", "PW", "-i", big, "-o", "/dev/null"}, {{"PW", "pw"}});
+  ASSERT_TRUE(child.WaitFor("MB/s", 10000)) << "no progress line: " << child.seen;
+  child.Type("\x03");  // Ctrl-C
+  EXPECT_EQ(Finish(child), 128 + SIGINT);
+  const std::string blank = "\r                         \r";
+  ASSERT_GE(child.seen.size(), blank.size());
+  EXPECT_EQ(child.seen.substr(child.seen.size() - blank.size()), blank) << child.seen;
+}
+
 }  // namespace
