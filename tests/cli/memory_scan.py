@@ -2,7 +2,8 @@
 # exit, then counts each pattern in every writable mapping of the stopped process.
 # MEMSCAN_PATTERNS names a file of hex patterns, one a line; MEMSCAN_STDIN and
 # MEMSCAN_STDOUT name the files for standard input and output. Prints one line:
-# "MEMSCAN <count> <count> ...", in the order of the patterns.
+# "MEMSCAN <count> <count> ...", in the order of the patterns. With MEMSCAN_VERBOSE
+# set, also one line per hit with its address and mapping, to find where it lies.
 import os
 
 import gdb
@@ -10,7 +11,7 @@ import gdb
 patterns = [bytes.fromhex(line) for line in open(os.environ["MEMSCAN_PATTERNS"]) if line.strip()]
 stdin = os.environ.get("MEMSCAN_STDIN", "/dev/null")
 stdout = os.environ.get("MEMSCAN_STDOUT", "/dev/null")
-for name in ("MEMSCAN_PATTERNS", "MEMSCAN_STDIN", "MEMSCAN_STDOUT"):
+for name in ("MEMSCAN_PATTERNS", "MEMSCAN_STDIN", "MEMSCAN_STDOUT", "MEMSCAN_VERBOSE"):
     gdb.execute("unset environment " + name)
 
 gdb.execute("set pagination off")

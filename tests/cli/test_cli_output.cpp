@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <thread>
 
 #include "mcrijndael.h"
@@ -83,8 +84,9 @@ TEST(OutputTarget, AFifoIsWrittenInPlace) {
 // Targets that another user's tool must leave alone: refused before any work, with
 // the file and the folder as they were.
 TEST(OutputTarget, RefusesWhatAShellWouldRefuse) {
+  // Root may write any file, as a shell's ">" may: these run as nobody then.
   const std::vector<std::string> nobody = AsNobody();
-  if (nobody.empty()) GTEST_SKIP() << "needs root, to run the tool as nobody beside files of another owner";
+  const bool root = geteuid() == 0;
   TempFolder folder;
   ASSERT_EQ(chmod(folder.Path("").c_str(), 0755), 0);
   struct Case {
@@ -99,12 +101,18 @@ TEST(OutputTarget, RefusesWhatAShellWouldRefuse) {
       {"sticky folder", 01777, 0666, "sticky"},
   };
   for (const Case& k : cases) {
+    if (!root && &k != cases) {
+      std::printf("skipped \"%s\": needs root, to make a file of another owner\n", k.name);
+      continue;
+    }
     const std::string sub = std::string("f") + std::to_string(&k - cases);
     ASSERT_EQ(mkdir(folder.Path(sub).c_str(), 0700), 0);
     ASSERT_EQ(chmod(folder.Path(sub).c_str(), k.folderMode), 0);
     const std::string target = folder.Path(sub + "/out");
     folder.Write(sub + "/out", "keep me");
     ASSERT_EQ(chmod(target.c_str(), k.fileMode), 0);
+    // The read-only file is the tool user's own: only its mode stands in the way.
+    if (root && &k == cases) ASSERT_EQ(chown(target.c_str(), NobodyUid(), NobodyGid()), 0);
     const ProcessResult r = Encrypt({"-o", target}, nobody);
     EXPECT_EQ(r.status, 1) << k.name;
     EXPECT_NE(r.err.find("memocrypt-cli: cannot "), std::string::npos) << k.name << ": " << r.err;

@@ -184,11 +184,8 @@ TEST_F(TerminalTest, APasswordTheTerminalMayHaveCutIsRefused) {
 // when a signal ends the run, as it is at the end of a run.
 TEST_F(TerminalTest, ProgressLineIsClearedOnCtrlC) {
   const std::string big = folder_.Path("big");
-  ASSERT_EQ(truncate(big.c_str(), 0), -1);  // not there yet
-  {
-    std::ofstream(big, std::ios::binary).put('x');
-    ASSERT_EQ(truncate(big.c_str(), 8ll << 30), 0);  // sparse: costs no disk
-  }
+  std::ofstream(big, std::ios::binary).put('x');
+  ASSERT_EQ(truncate(big.c_str(), 8ll << 30), 0);  // sparse: costs no disk
   PtyChild child;
   SpawnOnPty(child, {"encrypt", "--password-env", "PW", "-i", big, "-o", "/dev/null"}, {{"PW", "pw"}});
   ASSERT_TRUE(child.WaitFor("MB/s", 10000)) << "no progress line: " << child.seen;
