@@ -112,7 +112,9 @@ TEST(OutputTarget, RefusesWhatAShellWouldRefuse) {
     folder.Write(sub + "/out", "keep me");
     ASSERT_EQ(chmod(target.c_str(), k.fileMode), 0);
     // The read-only file is the tool user's own: only its mode stands in the way.
-    if (root && &k == cases) ASSERT_EQ(chown(target.c_str(), NobodyUid(), NobodyGid()), 0);
+    if (root && &k == cases) {
+      ASSERT_EQ(chown(target.c_str(), NobodyUid(), NobodyGid()), 0);
+    }
     const ProcessResult r = Encrypt({"-o", target}, nobody);
     EXPECT_EQ(r.status, 1) << k.name;
     EXPECT_NE(r.err.find("memocrypt-cli: cannot "), std::string::npos) << k.name << ": " << r.err;
