@@ -27,6 +27,18 @@ checks off for texts that need it. Encrypting with an empty password warns.
 
 Exit status: 0 success, 1 failure, 2 bad usage.)";
 
+// An empty name would silently mean "no such option" and fall back to the prompt.
+const CLI::Validator kNotEmpty(
+    [](std::string& value) { return value.empty() ? std::string("must not be empty") : std::string(); }, "", "");
+
+const CLI::Validator kDescriptor(
+    [](std::string& value) {
+      return value.find_first_not_of("0123456789") == std::string::npos && !value.empty() && value.size() <= 9
+                 ? std::string()
+                 : std::string("must be the number of an open file descriptor (0 or more)");
+    },
+    "", "");
+
 // The help in 80 columns: each option with its value's name only, padded to one
 // column, its description wrapped at spaces beside it (or below it when the option is
 // longer than the column), so that no option is broken or runs into its text.
@@ -89,15 +101,17 @@ void AddCipherOptions(CLI::App& command, Options& o) {
       ->type_name("FILE");
   CLI::Option* file =
       command.add_option("--password-file", o.passwordFile, "the password is the first line of FILE (without LF or CR LF)")
-          ->type_name("FILE");
+          ->type_name("FILE")
+          ->check(kNotEmpty);
   CLI::Option* env =
       command.add_option("--password-env", o.passwordEnv, "the password is the value of environment variable VAR")
-          ->type_name("VAR");
+          ->type_name("VAR")
+          ->check(kNotEmpty);
   CLI::Option* fd = command
                         .add_option("--password-fd", o.passwordFd,
                                     "the password is the first line read from open file descriptor N")
                         ->type_name("N")
-                        ->check(CLI::NonNegativeNumber);
+                        ->check(kDescriptor);
   file->excludes(env)->excludes(fd);
   env->excludes(fd);
   command.add_option("--encoding", o.encoding,

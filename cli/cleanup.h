@@ -1,6 +1,8 @@
-// Cleanup that must happen even when SIGINT, SIGTERM or SIGHUP ends the program: the
-// temporary output file goes, and a terminal left without echo gets it back. The
-// handlers then exit with 128 + the signal's number.
+// Cleanup that must happen whatever signal ends the program: the temporary output
+// file goes, a terminal left without echo gets it back, and a progress line is
+// cleared. The handlers then exit with 128 + the signal's number. A stop (Ctrl-Z)
+// during a password prompt gives the terminal back its echo for the shell, and the
+// prompt turns it off again when the program continues.
 #pragma once
 
 #include <signal.h>
@@ -11,11 +13,15 @@ void InstallSignalCleanup();
 // The temporary file to remove if a signal comes; nullptr once it is renamed or gone.
 void SetTemporaryFile(const char* path);
 
-// The terminal settings to restore if a signal comes; fd -1 once they are restored.
-void SetTerminalToRestore(int fd, const termios* saved);
+// The terminal settings to restore if a signal comes (saved) and to put back after a
+// stop (quiet); fd -1 once they are restored.
+void SetTerminalToRestore(int fd, const termios* saved, const termios* quiet = nullptr);
 
-// Holds back the three signals in its scope, so that creating a file and recording it
-// for cleanup happen as one step.
+// Whether a progress line stands on standard error, to be cleared if a signal comes.
+void SetProgressLineShown(bool shown);
+
+// Holds back the handled signals in its scope, so that creating a file and recording
+// it for cleanup happen as one step.
 class SignalBlock {
  public:
   SignalBlock();

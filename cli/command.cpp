@@ -1,5 +1,7 @@
 #include "command.h"
 
+#include <unistd.h>
+
 #include <iostream>
 #include <memory>
 
@@ -16,11 +18,20 @@
 
 namespace {
 
+// The window's passphrase box takes at most this many bytes.
+constexpr std::size_t kWindowPassphraseMax = 255;
+
 // The terminal, the password sources and our files speak UTF-8.
 constexpr const char* kTerminalEncoding = "UTF-8";
 
 std::unique_ptr<CodePageConverter> PlainTextConverter(const Options& o) {
   if (o.encoding.empty()) return nullptr;
+  // iconv reads "//TRANSLIT" and "//IGNORE" after a name as orders to replace or drop
+  // characters without a word: the text would change and no error would say so.
+  if (o.encoding.find("//") != std::string::npos)
+    throw UsageError("--encoding " + o.encoding +
+                     ": suffixes such as //TRANSLIT and //IGNORE are refused, since they change or drop characters "
+                     "without a word; give the code page's name alone");
   try {
     const bool encrypting = o.direction == Direction::Encrypt;
     return std::make_unique<CodePageConverter>(encrypting ? kTerminalEncoding : o.encoding,
@@ -57,8 +68,9 @@ int RunCommand(const Options& o) {
   std::unique_ptr<CodePageConverter> plainText = PlainTextConverter(o);
   CheckPasswordFd(o);
 
+  if (o.in == "-" && StandardDescriptorWasClosed(STDIN_FILENO)) throw Failure("standard input is closed; use -i FILE");
   Input input(o.in);
-  CheckOutputIsNotInput(o.out, input);
+  CheckOutput(o.out, input);
 
   const bool encrypting = o.direction == Direction::Encrypt;
   std::string password = ObtainPassword(o, encrypting);
@@ -67,6 +79,9 @@ int RunCommand(const Options& o) {
   if (encrypting && password.empty())
     std::cerr << "memocrypt-cli: warning: the password is empty; anyone can decrypt the text\n";
   if (plainText) ConvertPassword(password, o.encoding);
+  if (o.lines && password.size() > kWindowPassphraseMax)
+    std::cerr << "memocrypt-cli: warning: the passphrase has " + std::to_string(password.size()) +
+                     " bytes; texts made in the window use at most " + std::to_string(kWindowPassphraseMax) + "\n";
 
   Output output(o.out);
   {

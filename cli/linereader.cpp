@@ -4,6 +4,7 @@
 
 #include "input.h"
 #include "progress.h"
+#include "wipe.h"
 
 namespace {
 
@@ -13,6 +14,8 @@ constexpr std::size_t kReadSize = 256 * 1024;
 
 LineReader::LineReader(Input& input, Progress& progress, std::function<void()> beforeRead)
     : input_(input), progress_(progress), beforeRead_(std::move(beforeRead)), buffer_(kReadSize) {}
+
+LineReader::~LineReader() { SecureWipe(buffer_.data(), buffer_.size()); }
 
 bool LineReader::Next(Piece& piece) {
   for (;;) {

@@ -22,6 +22,7 @@ class LineReader {
   // there, so each line goes out before the input may block, and bulk input still
   // goes through in large writes.
   LineReader(Input& input, Progress& progress, std::function<void()> beforeRead = {});
+  ~LineReader();  // wipes the buffer: it held text
 
   // The next piece of the current line. A last line without LF is a line when it is
   // not empty. False at the end of the input.

@@ -1,12 +1,17 @@
 // memocrypt-cli: the two cipher text formats for scripts and terminals.
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <iostream>
 #include <new>
+#include <sstream>
+#include <string>
 
 #include "arguments.h"
 #include "command.h"
 #include "failure.h"
+#include "output.h"
 #include "selftest.h"
 
 namespace {
@@ -17,6 +22,15 @@ int Fail(const std::string& message, int status) {
   return status;
 }
 
+void WriteStandardOutput(const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw SystemFailure("cannot write standard output", errno);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -24,10 +38,17 @@ int main(int argc, char** argv) {
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
 
-  const Invocation invocation = ParseArguments(argc, argv, std::cout, std::cerr);
+  // Before any file is opened: none may take the number of a closed standard stream.
+  GuardStandardDescriptors();
+
+  // Help and version are gathered and written with one checked write: they count as
+  // done only once they are out.
+  std::ostringstream answer;
+  const Invocation invocation = ParseArguments(argc, argv, answer, std::cerr);
   try {
     switch (invocation.kind) {
       case Invocation::Kind::Done:
+        WriteStandardOutput(answer.str());
         return invocation.status;
       case Invocation::Kind::SelfTest: {
         const bool passed = RunSelfTests(std::cout);

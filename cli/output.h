@@ -1,24 +1,34 @@
 // The output, written in large blocks with every write checked. A file named with -o
-// is written as a temporary file beside it and renamed over it only by Commit, so a
-// failure (or a signal) leaves the file as it was and no temporary file behind.
+// is written as a private temporary file beside it and renamed over it only by Commit,
+// so a failure (or a signal) leaves the file as it was and no temporary file behind.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <string>
 
 class Input;
 
-// Refuses an output that is the input file (same device and inode), before anything
-// is written: truncating or replacing it would lose the input, appending to it would
-// feed the output back in. "-" is standard output.
-void CheckOutputIsNotInput(const std::string& path, const Input& input);
+// Run first in main: a standard descriptor (0, 1, 2) that is closed gets /dev/null,
+// so that no file opened later takes its number, and is remembered as closed.
+void GuardStandardDescriptors();
+bool StandardDescriptorWasClosed(int fd);
+
+// Refuses, before anything is read, asked or written: an output that is the input
+// file (same device and inode), since truncating or replacing it would lose the input
+// and appending to it would feed the output back in; a closed standard output; a file
+// that we may not write or that the rename could not replace. "-" is standard output.
+void CheckOutput(const std::string& path, const Input& input);
 
 class Output {
  public:
-  // "-" is standard output. An existing file that is not a regular file (a device, a
-  // pipe) is written in place: there is nothing to rename over.
+  // "-" is standard output. A name that stands for a descriptor (/dev/stdout,
+  // /dev/fd/N, /proc/self/fd/N) is written through that descriptor, as "-" is, and an
+  // existing file that is not a regular file (a device, a pipe, a socket) is written
+  // in place: reopening a descriptor's link would truncate what it points to.
   explicit Output(const std::string& path);
-  // Without Commit the temporary file is removed.
+  // Without Commit the temporary file is removed. The buffer is wiped: it held text.
   ~Output();
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -40,5 +50,9 @@ class Output {
   std::string temporary_;  // empty when writing in place
   int fd_ = -1;
   bool ownsFd_ = false;
+  mode_t mode_ = 0;         // the replaced file's mode, given just before the rename
+  bool keepOwner_ = false;  // as root, the new file gets the old file's owner and group
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
   std::string buffer_;
 };

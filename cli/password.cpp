@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "failure.h"
 #include "options.h"
+#include "output.h"
 #include "prompt.h"
 #include "wipe.h"
 
@@ -58,22 +60,37 @@ std::string FromFile(const std::string& path) {
   }
 }
 
+// The value is taken and then wiped where it stood, so that neither the process's
+// memory nor its environment shown in /proc keeps it.
 std::string FromEnvironment(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
+  char* value = std::getenv(name.c_str());
   if (value == nullptr) throw Failure("environment variable " + name + " is not set");
-  return value;
+  const std::size_t size = std::strlen(value);
+  std::string password;
+  password.reserve(size + 1);  // on the heap however short: no copy in the string itself
+  password.assign(value, size);
+  SecureWipe(value, size);
+  unsetenv(name.c_str());
+  return password;
 }
 
 }  // namespace
 
 void CheckPasswordFd(const Options& options) {
-  if (options.passwordFd >= 0 && fcntl(options.passwordFd, F_GETFD) == -1)
+  // A standard descriptor that was closed holds /dev/null now (GuardStandardDescriptors).
+  if (options.passwordFd >= 0 &&
+      (fcntl(options.passwordFd, F_GETFD) == -1 || StandardDescriptorWasClosed(options.passwordFd)))
     throw UsageError("--password-fd " + std::to_string(options.passwordFd) + ": not an open file descriptor");
 }
 
 std::string ObtainPassword(const Options& options, bool confirm) {
   if (!options.passwordFile.empty()) return FromFile(options.passwordFile);
   if (!options.passwordEnv.empty()) return FromEnvironment(options.passwordEnv);
-  if (options.passwordFd >= 0) return ReadFirstLine(options.passwordFd, "descriptor " + std::to_string(options.passwordFd));
+  if (options.passwordFd >= 0) {
+    const std::string what = "descriptor " + std::to_string(options.passwordFd);
+    // A terminal is read as the prompt reads it: without echo.
+    if (isatty(options.passwordFd)) return ReadFromTerminal(options.passwordFd, what);
+    return ReadFirstLine(options.passwordFd, what);
+  }
   return AskOnTerminal(confirm);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "cleanup.h"
 #include "input.h"
 
 namespace {
@@ -40,6 +41,7 @@ void Progress::Draw() {
   const double percent = total_ > 0 ? 100.0 * static_cast<double>(done_) / static_cast<double>(total_) : 0.0;
   const double rate = seconds > 0 ? static_cast<double>(done_) / 1e6 / seconds : 0.0;
   char line[64];
+  SetProgressLineShown(true);  // a signal now clears it too
   Put(line, std::snprintf(line, sizeof line, "\r%5.1f%%  %7.1f MB/s ", percent > 100 ? 100.0 : percent, rate));
 }
 
@@ -48,4 +50,5 @@ void Progress::Clear() {
   shown_ = false;
   static const char kBlank[] = "\r                         \r";
   Put(kBlank, sizeof kBlank - 1);
+  SetProgressLineShown(false);
 }

@@ -13,73 +13,106 @@
 
 namespace {
 
-constexpr std::size_t kMaxTyped = 4096;
+// A terminal in line mode keeps at most 4,095 characters of a line and drops the rest
+// without a word, so a line that long may have been cut: it is refused, never used.
+constexpr std::size_t kTerminalLineMax = 4095;
+constexpr int kAttempts = 3;
 
 class Terminal {
  public:
-  Terminal() : fd_(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)) {
+  // Opens the controlling terminal.
+  Terminal() : fd_(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)), owned_(true) {
     if (fd_ < 0)
       throw Failure(
           "no password given and no terminal to ask for it; use --password-file, --password-env or --password-fd");
   }
-  ~Terminal() { close(fd_); }
+  // Uses a descriptor the caller gave.
+  explicit Terminal(int fd) : fd_(fd), owned_(false) {}
+  ~Terminal() {
+    if (owned_) close(fd_);
+  }
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  std::string Ask(const char* prompt) {
+  std::string Ask(const char* prompt, const std::string& what) {
     termios saved {};
     if (tcgetattr(fd_, &saved) != 0) throw SystemFailure("cannot use the terminal", errno);
     termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    SetTerminalToRestore(fd_, &saved);
+    SetTerminalToRestore(fd_, &saved, &quiet);
     if (tcsetattr(fd_, TCSAFLUSH, &quiet) != 0) {
       SetTerminalToRestore(-1, nullptr);
       throw SystemFailure("cannot turn off echo on the terminal", errno);
     }
     std::string typed;
-    typed.reserve(kMaxTyped + 1);  // never reallocated: no copy of it is left behind
+    typed.reserve(kTerminalLineMax + 2);  // never reallocated: no copy of it is left behind
     bool ended = false;
+    int error = 0;
     Put(prompt);
     for (;;) {
       char c;
       const ssize_t n = read(fd_, &c, 1);
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0) error = errno;
       if (n <= 0) break;
       if (c == '\n') {
         ended = true;
         break;
       }
-      if (typed.size() < kMaxTyped) typed.push_back(c);
+      if (typed.size() <= kTerminalLineMax) typed.push_back(c);
       c = 0;
     }
     tcsetattr(fd_, TCSAFLUSH, &saved);
     SetTerminalToRestore(-1, nullptr);
     Put("\n");
+    if (error != 0) {
+      Wipe(typed);
+      throw SystemFailure("cannot read the password from " + what, error);
+    }
     if (!ended && typed.empty()) throw Failure("no password entered");
-    if (!typed.empty() && typed.back() == '\r') typed.pop_back();
+    if (typed.size() >= kTerminalLineMax) {
+      Wipe(typed);
+      throw Failure("the password typed on " + what + " reaches " + std::to_string(kTerminalLineMax) +
+                    " characters, where a terminal cuts a line; give a longer one with --password-file");
+    }
+    if (!typed.empty() && typed.back() == '\r') {
+      typed.back() = 0;
+      typed.pop_back();
+    }
     return typed;
   }
 
- private:
   void Put(const char* text) { (void)!write(fd_, text, std::strlen(text)); }
 
+ private:
   int fd_;
+  bool owned_;
 };
 
 }  // namespace
 
 std::string AskOnTerminal(bool confirm) {
   Terminal terminal;
-  std::string password = terminal.Ask("Password: ");
-  if (!confirm) return password;
-  try {
-    std::string again = terminal.Ask("Password (again): ");
-    const bool same = again == password;
-    Wipe(again);
-    if (!same) throw Failure("the two passwords do not match");
-  } catch (...) {
+  for (int attempt = 1;; ++attempt) {
+    std::string password = terminal.Ask("Password: ", "the terminal");
+    if (!confirm) return password;
+    bool same = false;
+    try {
+      std::string again = terminal.Ask("Password (again): ", "the terminal");
+      same = again == password;
+      Wipe(again);
+    } catch (...) {
+      Wipe(password);
+      throw;
+    }
+    if (same) return password;
     Wipe(password);
-    throw;
+    if (attempt == kAttempts) throw Failure("the two passwords do not match");
+    terminal.Put("The two passwords do not match; try again.\n");
   }
-  return password;
+}
+
+std::string ReadFromTerminal(int fd, const std::string& what) {
+  Terminal terminal(fd);
+  return terminal.Ask("Password: ", what);
 }

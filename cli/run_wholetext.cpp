@@ -25,6 +25,7 @@ void EncryptWholeTextStream(Streams& s, const std::string& password) {
   std::string plain, converted, text;
   WipeOnExit wipePlain(plain), wipeConverted(converted);
   plain.resize(kReadSize);
+  if (s.plainText) converted.reserve(4 * kReadSize);  // never grown: no freed copy is left
   try {
     for (;;) {
       const std::size_t n = s.input.Read(plain.data(), plain.size());
@@ -62,6 +63,10 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
   std::size_t held = 0;
   std::string plain, converted;
   WipeOnExit wipePlain(plain), wipeConverted(converted);
+  // Room for the largest piece up front: a buffer that grew would leave a freed copy
+  // of plain text behind. A code page's text grows at most fourfold in UTF-8.
+  plain.reserve(kReadSize + kHold);
+  if (s.plainText) converted.reserve(4 * (kReadSize + kHold));
 
   auto emit = [&](const char* data, std::size_t size, bool last) {
     plain.clear();

@@ -10,6 +10,24 @@
 // right after it, which is exactly when secrets are wiped.
 void SecureWipe(void* p, std::size_t size, std::uint8_t fill = 0) noexcept;
 
+// Zeroes the vector registers xmm0-xmm15. A hardware path leaves round keys and
+// message words in them after it returns, and the dynamic linker's lazy binding or a
+// signal's delivery would then save them onto the stack; each hardware path calls
+// this before it returns. A path that uses wider registers clears those itself.
+inline void WipeVectorRegisters() noexcept {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  __asm__ __volatile__(
+      "pxor %%xmm0, %%xmm0\n\tpxor %%xmm1, %%xmm1\n\tpxor %%xmm2, %%xmm2\n\tpxor %%xmm3, %%xmm3\n\t"
+      "pxor %%xmm4, %%xmm4\n\tpxor %%xmm5, %%xmm5\n\tpxor %%xmm6, %%xmm6\n\tpxor %%xmm7, %%xmm7\n\t"
+      "pxor %%xmm8, %%xmm8\n\tpxor %%xmm9, %%xmm9\n\tpxor %%xmm10, %%xmm10\n\tpxor %%xmm11, %%xmm11\n\t"
+      "pxor %%xmm12, %%xmm12\n\tpxor %%xmm13, %%xmm13\n\tpxor %%xmm14, %%xmm14\n\tpxor %%xmm15, %%xmm15"
+      :
+      :
+      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12",
+        "xmm13", "xmm14", "xmm15", "memory");
+#endif
+}
+
 // Wipes every byte the string owns, its spare capacity included (a line that was cut
 // short leaves its bytes there), and empties it.
 void Wipe(std::string& s) noexcept;

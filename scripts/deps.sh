@@ -5,9 +5,9 @@ set -euo pipefail
 
 # The window: Qt 6 Widgets, its SVG icon plugin, and a font with Hangul for the captions.
 # The tests validate the desktop entry, the AppStream data, the man pages and the
-# completions of the three shells.
+# completions of the three shells; gdb runs the command-line tool for the memory scan.
 packages=(g++ cmake ninja-build pkg-config libcli11-dev libgtest-dev libssl-dev
-          qt6-base-dev libqt6svg6 fonts-nanum desktop-file-utils appstream mandoc zsh fish "$@")
+          qt6-base-dev libqt6svg6 fonts-nanum desktop-file-utils appstream mandoc zsh fish gdb "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include "mcrijndael_aesni.h"
 
 #include "cpu.h"
+#include "wipe.h"
 
 #if MEMOCRYPT_X86
 
@@ -50,6 +51,24 @@ AESNI_TARGET inline void WipeKeys(__m128i k[15]) {
   __asm__ __volatile__("" : : "r"(k) : "memory");
 }
 
+// The round keys and blocks also leave the wide registers as zeros: VZEROALL clears
+// zmm0-zmm15 whole, and zmm16-zmm31 are cleared one by one.
+VAES_TARGET inline void WipeWideRegisters() {
+  __asm__ __volatile__(
+      "vzeroall\n\t"
+      "vpxord %%zmm16, %%zmm16, %%zmm16\n\tvpxord %%zmm17, %%zmm17, %%zmm17\n\tvpxord %%zmm18, %%zmm18, %%zmm18\n\t"
+      "vpxord %%zmm19, %%zmm19, %%zmm19\n\tvpxord %%zmm20, %%zmm20, %%zmm20\n\tvpxord %%zmm21, %%zmm21, %%zmm21\n\t"
+      "vpxord %%zmm22, %%zmm22, %%zmm22\n\tvpxord %%zmm23, %%zmm23, %%zmm23\n\tvpxord %%zmm24, %%zmm24, %%zmm24\n\t"
+      "vpxord %%zmm25, %%zmm25, %%zmm25\n\tvpxord %%zmm26, %%zmm26, %%zmm26\n\tvpxord %%zmm27, %%zmm27, %%zmm27\n\t"
+      "vpxord %%zmm28, %%zmm28, %%zmm28\n\tvpxord %%zmm29, %%zmm29, %%zmm29\n\tvpxord %%zmm30, %%zmm30, %%zmm30\n\t"
+      "vpxord %%zmm31, %%zmm31, %%zmm31"
+      :
+      :
+      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12",
+        "xmm13", "xmm14", "xmm15", "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24",
+        "xmm25", "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31", "memory");
+}
+
 }  // namespace
 
 // Single blocks read the round keys straight from the schedule: a copy would only be
@@ -58,12 +77,14 @@ AESNI_TARGET void EncryptBlock(RoundKeys rk, unsigned rounds, const std::uint8_t
   __m128i x = _mm_xor_si128(Load(in), Key(rk, 0));
   for (unsigned r = 1; r < rounds; ++r) x = _mm_aesenc_si128(x, Key(rk, r));
   Store(out, _mm_aesenclast_si128(x, Key(rk, rounds)));
+  WipeVectorRegisters();
 }
 
 AESNI_TARGET void DecryptBlock(RoundKeys dk, unsigned rounds, const std::uint8_t in[16], std::uint8_t out[16]) noexcept {
   __m128i x = _mm_xor_si128(Load(in), Key(dk, rounds));
   for (unsigned r = rounds - 1; r > 0; --r) x = _mm_aesdec_si128(x, Key(dk, r));
   Store(out, _mm_aesdeclast_si128(x, Key(dk, 0)));
+  WipeVectorRegisters();
 }
 
 // Each block waits for the one before, so encryption runs one block at a time; what
@@ -95,6 +116,7 @@ AESNI_TARGET void EncryptCBC(RoundKeys rk, unsigned rounds, const std::uint8_t* 
     default: EncryptCBCRounds<14>(k, in, out, blocks, chain); break;
   }
   WipeKeys(k);
+  WipeVectorRegisters();
 }
 
 // Decryption can run eight blocks at once: each needs only its own cipher block and
@@ -131,6 +153,7 @@ AESNI_TARGET void DecryptCBC(RoundKeys dk, unsigned rounds, const std::uint8_t* 
   }
   Store(chain, prev);
   WipeKeys(k);
+  WipeVectorRegisters();
 }
 
 AESNI_TARGET void CTR(RoundKeys rk, unsigned rounds, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
@@ -169,6 +192,7 @@ AESNI_TARGET void CTR(RoundKeys rk, unsigned rounds, const std::uint8_t* in, std
   __builtin_memcpy(counter, &hi, 8);
   __builtin_memcpy(counter + 8, &lo, 8);
   WipeKeys(k);
+  WipeVectorRegisters();
 }
 
 // Sixteen blocks per step in four 512-bit registers of four blocks each. The block
@@ -205,6 +229,7 @@ VAES_TARGET void DecryptCBCVaes(RoundKeys dk, unsigned rounds, const std::uint8_
     Store(chain, _mm512_extracti32x4_epi32(prev, 3));
     for (unsigned r = 0; r < 15; ++r) k[r] = _mm512_setzero_si512();
     __asm__ __volatile__("" : : "r"(k) : "memory");
+    WipeWideRegisters();
   }
   DecryptCBC(dk, rounds, in + 16 * wide, out + 16 * wide, blocks - wide, chain);
 }

@@ -1,12 +1,23 @@
 #include "process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -16,17 +27,20 @@ void Check(bool ok, const char* what) {
 }
 
 [[noreturn]] void Exec(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                       const std::vector<std::string>& unsetEnv) {
-  setsid();
+                       const std::vector<std::string>& unsetEnv, const std::vector<std::string>& prefix = {},
+                       bool newSession = true) {
+  if (newSession) setsid();
   // Dispositions as a shell would give them, whatever the test runner ignores.
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
   for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
   for (const std::string& name : unsetEnv) unsetenv(name.c_str());
   std::vector<char*> argv;
+  for (const std::string& a : prefix) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(const_cast<char*>(MEMOCRYPT_CLI));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  execv(MEMOCRYPT_CLI, argv.data());
+  if (prefix.empty()) execv(MEMOCRYPT_CLI, argv.data());
+  else execvp(argv[0], argv.data());
   _exit(127);
 }
 
@@ -77,7 +91,7 @@ ProcessResult RunCli(const ProcessSpec& launch) {
     std::vector<int> moved;
     for (auto [from, to] : extra) moved.push_back(fcntl(from, F_DUPFD, 100));
     for (std::size_t i = 0; i < extra.size(); ++i) dup2(moved[i], extra[i].second);
-    Exec(launch.args, launch.env, launch.unsetEnv);
+    Exec(launch.args, launch.env, launch.unsetEnv, launch.prefix);
   }
   for (auto [from, to] : extra) close(from);
   close(in[0]);
@@ -123,4 +137,133 @@ ProcessResult RunCli(const ProcessSpec& launch) {
   close(err[0]);
   result.status = WaitFor(pid);
   return result;
+}
+
+uid_t NobodyUid() {
+  const passwd* p = getpwnam("nobody");
+  return p ? p->pw_uid : 65534;
+}
+
+gid_t NobodyGid() {
+  const passwd* p = getpwnam("nobody");
+  return p ? p->pw_gid : 65534;
+}
+
+std::vector<std::string> AsNobody() {
+  if (geteuid() != 0) return {};
+  return {"setpriv", "--reuid=" + std::to_string(NobodyUid()), "--regid=" + std::to_string(NobodyGid()),
+          "--clear-groups", "--"};
+}
+
+TempFolder::TempFolder() {
+  char pattern[] = "/tmp/memocrypt-cli-test.XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  const std::string command = "rm -rf '" + dir_ + "'";
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir_.c_str());
+}
+
+void TempFolder::Write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(Path(name), std::ios::binary) << bytes;
+}
+
+std::string TempFolder::Read(const std::string& name) const {
+  std::ifstream f(Path(name), std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+std::vector<std::string> TempFolder::Files(const std::string& sub) const {
+  std::vector<std::string> names;
+  DIR* d = opendir(sub.empty() ? dir_.c_str() : Path(sub).c_str());
+  if (d == nullptr) return names;
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+PtyChild::~PtyChild() {
+  if (pid > 0) {
+    if (tool > 0) kill(tool, SIGKILL);
+    kill(pid, SIGKILL);
+    ::WaitFor(pid);
+  }
+  if (master >= 0) close(master);
+  if (slave >= 0) close(slave);
+}
+
+bool PtyChild::WaitFor(const std::string& text, int timeoutMs, std::size_t from) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (seen.find(text, from) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) return seen.find(text, from) != std::string::npos;
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void PtyChild::Type(const std::string& keys) const {
+  Check(write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()), "write to the terminal");
+}
+
+bool PtyChild::EchoOn() const {
+  termios t {};
+  Check(tcgetattr(slave, &t) == 0, "tcgetattr");
+  return (t.c_lflag & ECHO) != 0;
+}
+
+void SpawnOnPty(PtyChild& child, const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                int in, bool jobControl) {
+  Check(openpty(&child.master, &child.slave, nullptr, nullptr, nullptr) == 0, "openpty");
+  fcntl(child.master, F_SETFD, FD_CLOEXEC);
+  fcntl(child.slave, F_SETFD, FD_CLOEXEC);
+  int report[2];
+  Check(pipe2(report, O_CLOEXEC) == 0, "pipe");
+  child.pid = fork();
+  Check(child.pid >= 0, "fork");
+  if (child.pid == 0) {
+    setsid();
+    ioctl(child.slave, TIOCSCTTY, 0);
+    dup2(in >= 0 ? in : child.slave, 0);
+    dup2(child.slave, 1);
+    dup2(child.slave, 2);
+    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU, SIGQUIT}) signal(s, SIG_DFL);
+    pid_t tool = getpid();
+    if (jobControl) {
+      tool = fork();
+      if (tool == 0) {
+        // Its own group, made the terminal's foreground group before the tool starts.
+        setpgid(0, 0);
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(STDOUT_FILENO, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        close_range(3, ~0u, 0);
+        Exec(args, env, {}, {}, false);
+      }
+    }
+    (void)!write(report[1], &tool, sizeof tool);
+    if (jobControl) {
+      // Waits as a shell does, through stops, for the end.
+      int status = 0;
+      while (waitpid(tool, &status, WUNTRACED) >= 0 && !WIFEXITED(status) && !WIFSIGNALED(status)) {
+      }
+      _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    close_range(3, ~0u, 0);
+    Exec(args, env, {}, {}, false);
+  }
+  close(report[1]);
+  Check(read(report[0], &child.tool, sizeof child.tool) == sizeof child.tool, "read the tool's pid");
+  close(report[0]);
 }

@@ -1,0 +1,236 @@
+// Where -o writes: names that stand for a descriptor are written through it, a file
+// that a shell's ">" would refuse is refused before any work, and a replaced file
+// keeps its owner and permission bits but never setuid or setgid. Then the small
+// statuses: help into a full device, empty option values, a closed standard output.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "mcrijndael.h"
+#include "process.h"
+#include "wholetext.h"
+
+namespace {
+
+const std::string kPassword = "output password";
+const std::string kText = "some plain text\n";
+
+std::string WholeText(const std::string& text) {
+  TMC_rijndael cipher;
+  return EncryptWholeText(cipher, text, kPassword) + "\n";
+}
+
+ProcessResult Encrypt(std::vector<std::string> args, const std::vector<std::string>& prefix = {}) {
+  ProcessSpec launch;
+  launch.args = {"encrypt", "--password-env", "MC_PASSWORD"};
+  launch.args.insert(launch.args.end(), args.begin(), args.end());
+  launch.env["MC_PASSWORD"] = kPassword;
+  launch.input = kText;
+  launch.prefix = prefix;
+  return RunCli(launch);
+}
+
+struct stat Stat(const std::string& path) {
+  struct stat s {};
+  EXPECT_EQ(lstat(path.c_str(), &s), 0) << path;
+  return s;
+}
+
+// Standard output is a log file opened for appending, as ">>" opens it: a name for
+// that descriptor appends there and keeps what the log held.
+TEST(OutputTarget, DescriptorNamesWriteThroughTheDescriptor) {
+  TempFolder folder;
+  ASSERT_EQ(symlink("/dev/stdout", folder.Path("link-to-stdout").c_str()), 0);
+  for (const std::string& name : std::vector<std::string>{"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1",
+                                                          folder.Path("link-to-stdout")}) {
+    folder.Write("log.txt", "LOG1\n");
+    const int log = open(folder.Path("log.txt").c_str(), O_WRONLY | O_APPEND);
+    const int in = open("/dev/null", O_RDONLY);
+    ASSERT_GE(log, 0);
+    const pid_t pid = SpawnCli({"encrypt", "--password-env", "MC_PASSWORD", "-o", name}, {{"MC_PASSWORD", kPassword}},
+                               in, log, 2);
+    EXPECT_EQ(WaitFor(pid), 0) << name;
+    close(log);
+    close(in);
+    EXPECT_EQ(folder.Read("log.txt"), "LOG1\n" + WholeText("")) << name;
+    EXPECT_TRUE(S_ISLNK(Stat(folder.Path("link-to-stdout")).st_mode));
+  }
+  EXPECT_EQ(folder.Files(), (std::vector<std::string>{"link-to-stdout", "log.txt"}));
+}
+
+TEST(OutputTarget, AFifoIsWrittenInPlace) {
+  TempFolder folder;
+  ASSERT_EQ(mkfifo(folder.Path("fifo").c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    const int fd = open(folder.Path("fifo").c_str(), O_RDONLY);
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+  });
+  const ProcessResult r = Encrypt({"-o", folder.Path("fifo")});
+  reader.join();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(received, WholeText(kText));
+  EXPECT_TRUE(S_ISFIFO(Stat(folder.Path("fifo")).st_mode));
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"fifo"});
+}
+
+// Targets that another user's tool must leave alone: refused before any work, with
+// the file and the folder as they were.
+TEST(OutputTarget, RefusesWhatAShellWouldRefuse) {
+  // Root may write any file, as a shell's ">" may: these run as nobody then.
+  const std::vector<std::string> nobody = AsNobody();
+  const bool root = geteuid() == 0;
+  TempFolder folder;
+  ASSERT_EQ(chmod(folder.Path("").c_str(), 0755), 0);
+  struct Case {
+    const char* name;
+    mode_t folderMode;
+    mode_t fileMode;
+    std::string inMessage;
+  } cases[] = {
+      {"read-only file", 0777, 0444, "Permission denied"},
+      {"another owner's file", 0777, 0644, "Permission denied"},
+      // Writable by all, but in a sticky folder only its owner may replace it.
+      {"sticky folder", 01777, 0666, "sticky"},
+  };
+  for (const Case& k : cases) {
+    if (!root && &k != cases) {
+      std::printf("skipped \"%s\": needs root, to make a file of another owner\n", k.name);
+      continue;
+    }
+    const std::string sub = std::string("f") + std::to_string(&k - cases);
+    ASSERT_EQ(mkdir(folder.Path(sub).c_str(), 0700), 0);
+    ASSERT_EQ(chmod(folder.Path(sub).c_str(), k.folderMode), 0);
+    const std::string target = folder.Path(sub + "/out");
+    folder.Write(sub + "/out", "keep me");
+    ASSERT_EQ(chmod(target.c_str(), k.fileMode), 0);
+    // The read-only file is the tool user's own: only its mode stands in the way.
+    if (root && &k == cases) {
+      ASSERT_EQ(chown(target.c_str(), NobodyUid(), NobodyGid()), 0);
+    }
+    const ProcessResult r = Encrypt({"-o", target}, nobody);
+    EXPECT_EQ(r.status, 1) << k.name;
+    EXPECT_NE(r.err.find("memocrypt-cli: cannot "), std::string::npos) << k.name << ": " << r.err;
+    EXPECT_NE(r.err.find(k.inMessage), std::string::npos) << k.name << ": " << r.err;
+    EXPECT_EQ(folder.Read(sub + "/out"), "keep me") << k.name;
+    EXPECT_EQ(folder.Files(sub), std::vector<std::string>{"out"}) << k.name;
+  }
+}
+
+TEST(OutputTarget, AReplacedFileKeepsOwnerAndPermissionsButNeverSetuid) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root: the file belongs to another user";
+  TempFolder folder;
+  folder.Write("tool", "#!/bin/sh\n");
+  const std::string target = folder.Path("tool");
+  ASSERT_EQ(chown(target.c_str(), NobodyUid(), NobodyGid()), 0);
+  ASSERT_EQ(chmod(target.c_str(), 06755), 0);
+  const ProcessResult r = Encrypt({"-o", target});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const struct stat s = Stat(target);
+  EXPECT_EQ(s.st_mode & 07777, 0755u);
+  EXPECT_EQ(s.st_uid, NobodyUid());
+  EXPECT_EQ(s.st_gid, NobodyGid());
+  EXPECT_EQ(folder.Read("tool"), WholeText(kText));
+}
+
+// The temporary name adds to the target's; it must fit even when the target's name
+// uses the whole 255 bytes a folder entry allows.
+TEST(OutputTarget, LongestNamesAreReplaced) {
+  TempFolder folder;
+  for (const std::size_t length : {200u, 247u, 248u, 255u}) {
+    const std::string name(length, 'n');
+    folder.Write(name, "old");
+    const ProcessResult r = Encrypt({"-o", folder.Path(name)});
+    EXPECT_EQ(r.status, 0) << length << ": " << r.err;
+    EXPECT_EQ(folder.Read(name), WholeText(kText)) << length;
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{name}) << length;
+    unlink(folder.Path(name).c_str());
+  }
+}
+
+// ---- statuses ----
+
+TEST(Statuses, UsageErrorsAndWritesThatFail) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string inMessage;
+  } cases[] = {
+      {{"encrypt", "--password-file", ""}, 2, "--password-file: must not be empty"},
+      {{"encrypt", "--password-env", ""}, 2, "--password-env: must not be empty"},
+      {{"encrypt", "--password-fd", "-1"}, 2, "--password-fd: must be the number of an open file descriptor"},
+      {{"encrypt", "--password-env", "MC_PASSWORD", "--encoding", "CP949//TRANSLIT"}, 2, "//TRANSLIT"},
+      {{"decrypt", "--password-env", "MC_PASSWORD", "--encoding", "CP949//IGNORE"}, 2, "//IGNORE"},
+  };
+  for (const Case& k : cases) {
+    ProcessSpec launch;
+    launch.args = k.args;
+    launch.env["MC_PASSWORD"] = kPassword;
+    const ProcessResult r = RunCli(launch);
+    const std::string shown = ::testing::PrintToString(k.args);
+    EXPECT_EQ(r.status, k.status) << shown << ": " << r.err;
+    EXPECT_NE(r.err.find(k.inMessage), std::string::npos) << shown << ": " << r.err;
+    EXPECT_LT(r.err.size(), 300u) << shown << ": " << r.err;
+    EXPECT_EQ(r.out, "") << shown;
+  }
+}
+
+TEST(Statuses, HelpAndVersionThatCannotBeWrittenFail) {
+  const int full = open("/dev/full", O_WRONLY);
+  const int null = open("/dev/null", O_RDWR);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"--version"}, {"encrypt", "--help"}}) {
+    EXPECT_EQ(WaitFor(SpawnCli(args, {}, null, full, null)), 1) << args[0];
+    EXPECT_EQ(WaitFor(SpawnCli(args, {}, null, null, null)), 0) << args[0];
+  }
+  close(full);
+  close(null);
+}
+
+// With standard output closed, the input file opened next would take its number.
+TEST(Statuses, ClosedStandardOutputIsNamed) {
+  TempFolder folder;
+  folder.Write("plain", kText);
+  int err[2];
+  ASSERT_EQ(pipe(err), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(err[1], 2);
+    close(1);
+    setenv("MC_PASSWORD", "pw", 1);
+    execl(MEMOCRYPT_CLI, MEMOCRYPT_CLI, "encrypt", "--password-env", "MC_PASSWORD", "-i", folder.Path("plain").c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(err[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(n));
+  close(err[0]);
+  EXPECT_EQ(WaitFor(pid), 1);
+  EXPECT_NE(message.find("standard output is closed"), std::string::npos) << message;
+  EXPECT_EQ(folder.Read("plain"), kText);
+}
+
+TEST(Statuses, LongLinePassphraseIsWarnedAbout) {
+  ProcessSpec launch;
+  launch.args = {"encrypt", "--lines", "--password-env", "PW"};
+  for (const std::size_t length : {255u, 256u}) {
+    launch.env["PW"] = std::string(length, 'p');
+    launch.input = "a line\n";
+    const ProcessResult r = RunCli(launch);
+    EXPECT_EQ(r.status, 0);
+    if (length == 255) EXPECT_EQ(r.err, "");
+    else EXPECT_EQ(r.err, "memocrypt-cli: warning: the passphrase has 256 bytes; texts made in the window use at most 255\n");
+  }
+}
+
+}  // namespace

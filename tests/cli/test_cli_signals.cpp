@@ -1,0 +1,89 @@
+// Every catchable signal whose default action ends the process, sent while the tool
+// writes -o: the status is 128 + the signal, the old file is intact, and no temporary
+// file is left, during encrypt and during decrypt (where it holds plain text and is
+// private until the rename).
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "mcrijndael.h"
+#include "process.h"
+#include "wholetext.h"
+
+namespace {
+
+struct SignalCase {
+  int number;
+  bool encrypting;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << (c.encrypting ? "encrypt " : "decrypt ") << c.number;
+}
+
+std::vector<SignalCase> Cases() {
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+                              SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                              SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,  SIGSYS};
+  signals.push_back(SIGRTMIN);
+  signals.push_back(SIGRTMAX);
+  std::vector<SignalCase> cases;
+  for (const bool encrypting : {true, false})
+    for (const int s : signals) cases.push_back({s, encrypting});
+  return cases;
+}
+
+class SignalTest : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalTest, LeavesTheOldFileAndNoTemporaryFile) {
+  const SignalCase k = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps its own handlers for faults; the tool leaves them in place.
+  if (k.number == SIGSEGV || k.number == SIGBUS || k.number == SIGFPE)
+    GTEST_SKIP() << "AddressSanitizer handles " << strsignal(k.number);
+#endif
+  TempFolder folder;
+  folder.Write("out", "keep me");
+  int in[2], sink[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(sink), 0);
+  // For decrypt the tool gets a first piece of cipher text; the pipe stays open, so it
+  // waits for more with its temporary file made.
+  if (!k.encrypting) {
+    TMC_rijndael cipher;
+    const std::string text = EncryptWholeText(cipher, std::string(1000, 'p'), "pw");
+    ASSERT_EQ(write(in[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+  const pid_t pid = SpawnCli({k.encrypting ? "encrypt" : "decrypt", "--password-env", "PW", "-o", folder.Path("out")},
+                             {{"PW", "pw"}}, in[0], sink[1], sink[1]);
+  std::vector<std::string> files;
+  for (int i = 0; i < 500 && (files = folder.Files()).size() < 2; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(files.size(), 2u) << "no temporary file appeared";
+  const std::string temporary = files[0] == "out" ? files[1] : files[0];
+  struct stat s {};
+  ASSERT_EQ(stat(folder.Path(temporary).c_str(), &s), 0);
+  EXPECT_EQ(s.st_mode & 0777, 0600u) << "the temporary file must be private";
+
+  kill(pid, k.number);
+  EXPECT_EQ(WaitFor(pid), 128 + k.number);
+  for (int fd : {in[0], in[1], sink[0], sink[1]}) close(fd);
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"out"});
+  EXPECT_EQ(folder.Read("out"), "keep me");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalTest, ::testing::ValuesIn(Cases()), [](const auto& info) {
+  const char* abbrev = sigabbrev_np(info.param.number);
+  std::string name = abbrev ? abbrev : "RT" + std::to_string(info.param.number);
+  if (info.param.number == SIGRTMIN) name = "RTMIN";
+  if (info.param.number == SIGRTMAX) name = "RTMAX";
+  return std::string(info.param.encrypting ? "Encrypt_" : "Decrypt_") + name;
+});
+
+}  // namespace
