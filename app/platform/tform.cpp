@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "application.h"
+#include "longcommand.h"
 
 TForm::TForm(TComponent* Owner) : QWidget(nullptr), TComponent(Owner) {
   // The window's font, which every control takes: the desktop's sans-serif at
@@ -31,5 +32,8 @@ void TForm::showEvent(QShowEvent* event) {
 
 void TForm::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
+  // A command still running stops at its next step and writes nothing.
+  if (event->isAccepted())
+    if (LongCommand* command = LongCommand::Running(this)) command->Cancel();
   if (event->isAccepted() && Application && Application->MainForm == this) QApplication::quit();
 }
