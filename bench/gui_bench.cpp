@@ -210,6 +210,7 @@ int LineButtons(const std::string& memo) {
   auto* form = new TForm1(Application);
   form->show();
   if (!QTest::qWaitForWindowExposed(form)) return 1;
+  Row("start MB", RestingMb());
   Row("Memo1 load", Time([&] {
         form->Memo1->SetText(memo);
         Paint(form->Memo1);
@@ -336,7 +337,7 @@ int Table(const QString& self) {
   std::printf("\nLine buttons (%s)\n\n", status ? "CHECK FAILED" : "results checked");
   std::printf("| %-26s | %14s | %14s |\n", "operation (ms; MB)", "10 MB memo", "1,000,000 lines");
   std::printf("|%s|%s|%s|\n", std::string(28, '-').c_str(), std::string(16, '-').c_str(), std::string(16, '-').c_str());
-  for (const char* row : {"Memo1 load", "Button3", "Button4", "peak MB", "resting MB"})
+  for (const char* row : {"Memo1 load", "Button3", "Button4", "start MB", "peak MB", "resting MB"})
     std::printf("| %-26s | %14s | %14s |\n", row, rows[0][row].c_str(), rows[1][row].c_str());
   return status;
 }

@@ -37,6 +37,8 @@ class FoldedTextEdit : public QPlainTextEdit {
   QString Span(int from, int to, QStringView lineBreak) const;
   // Inserts text at cursor ('\n', '\r', CR LF or U+2029 break lines), folded.
   void InsertFolded(QTextCursor& cursor, QStringView text);
+  // The same; a text without long lines goes in without a copy.
+  void InsertFolded(QTextCursor& cursor, const QString& text);
 
   // The lines of the text, the empty one after a final break included: never 0.
   int LineCount() const;
