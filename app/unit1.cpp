@@ -62,6 +62,7 @@ void TForm1::Button3Click(QObject*) {
   source.ReportTo(&command);
   TStringsAppend target(*Memo2);
   EncryptLines(passphrase, source, target);
+  source.Release();
   target.Commit();
 }
 
@@ -74,5 +75,6 @@ void TForm1::Button4Click(QObject*) {
   source.ReportTo(&command);
   TStringsAppend target(*Memo3);
   DecryptLines(passphrase, source, target);
+  source.Release();
   target.Commit();
 }

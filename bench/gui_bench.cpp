@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,6 +60,21 @@ double Time(F&& f) {
   timer.start();
   f();
   return Ms(timer);
+}
+
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// A button's wall time, and beside it ("NAME cpu") the processor time it took: on a
+// busy machine the wall time mostly measures the others, the processor time does not.
+template <class F>
+void TimedButton(const char* name, F&& f) {
+  const double cpu = CpuMs();
+  const double wall = Time(f);
+  std::printf("%s\t%.1f\n%s cpu\t%.1f\n", name, wall, name, CpuMs() - cpu);
 }
 
 // The slowest of a few runs: the goal is that no paint or keystroke freezes the box.
@@ -156,14 +172,14 @@ int Window(std::size_t bytes) {
         form->Memo1->SetText(memo);
         Paint(form->Memo1);
       }));
-  Row("Button1", Time([&] {
-        form->Button1->click();
-        Paint(form->Memo2);
-      }));
-  Row("Button2", Time([&] {
-        form->Button2->click();
-        Paint(form->Memo3);
-      }));
+  TimedButton("Button1", [&] {
+    form->Button1->click();
+    Paint(form->Memo2);
+  });
+  TimedButton("Button2", [&] {
+    form->Button2->click();
+    Paint(form->Memo3);
+  });
   const std::string plainText = form->Memo1->Text();  // the lines joined by CR LF
   const bool same = form->Memo3->Text() == plainText;
   const std::string cipher = form->Memo2->Text();
@@ -219,14 +235,14 @@ int LineButtons(const std::string& memo) {
   form->Memo3->SetText("");
   {
     Passphrase answer(QStringLiteral("비밀 pass"));
-    Row("Button3", Time([&] {
-          form->Button3->click();
-          Paint(form->Memo2);
-        }));
-    Row("Button4", Time([&] {
-          form->Button4->click();
-          Paint(form->Memo3);
-        }));
+    TimedButton("Button3", [&] {
+      form->Button3->click();
+      Paint(form->Memo2);
+    });
+    TimedButton("Button4", [&] {
+      form->Button4->click();
+      Paint(form->Memo3);
+    });
   }
   // Memo3 holds Memo1's non-empty lines, each followed by a break.
   std::string expected;
@@ -282,7 +298,7 @@ int Plain(std::size_t bytes) {
 // Runs every case in a child and prints one table: rows by operation, the plain
 // editor's time, ours, and how many times faster ours is.
 int Table(const QString& self) {
-  const char* order[] = {"Memo1 load",         "Button1",         "Button2",
+  const char* order[] = {"Memo1 load",         "Button1",         "Button1 cpu", "Button2", "Button2 cpu",
                          "Memo2 paint",        "Memo2 scroll to end", "Memo2 keystroke, middle",
                          "Memo2 keystroke, end", "Memo1 paint",   "Memo1 scroll to end",
                          "Memo1 keystroke, middle", "Memo1 keystroke, end", "Memo2 select all, copy",
@@ -337,7 +353,7 @@ int Table(const QString& self) {
   std::printf("\nLine buttons (%s)\n\n", status ? "CHECK FAILED" : "results checked");
   std::printf("| %-26s | %14s | %14s |\n", "operation (ms; MB)", "10 MB memo", "1,000,000 lines");
   std::printf("|%s|%s|%s|\n", std::string(28, '-').c_str(), std::string(16, '-').c_str(), std::string(16, '-').c_str());
-  for (const char* row : {"Memo1 load", "Button3", "Button4", "start MB", "peak MB", "resting MB"})
+  for (const char* row : {"Memo1 load", "Button3", "Button3 cpu", "Button4", "Button4 cpu", "start MB", "peak MB", "resting MB"})
     std::printf("| %-26s | %14s | %14s |\n", row, rows[0][row].c_str(), rows[1][row].c_str());
   return status;
 }

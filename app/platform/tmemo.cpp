@@ -112,6 +112,11 @@ TStringsSnapshot::TStringsSnapshot(const TMemo& memo) : text_(memo.Span(0, memo.
 
 TStringsSnapshot::~TStringsSnapshot() { Wipe(text_); }
 
+void TStringsSnapshot::Release() {
+  Wipe(text_);
+  starts_ = std::vector<qsizetype>{0};  // a new vector: assigning would keep the capacity
+}
+
 std::string TStringsSnapshot::Get(std::size_t index) const {
   if (command_) command_->Step(index, Count());
   if (index >= Count()) return {};
@@ -133,6 +138,7 @@ std::string TStringsAppend::Get(std::size_t index) const { return memo_.Lines->S
 void TStringsAppend::Add(const std::string& s) { lastLineEmpty_ = AppendAdded(pending_, lastLineEmpty_, s); }
 
 void TStringsAppend::Commit() {
+  pending_.squeeze();  // the spare room of its growth, given back before the box grows
   InsertAtEnd(memo_, pending_);
   Wipe(pending_);
 }

@@ -44,6 +44,8 @@ class TStringsSnapshot : public TextLines {
   ~TStringsSnapshot() override;
 
   void ReportTo(LongCommand* command) { command_ = command; }
+  // Lets go of the copy when the lines have been read, before the target grows.
+  void Release();
 
   std::size_t Count() const override { return starts_.size() - 1; }
   std::string Get(std::size_t index) const override;
