@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -227,10 +228,11 @@ int LineButtons(const std::string& memo) {
   form->show();
   if (!QTest::qWaitForWindowExposed(form)) return 1;
   Row("start MB", RestingMb());
-  Row("Memo1 load", Time([&] {
-        form->Memo1->SetText(memo);
-        Paint(form->Memo1);
-      }));
+  // Qt's own cost of holding the lines: what the line buttons cannot go below.
+  TimedButton("Memo1 load", [&] {
+    form->Memo1->SetText(memo);
+    Paint(form->Memo1);
+  });
   form->Memo2->SetText("");
   form->Memo3->SetText("");
   {
@@ -254,9 +256,12 @@ int LineButtons(const std::string& memo) {
   Row("peak MB", PeakMb());
   for (TMemo* box : {form->Memo1, form->Memo2, form->Memo3}) box->SetText("");
   Row("resting MB", RestingMb());
+  delete form;
+  // What the emptied boxes still held: Qt's documents keep some of their bookkeeping.
+  malloc_trim(0);
+  Row("window closed MB", RestingMb());
   std::printf("check\t%s\n", same ? "ok" : "FAILED");
   if (!same) std::fprintf(stderr, "Button4 did not give Memo1's non-empty lines back\n");
-  delete form;
   return same ? 0 : 1;
 }
 
@@ -353,7 +358,8 @@ int Table(const QString& self) {
   std::printf("\nLine buttons (%s)\n\n", status ? "CHECK FAILED" : "results checked");
   std::printf("| %-26s | %14s | %14s |\n", "operation (ms; MB)", "10 MB memo", "1,000,000 lines");
   std::printf("|%s|%s|%s|\n", std::string(28, '-').c_str(), std::string(16, '-').c_str(), std::string(16, '-').c_str());
-  for (const char* row : {"Memo1 load", "Button3", "Button3 cpu", "Button4", "Button4 cpu", "start MB", "peak MB", "resting MB"})
+  for (const char* row : {"Memo1 load", "Memo1 load cpu", "Button3", "Button3 cpu", "Button4", "Button4 cpu", "start MB",
+                          "peak MB", "resting MB", "window closed MB"})
     std::printf("| %-26s | %14s | %14s |\n", row, rows[0][row].c_str(), rows[1][row].c_str());
   return status;
 }
