@@ -199,7 +199,6 @@ class LongCommandTest : public QObject {
 
   // The dialog shows once a command has run longer than the delay, never for a short one.
   void progressOnlyForLongCommands() {
-    LongCommand::showAfterMs = 50;
     Memo("Memo1")->setPlainText("a\nfew\nlines");
     {
       Driver driver;
@@ -207,6 +206,8 @@ class LongCommandTest : public QObject {
       QVERIFY(!driver.progressSeen);
     }
     QCOMPARE(Memo("Memo2")->Lines->Count(), std::size_t{3});
+    // A shorter delay than the real one, so that the suite need not run half a second.
+    LongCommand::showAfterMs = 50;
     Memo("Memo1")->setPlainText(QString::fromStdString(Joined(PlainLines(120000))).remove(QChar(0)));
     {
       Driver driver;
