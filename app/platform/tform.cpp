@@ -33,7 +33,7 @@ void TForm::showEvent(QShowEvent* event) {
 void TForm::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
   // A command still running stops at its next step and writes nothing.
-  if (event->isAccepted())
-    if (LongCommand* command = LongCommand::Running(this)) command->Cancel();
+  LongCommand* command = LongCommand::Running(this);
+  if (event->isAccepted() && command) command->Cancel();
   if (event->isAccepted() && Application && Application->MainForm == this) QApplication::quit();
 }
