@@ -4,6 +4,7 @@
 
 #include "inputquery.h"
 #include "lines.h"
+#include "longcommand.h"
 #include "mcrijndael.h"
 #include "mcsha256.h"
 #include "secret.h"
@@ -18,6 +19,10 @@ bool AskPassphrase(std::string& passphrase) {
   return InputQuery(QStringLiteral("Passphrase"), QStringLiteral("Enter passphrase"), passphrase);
 }
 
+WholeTextProgress StepsOf(LongCommand& command) {
+  return [&command](std::size_t done, std::size_t total) { command.Step(done, total); };
+}
+
 }  // namespace
 
 TForm1::TForm1(TComponent* Owner)
@@ -30,33 +35,46 @@ TForm1::TForm1(TComponent* Owner)
 }
 
 void TForm1::Button1Click(QObject*) {
+  LongCommand command(this, QStringLiteral("Encrypting the text"));
   const std::string text = Memo1->Text();
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
-  Memo2->SetText(EncryptWholeText(*MC_rijndael1, text, password));
+  Memo2->SetText(EncryptWholeText(*MC_rijndael1, text, password, StepsOf(command)));
 }
 
 void TForm1::Button2Click(QObject*) {
+  LongCommand command(this, QStringLiteral("Decrypting the text"));
   const std::string cipherText = Memo2->Text();
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
-  Memo3->SetText(DecryptWholeText(*MC_rijndael1, cipherText, password));
+  Memo3->SetText(DecryptWholeText(*MC_rijndael1, cipherText, password, StepsOf(command)));
 }
 
+// The source is read (and checked against the code page) before the prompt, so a bad
+// character stops the command before it asks for anything. The target changes only at
+// Commit: a cancelled or failed run leaves it as it was.
 void TForm1::Button3Click(QObject*) {
-  // Lines are appended as they are made: a line the code page cannot hold must stop
-  // the command before the first one.
-  Memo1->CheckText();
+  TStringsSnapshot source(*Memo1);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
   if (!AskPassphrase(passphrase)) return;
-  EncryptLines(passphrase, *Memo1->Lines, *Memo2->Lines);
+  LongCommand command(this, QStringLiteral("Encrypting line by line"));
+  source.ReportTo(&command);
+  TStringsAppend target(*Memo2);
+  EncryptLines(passphrase, source, target);
+  source.Release();
+  target.Commit();
 }
 
 void TForm1::Button4Click(QObject*) {
-  Memo2->CheckText();
+  TStringsSnapshot source(*Memo2);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
   if (!AskPassphrase(passphrase)) return;
-  DecryptLines(passphrase, *Memo2->Lines, *Memo3->Lines);
+  LongCommand command(this, QStringLiteral("Decrypting line by line"));
+  source.ReportTo(&command);
+  TStringsAppend target(*Memo3);
+  DecryptLines(passphrase, source, target);
+  source.Release();
+  target.Commit();
 }

@@ -1,22 +1,32 @@
 // How the window copes with large texts: the whole-text buttons on a long memo, then
 // paint, scroll to the end, a keystroke and copy in the boxes, beside the same
-// operations on a plain QPlainTextEdit holding the same Base64 line. Offscreen.
+// operations on a plain QPlainTextEdit holding the same Base64 line; and the line
+// buttons on a long memo and on a million short lines, with the memory at its peak and
+// after the boxes are cleared. Offscreen unless QT_QPA_PLATFORM says otherwise.
 //
 //   gui_bench              every case, each in a process of its own (for its peak
-//                          memory), then the table
-//   gui_bench CASE MB      one case: "plain" or "window", with a text of MB megabytes
+//                          memory), then the tables
+//   gui_bench CASE N       one case: "plain" or "window" with a text of N megabytes,
+//                          "lines" (the line buttons) on a memo of N megabytes, or
+//                          "short" on N thousand short lines
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScrollBar>
 #include <QtTest>
 
+#include <malloc.h>
 #include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -53,6 +63,21 @@ double Time(F&& f) {
   return Ms(timer);
 }
 
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// A button's wall time, and beside it ("NAME cpu") the processor time it took: on a
+// busy machine the wall time mostly measures the others, the processor time does not.
+template <class F>
+void TimedButton(const char* name, F&& f) {
+  const double cpu = CpuMs();
+  const double wall = Time(f);
+  std::printf("%s\t%.1f\n%s cpu\t%.1f\n", name, wall, name, CpuMs() - cpu);
+}
+
 // The slowest of a few runs: the goal is that no paint or keystroke freezes the box.
 // prepare runs before each one, untimed.
 template <class Prepare, class F>
@@ -86,7 +111,35 @@ double PeakMb() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// Resident memory now, after the event loop has run what was queued (the trim after a
+// large box was cleared).
+double RestingMb() {
+  QApplication::processEvents();
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 void Row(const char* name, double value) { std::printf("%s\t%.1f\n", name, value); }
+
+// Answers the passphrase prompt of a line button as soon as it shows.
+class Passphrase {
+ public:
+  explicit Passphrase(const QString& passphrase) {
+    QObject::connect(&timer_, &QTimer::timeout, [passphrase] {
+      auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      if (!prompt) return;
+      // A copy of its own: the prompt wipes its edit box's buffer in place.
+      prompt->findChild<QLineEdit*>()->setText(QString(passphrase.constData(), passphrase.size()));
+      prompt->accept();
+    });
+    timer_.start(1);
+  }
+
+ private:
+  QTimer timer_;
+};
 
 // The operations every box is measured with; the caret ends at the end of the text.
 void Operations(const char* box, QPlainTextEdit* edit, int runs) {
@@ -120,14 +173,14 @@ int Window(std::size_t bytes) {
         form->Memo1->SetText(memo);
         Paint(form->Memo1);
       }));
-  Row("Button1", Time([&] {
-        form->Button1->click();
-        Paint(form->Memo2);
-      }));
-  Row("Button2", Time([&] {
-        form->Button2->click();
-        Paint(form->Memo3);
-      }));
+  TimedButton("Button1", [&] {
+    form->Button1->click();
+    Paint(form->Memo2);
+  });
+  TimedButton("Button2", [&] {
+    form->Button2->click();
+    Paint(form->Memo3);
+  });
   const std::string plainText = form->Memo1->Text();  // the lines joined by CR LF
   const bool same = form->Memo3->Text() == plainText;
   const std::string cipher = form->Memo2->Text();
@@ -158,6 +211,58 @@ int Window(std::size_t bytes) {
   if (!pasteDecrypts) std::fprintf(stderr, "pasted Base64 did not decrypt to Memo1's text\n");
   delete form;
   return same && copyExact && pasteDecrypts ? 0 : 1;
+}
+
+// N short lines, like a long list: an item number and a word or two.
+std::string ShortLines(std::size_t count) {
+  const char* words[] = {"milk", "eggs and bread", "call 010-1234-5678", "우유", "사과 세 개", "", "pay rent"};
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += std::to_string(i) + ' ' + words[i % 7] + '\n';
+  return text;
+}
+
+// The line buttons: Memo1 line by line into the emptied Memo2, and that back into the
+// emptied Memo3, each timed up to the filled box painted; then every box cleared.
+int LineButtons(const std::string& memo) {
+  auto* form = new TForm1(Application);
+  form->show();
+  if (!QTest::qWaitForWindowExposed(form)) return 1;
+  Row("start MB", RestingMb());
+  // Qt's own cost of holding the lines: what the line buttons cannot go below.
+  TimedButton("Memo1 load", [&] {
+    form->Memo1->SetText(memo);
+    Paint(form->Memo1);
+  });
+  form->Memo2->SetText("");
+  form->Memo3->SetText("");
+  {
+    Passphrase answer(QStringLiteral("비밀 pass"));
+    TimedButton("Button3", [&] {
+      form->Button3->click();
+      Paint(form->Memo2);
+    });
+    TimedButton("Button4", [&] {
+      form->Button4->click();
+      Paint(form->Memo3);
+    });
+  }
+  // Memo3 holds Memo1's non-empty lines, each followed by a break.
+  std::string expected;
+  for (std::size_t i = 0; i < form->Memo1->Lines->Count(); ++i) {
+    const std::string line = form->Memo1->Lines->Strings(i);
+    if (!line.empty()) expected += line + "\r\n";
+  }
+  const bool same = form->Memo3->Text() == expected;
+  Row("peak MB", PeakMb());
+  for (TMemo* box : {form->Memo1, form->Memo2, form->Memo3}) box->SetText("");
+  Row("resting MB", RestingMb());
+  delete form;
+  // What the emptied boxes still held: Qt's documents keep some of their bookkeeping.
+  malloc_trim(0);
+  Row("window closed MB", RestingMb());
+  std::printf("check\t%s\n", same ? "ok" : "FAILED");
+  if (!same) std::fprintf(stderr, "Button4 did not give Memo1's non-empty lines back\n");
+  return same ? 0 : 1;
 }
 
 // The same Base64 line in a QPlainTextEdit as Qt has it, sized like Memo2.
@@ -198,7 +303,7 @@ int Plain(std::size_t bytes) {
 // Runs every case in a child and prints one table: rows by operation, the plain
 // editor's time, ours, and how many times faster ours is.
 int Table(const QString& self) {
-  const char* order[] = {"Memo1 load",         "Button1",         "Button2",
+  const char* order[] = {"Memo1 load",         "Button1",         "Button1 cpu", "Button2", "Button2 cpu",
                          "Memo2 paint",        "Memo2 scroll to end", "Memo2 keystroke, middle",
                          "Memo2 keystroke, end", "Memo1 paint",   "Memo1 scroll to end",
                          "Memo1 keystroke, middle", "Memo1 keystroke, end", "Memo2 select all, copy",
@@ -234,6 +339,28 @@ int Table(const QString& self) {
       std::printf("| %-26s | %14s | %12s | %7s |\n", row, p.c_str(), w.c_str(), ratio.c_str());
     }
   }
+
+  // The line buttons, each case in a process of its own.
+  const std::pair<const char*, const char*> lineCases[] = {{"lines", "10"}, {"short", "1000"}};
+  std::map<std::string, std::string> rows[2];
+  for (int i = 0; i < 2; ++i) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(self, {QString::fromLatin1(lineCases[i].first), QString::fromLatin1(lineCases[i].second)});
+    child.waitForFinished(-1);
+    if (child.exitCode() != 0) status = 1;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+      const QList<QByteArray> cells = line.split('\t');
+      if (cells.size() == 2) rows[i][cells[0].toStdString()] = cells[1].toStdString();
+    }
+    if (rows[i]["check"] != "ok") status = 1;
+  }
+  std::printf("\nLine buttons (%s)\n\n", status ? "CHECK FAILED" : "results checked");
+  std::printf("| %-26s | %14s | %14s |\n", "operation (ms; MB)", "10 MB memo", "1,000,000 lines");
+  std::printf("|%s|%s|%s|\n", std::string(28, '-').c_str(), std::string(16, '-').c_str(), std::string(16, '-').c_str());
+  for (const char* row : {"Memo1 load", "Memo1 load cpu", "Button3", "Button3 cpu", "Button4", "Button4 cpu", "start MB",
+                          "peak MB", "resting MB", "window closed MB"})
+    std::printf("| %-26s | %14s | %14s |\n", row, rows[0][row].c_str(), rows[1][row].c_str());
   return status;
 }
 
@@ -245,8 +372,11 @@ int main(int argc, char** argv) {
   application.Initialize();
   windowcodepage::Select("UTF-8");
   if (argc == 3) {
-    const std::size_t bytes = std::stoul(argv[2]) * 1000000;
-    return std::string(argv[1]) == "plain" ? Plain(bytes) : Window(bytes);
+    const std::string which = argv[1];
+    const std::size_t n = std::stoul(argv[2]);
+    if (which == "short") return LineButtons(ShortLines(n * 1000));
+    if (which == "lines") return LineButtons(Memo(n * 1000000));
+    return which == "plain" ? Plain(n * 1000000) : Window(n * 1000000);
   }
   return Table(QCoreApplication::applicationFilePath());
 }

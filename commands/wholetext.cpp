@@ -23,23 +23,49 @@ void AppendBase64(const char* bytes, std::size_t size, std::string& out) {
                      size);
 }
 
+// Input is fed in pieces of this size when someone follows the progress: small
+// enough to report several times a second, large enough to cost nothing.
+constexpr std::size_t kProgressPiece = 1 << 20;
+
+// Feeds input through codec.Update, whole or in pieces with progress between them.
+template <class Codec>
+void Feed(Codec& codec, const std::string& input, std::string& out, const WholeTextProgress& progress) {
+  if (!progress) {
+    codec.Update(input.data(), input.size(), out);
+    return;
+  }
+  for (std::size_t done = 0; done < input.size();) {
+    progress(done, input.size());
+    const std::size_t take = std::min(kProgressPiece, input.size() - done);
+    codec.Update(input.data() + done, take, out);
+    done += take;
+  }
+  progress(input.size(), input.size());
+}
+
 }  // namespace
 
-std::string EncryptWholeText(TMC_rijndael& cipher, const std::string& text, const std::string& password) {
+std::string EncryptWholeText(TMC_rijndael& cipher, const std::string& text, const std::string& password,
+                             const WholeTextProgress& progress) {
   WholeTextEncryptor encryptor(cipher, password);
   std::string out;
   out.reserve(4 * ((text.size() + 2) / 3));
-  encryptor.Update(text.data(), text.size(), out);
+  Feed(encryptor, text, out, progress);
   encryptor.Final(out);
   return out;
 }
 
 std::string DecryptWholeText(TMC_rijndael& cipher, const std::string& cipherText, const std::string& password,
-                             Base64Reading reading) {
+                             const WholeTextProgress& progress, Base64Reading reading) {
   WholeTextDecryptor decryptor(cipher, password, reading);
   std::string out;
   out.reserve(3 * (cipherText.size() / 4));
-  decryptor.Update(cipherText.data(), cipherText.size(), out);
+  try {
+    Feed(decryptor, cipherText, out, progress);
+  } catch (...) {
+    Wipe(out);  // decrypted text of a run that stopped
+    throw;
+  }
   decryptor.Final(out);
   return out;
 }

@@ -4,18 +4,28 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "base64reader.h"
 
 class TMC_rijndael;
 
+// Told how many input bytes of how many are done, between pieces of a long run; it may
+// raise to stop the run (the window's Cancel).
+using WholeTextProgress = std::function<void(std::size_t done, std::size_t total)>;
+
 // One-shot commands, as the window runs them. The cipher is keyed at the start and
-// burnt at the end, also when a step fails.
-std::string EncryptWholeText(TMC_rijndael& cipher, const std::string& text, const std::string& password);
+// burnt at the end, also when a step fails or progress raises.
+std::string EncryptWholeText(TMC_rijndael& cipher, const std::string& text, const std::string& password,
+                             const WholeTextProgress& progress = {});
 // Strict reading throws Base64Error for a text that is not Base64 (base64reader.h).
 std::string DecryptWholeText(TMC_rijndael& cipher, const std::string& cipherText, const std::string& password,
-                             Base64Reading reading = Base64Reading::Lenient);
+                             const WholeTextProgress& progress = {}, Base64Reading reading = Base64Reading::Lenient);
+inline std::string DecryptWholeText(TMC_rijndael& cipher, const std::string& cipherText, const std::string& password,
+                                    Base64Reading reading) {
+  return DecryptWholeText(cipher, cipherText, password, {}, reading);
+}
 
 // Streaming forms: the same bytes as the one-shot commands for any split of the input,
 // with a bounded buffer and no 32-bit count in the way of large inputs.

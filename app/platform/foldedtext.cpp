@@ -108,6 +108,26 @@ QString FoldedTextEdit::Span(int from, int to, QStringView lineBreak) const {
   return text;
 }
 
+void FoldedTextEdit::InsertFolded(QTextCursor& cursor, const QString& text) {
+  // Short lines only (what the line commands append): insertText breaks lines where
+  // IsBreak does, so the text goes in as it is, without a folded copy of it.
+  if (HasLongLine(text)) {
+    InsertFolded(cursor, QStringView(text));
+    return;
+  }
+  madeOwnFolds_ = true;
+  cursor.beginEditBlock();
+  const int firstNumber = cursor.blockNumber();
+  const QTextBlockFormat own = cursor.blockFormat();
+  cursor.setBlockFormat(QTextBlockFormat());
+  cursor.insertText(text);
+  QTextCursor marker(document()->findBlockByNumber(firstNumber));
+  marker.setBlockFormat(own);
+  // The text already in the first block may be long.
+  Refold(marker, document()->findBlockByNumber(firstNumber));
+  cursor.endEditBlock();
+}
+
 void FoldedTextEdit::InsertFolded(QTextCursor& cursor, QStringView text) {
   madeOwnFolds_ = true;
   // The whole text goes in with one insertText, which is many times faster than a

@@ -37,6 +37,8 @@ class FoldedTextEdit : public QPlainTextEdit {
   QString Span(int from, int to, QStringView lineBreak) const;
   // Inserts text at cursor ('\n', '\r', CR LF or U+2029 break lines), folded.
   void InsertFolded(QTextCursor& cursor, QStringView text);
+  // The same; a text without long lines goes in without a copy.
+  void InsertFolded(QTextCursor& cursor, const QString& text);
 
   // Removes cursor's selection. The block it starts in keeps its kind (a line of its own
   // or a continuation), whichever block's format Qt's merge keeps.

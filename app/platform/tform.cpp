@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include "application.h"
+#include "longcommand.h"
 
 TForm::TForm(TComponent* Owner) : QWidget(nullptr), TComponent(Owner) {
   // The window's font, which every control takes: the desktop's sans-serif at
@@ -97,5 +98,8 @@ void TForm::FitInto(const QScreen& screen) {
 
 void TForm::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
+  // A command still running stops at its next step and writes nothing.
+  LongCommand* command = LongCommand::Running(this);
+  if (event->isAccepted() && command) command->Cancel();
   if (event->isAccepted() && Application && Application->MainForm == this) QApplication::quit();
 }

@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "foldedtext.h"
 
 #include "lines.h"
 
+class LongCommand;
 class TMemo;
 
 // The lines of a box. A line is one whole CR LF line of the box's text (the editor
@@ -29,6 +31,50 @@ class TStrings : public TextLines {
 
  private:
   TMemo& memo_;
+};
+
+// The lines of a box read once, for a command that works through all of them: the
+// box's text is taken whole when it is made, so reading many lines costs no lookup in
+// the document each. Every line is checked against the code page at once, so a bad
+// character stops a command before it asks for anything. Reads report to a running
+// command, which may raise EAbort there.
+class TStringsSnapshot : public TextLines {
+ public:
+  explicit TStringsSnapshot(const TMemo& memo);
+  ~TStringsSnapshot() override;
+
+  void ReportTo(LongCommand* command) { command_ = command; }
+  // Lets go of the copy when the lines have been read, before the target grows.
+  void Release();
+
+  std::size_t Count() const override { return starts_.size() - 1; }
+  std::string Get(std::size_t index) const override;
+  void Add(const std::string&) override;  // a snapshot is only read: raises
+
+ private:
+  QString text_;                  // the lines joined by '\n', one more '\n' at the end
+  std::vector<qsizetype> starts_;  // where every line starts, and one past the last
+  LongCommand* command_ = nullptr;
+};
+
+// Lines appended to a box in one edit. Add follows the rules of TStrings::Add against
+// the box's text as it will be; Commit puts the lines in as one edit, one undo step.
+// Until then the box is untouched, so a command that stops early changes nothing.
+// Count and Get read the box as it stands.
+class TStringsAppend : public TextLines {
+ public:
+  explicit TStringsAppend(TMemo& memo);
+  ~TStringsAppend() override;
+
+  std::size_t Count() const override;
+  std::string Get(std::size_t index) const override;
+  void Add(const std::string& s) override;
+  void Commit();
+
+ private:
+  TMemo& memo_;
+  QString pending_;  // what Commit inserts at the end of the box
+  bool lastLineEmpty_;
 };
 
 class TMemo : public FoldedTextEdit {

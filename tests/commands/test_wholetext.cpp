@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "mcrijndael.h"
 #include "testutil.h"
 #include "wholetext.h"
@@ -107,6 +109,38 @@ TEST(WholeText, StreamingEqualsOneShotForAnySplit) {
     ASSERT_EQ(back, text) << n;
     EXPECT_FALSE(cipher.Initialized());
   }
+}
+
+// With progress the input goes through in pieces of a mebibyte: the bytes stay OpenSSL's,
+// progress climbs to the total, and a progress that raises stops the run, cipher burnt.
+TEST(WholeText, ProgressInPiecesGivesTheSameBytesAndCanStop) {
+  TestRng rng(5);
+  TMC_rijndael cipher;
+  const Bytes text = rng.Next(2500000);
+  std::vector<std::size_t> seen;
+  const WholeTextProgress follow = [&](std::size_t done, std::size_t total) {
+    EXPECT_TRUE(seen.empty() || done >= seen.back());
+    EXPECT_LE(done, total);
+    seen.push_back(done);
+  };
+  const std::string cipherText = EncryptWholeText(cipher, text, "pw", follow);
+  EXPECT_EQ(cipherText, OpenSslWholeText("pw", text));
+  EXPECT_GE(seen.size(), 4u);
+  EXPECT_EQ(seen.back(), text.size());
+  seen.clear();
+  EXPECT_EQ(DecryptWholeText(cipher, cipherText, "pw", follow), text);
+  EXPECT_EQ(seen.back(), cipherText.size());
+
+  struct Stop {};
+  int calls = 0;
+  const WholeTextProgress stopSecond = [&](std::size_t, std::size_t) {
+    if (++calls == 2) throw Stop();
+  };
+  EXPECT_THROW(EncryptWholeText(cipher, text, "pw", stopSecond), Stop);
+  EXPECT_FALSE(cipher.Initialized());
+  calls = 0;
+  EXPECT_THROW(DecryptWholeText(cipher, cipherText, "pw", stopSecond), Stop);
+  EXPECT_FALSE(cipher.Initialized());
 }
 
 }  // namespace

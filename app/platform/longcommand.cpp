@@ -1,0 +1,81 @@
+#include "longcommand.h"
+
+#include <malloc.h>
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include "exception.h"
+
+int LongCommand::showAfterMs = 500;
+int LongCommand::eventsEveryMs = 25;
+
+namespace {
+
+constexpr int kSteps = 1000;
+
+LongCommand* running = nullptr;
+bool trimQueued = false;
+
+}  // namespace
+
+void ReleaseFreedMemory() {
+  if (trimQueued) return;
+  trimQueued = true;
+  QTimer::singleShot(0, [] {
+    trimQueued = false;
+    malloc_trim(0);
+  });
+}
+
+LongCommand::LongCommand(QWidget* window, const QString& label)
+    : window_(window), label_(label), focus_(QApplication::focusWidget()), outer_(running) {
+  started_.start();
+  running = this;
+  for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child->isWindow() || !child->isEnabled()) continue;
+    child->setEnabled(false);
+    disabled_.append(child);
+  }
+}
+
+LongCommand::~LongCommand() {
+  running = outer_;
+  delete dialog_;
+  for (const QPointer<QWidget>& child : disabled_)
+    if (child) child->setEnabled(true);
+  if (focus_) focus_->setFocus();
+  // A command leaves its copies of the boxes freed behind it, and the old text of the
+  // box it replaced.
+  ReleaseFreedMemory();
+}
+
+LongCommand* LongCommand::Running(const QWidget* window) {
+  for (LongCommand* command = running; command; command = command->outer_)
+    if (command->window_ == window) return command;
+  return nullptr;
+}
+
+void LongCommand::Step(std::size_t done, std::size_t total) {
+  if (cancelled_) throw EAbort();
+  const qint64 now = started_.elapsed();
+  if (now - lastEvents_ < eventsEveryMs) return;
+  lastEvents_ = now;
+  if (!dialog_ && now >= showAfterMs && window_) {
+    dialog_ = new QProgressDialog(label_, QStringLiteral("Cancel"), 0, kSteps, window_);
+    dialog_->setObjectName(QString::fromLatin1(kDialogName));
+    dialog_->setWindowTitle(window_->windowTitle());
+    // Not modal: a modal dialog would hold back the main window's close box too.
+    dialog_->setWindowModality(Qt::NonModal);
+    dialog_->setAutoReset(false);
+    dialog_->setAutoClose(false);
+    dialog_->setMinimumDuration(0);
+    QObject::connect(dialog_, &QProgressDialog::canceled, [this] { cancelled_ = true; });
+    dialog_->show();
+  }
+  if (dialog_ && total > 0)
+    dialog_->setValue(static_cast<int>(static_cast<double>(std::min(done, total)) / static_cast<double>(total) * kSteps));
+  QApplication::processEvents();
+  if (cancelled_) throw EAbort();
+}

@@ -1,0 +1,58 @@
+// Keeps the window answering while a command works through a long text. The command
+// runs on the user-interface thread, as every command does, and calls Step between
+// pieces of its work: every few tens of milliseconds Step lets the event loop run
+// (paints, the close box, Cancel), and once the command has run about half a second
+// it shows a progress dialog with Cancel. Cancel, or closing the window, makes the
+// next Step raise EAbort: the command unwinds before it has written anything, and the
+// click boundary passes EAbort over silently.
+#pragma once
+
+#include <cstddef>
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QProgressDialog;
+
+// Once the event loop is back from what it is doing, hands the memory freed meanwhile
+// back to the system (malloc_trim): glibc keeps freed memory for reuse otherwise, and a
+// box that held hundreds of megabytes would keep them after it was cleared.
+void ReleaseFreedMemory();
+
+class LongCommand {
+ public:
+  // While it runs, the window's controls take no input, so no second command starts
+  // and no box changes under this one; the window can still be closed.
+  LongCommand(QWidget* window, const QString& label);
+  ~LongCommand();
+  LongCommand(const LongCommand&) = delete;
+  LongCommand& operator=(const LongCommand&) = delete;
+
+  // done of total units of work are done. Raises EAbort when the command was cancelled.
+  void Step(std::size_t done, std::size_t total);
+  void Cancel() { cancelled_ = true; }
+
+  // The command running in window, if any.
+  static LongCommand* Running(const QWidget* window);
+
+  // How long a command runs before the progress dialog shows, and how often Step lets
+  // the event loop run: often enough for the window to repaint and Cancel to answer
+  // at once, seldom enough to cost nothing. Tests shorten both.
+  static int showAfterMs;
+  static int eventsEveryMs;
+  // The progress dialog's object name.
+  static constexpr const char* kDialogName = "progress";
+
+ private:
+  QPointer<QWidget> window_;
+  QString label_;
+  QElapsedTimer started_;
+  qint64 lastEvents_ = 0;  // when the event loop last ran, in ms since the start
+  bool cancelled_ = false;
+  QPointer<QProgressDialog> dialog_;
+  QList<QPointer<QWidget>> disabled_;
+  QPointer<QWidget> focus_;
+  LongCommand* outer_;
+};

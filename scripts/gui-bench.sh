@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The window benchmark (bench/gui_bench), offscreen and under a real X server (Xvfb),
+# where the desktop's costs of painting and fonts show. Each run prints its tables.
+# Usage: scripts/gui-bench.sh [gui_bench arguments, e.g. "short 1000"]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh xvfb libbenchmark-dev
+cmake -S . -B build/guibench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMEMOCRYPT_BUILD_BENCH=ON -DMEMOCRYPT_BUILD_TESTS=OFF >/dev/null
+cmake --build build/guibench --target gui_bench >/dev/null
+bench=build/guibench/bench/gui_bench
+
+echo "== offscreen"
+QT_QPA_PLATFORM=offscreen "$bench" "$@"
+
+workdir=$(mktemp -d)
+xvfb_pid=''
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+# Xvfb picks a free display and writes its number to the pipe.
+mkfifo "$workdir/displayfd"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$workdir/displayfd" >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r number <"$workdir/displayfd"
+echo "== Xvfb"
+DISPLAY=":$number" QT_QPA_PLATFORM=xcb "$bench" "$@"
