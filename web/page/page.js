@@ -160,11 +160,22 @@ function secret(text, name) {
   }
 }
 
-// Runs one command with the page locked: the boxes are read-only and the buttons off
-// until it has finished, as the window takes no input during a command.
+// Runs one command with the page locked: the buttons are off and no box takes an edit
+// until it has finished, as the window takes no input during a command. (Edits are
+// refused as they come rather than by making the boxes read-only, which would make
+// the browser lay out megabytes of text again.)
+let busy = false;
+document.addEventListener(
+  "beforeinput",
+  (event) => {
+    if (busy && boxes.includes(event.target)) event.preventDefault();
+  },
+  true
+);
+
 async function locked(command) {
+  busy = true;
   for (const b of buttons) b.disabled = true;
-  for (const box of boxes) box.readOnly = true;
   $("CodePage").disabled = true;
   const working = setTimeout(() => setStatus("Working…"), 200);
   try {
@@ -173,8 +184,8 @@ async function locked(command) {
     await showError(e.message);
   } finally {
     clearTimeout(working);
+    busy = false;
     for (const b of buttons) b.disabled = false;
-    for (const box of boxes) box.readOnly = false;
     $("CodePage").disabled = false;
     if ($("StatusLine").textContent === "Working…") setStatus("");
   }

@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Times the page on a 10 MB memo in headless Chromium, beside memocrypt-cli on the same
+text: the four commands, the longest frame the page drew while each ran, and typing
+and scrolling in the box that holds the 13.3 MB cipher line. Nothing is asserted.
+Usage: bench_page.py [megabytes, default 10]"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+import browser
+from test_page import CLI
+
+PASSWORD = "correct horse battery staple"
+
+
+def memo(size):
+    """Korean and ASCII lines with some empty ones, about size bytes of UTF-8."""
+    lines, total, k = [], 0, 0
+    while total < size:
+        line = f"{k:07d} 메모 한 줄: the quick brown fox 다람쥐 헌 쳇바퀴에 타고파" if k % 7 else ""
+        lines.append(line)
+        total += len(line.encode("utf-8")) + 1
+        k += 1
+    return "\n".join(lines) + "\n"
+
+
+# Watches the main thread while a command runs: the longest gap between two frames.
+WATCH_FRAMES = """
+  window.__longest = 0;
+  let last = performance.now();
+  const tick = (now) => { window.__longest = Math.max(window.__longest, now - last); last = now;
+                          if (window.__watching) requestAnimationFrame(tick); };
+  window.__watching = true;
+  requestAnimationFrame(tick);"""
+
+# One keystroke at the end of the long line, or a scroll, until the box has painted.
+EDIT_TIMING = """
+  const [what, done] = arguments;
+  const box = document.getElementById('Memo2');
+  box.focus();
+  const t0 = performance.now();
+  if (what === 'type') {
+    box.setRangeText('x', box.value.length, box.value.length, 'end');
+  } else if (what === 'scroll-end') {
+    box.scrollLeft = box.scrollWidth;
+  } else {
+    box.scrollLeft = 0;
+  }
+  void box.scrollWidth;  // the layout
+  requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));"""
+
+
+def page_times(text):
+    driver = browser.start()
+    driver.set_script_timeout(300)
+    rows = {}
+    try:
+        page = browser.Page(driver)
+        page.type("Edt_Password", PASSWORD)
+        page.set_value("Memo1", text)
+        driver.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+        for label, button, clear, passphrase in [
+            ("whole-text encrypt", "Button1", None, None),
+            ("whole-text decrypt", "Button2", None, None),
+        ]:
+            driver.execute_script(WATCH_FRAMES)
+            ms = browser.timed_click(page, button, passphrase)
+            driver.execute_script("window.__watching = false")
+            rows[label] = (ms, driver.execute_script("return window.__longest"))
+        assert page.value("Memo3") == text, "the page did not give the text back"
+        # The long line in Memo2: typing at its end, scrolling to its end and back.
+        for what in ("type", "scroll-end", "scroll-start"):
+            times = [driver.execute_async_script(EDIT_TIMING, what) for _ in range(5)]
+            rows[f"Memo2 {what} (slowest of 5)"] = (max(times), None)
+        for label, button, clear in [("lines encrypt", "Button3", "Memo2"), ("lines decrypt", "Button4", "Memo3")]:
+            page.set_value(clear, "")
+            driver.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+            driver.execute_script(WATCH_FRAMES)
+            ms = browser.timed_click(page, button, PASSWORD)
+            driver.execute_script("window.__watching = false")
+            rows[label] = (ms, driver.execute_script("return window.__longest"))
+        expected = "".join(line + "\n" for line in text.split("\n") if line)
+        assert page.value("Memo3") == expected, "the page did not give the lines back"
+    finally:
+        driver.quit()
+    return rows
+
+
+def cli_times(text):
+    env = dict(os.environ, MEMO_PW=PASSWORD)
+    rows = {}
+    with tempfile.TemporaryDirectory() as tmp:
+        plain = os.path.join(tmp, "memo.txt")
+        with open(plain, "w", encoding="utf-8", newline="") as f:
+            f.write(text.replace("\n", "\r\n"))
+        for label, args, source, target in [
+            ("whole-text encrypt", ["encrypt"], plain, "whole.b64"),
+            ("whole-text decrypt", ["decrypt"], "whole.b64", "whole.txt"),
+            ("lines encrypt", ["encrypt", "--lines"], plain, "lines.b64"),
+            ("lines decrypt", ["decrypt", "--lines"], "lines.b64", "lines.txt"),
+        ]:
+            start = time.perf_counter()
+            subprocess.run([CLI, *args, "-q", "--password-env", "MEMO_PW", "-i", os.path.join(tmp, source),
+                            "-o", os.path.join(tmp, target)], env=env, check=True)
+            rows[label] = (time.perf_counter() - start) * 1000
+    return rows
+
+
+def main():
+    megabytes = float(sys.argv[1]) if len(sys.argv) > 1 else 10
+    text = memo(int(megabytes * 1_000_000))
+    print(f"memo: {len(text.encode('utf-8')):,} bytes of UTF-8, {text.count(chr(10)):,} lines")
+    page = page_times(text)
+    cli = cli_times(text)
+    print(f"{'':34}{'page ms':>10}{'longest frame ms':>18}{'memocrypt-cli ms':>18}")
+    for label, (ms, frame) in page.items():
+        frame_text = f"{frame:.0f}" if frame is not None else "-"
+        cli_text = f"{cli[label]:.0f}" if label in cli else "-"
+        print(f"{label:34}{ms:>10.0f}{frame_text:>18}{cli_text:>18}")
+
+
+if __name__ == "__main__":
+    main()
