@@ -4,6 +4,7 @@
 # Usage: scripts/web-bench.sh [megabytes, default 10]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export PYTHONDONTWRITEBYTECODE=1
 
 scripts/deps.sh chromium chromium-driver python3-selenium
 scripts/web.sh >/dev/null

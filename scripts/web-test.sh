@@ -4,6 +4,7 @@
 # build/web/screenshots (docs/page.png is the desktop one). Installs what it needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export PYTHONDONTWRITEBYTECODE=1
 
 scripts/deps.sh chromium chromium-driver python3-selenium
 scripts/web.sh

@@ -4,6 +4,7 @@
 # Installs Debian's emscripten (and python3) when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export PYTHONDONTWRITEBYTECODE=1
 
 scripts/deps.sh emscripten python3
 # Debian's emscripten finds its acorn module only here when Node.js is not Debian's own.

@@ -53,12 +53,34 @@ EDIT_TIMING = """
   requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));"""
 
 
+# The worker alone, without the boxes: the text's conversion, the core, and the new
+# box text handed back, as one command does them.
+WORKER_TIMING = """
+  const [op, text, password, done] = arguments;
+  const t0 = performance.now();
+  run({op, codePage: 'UTF-8', text, target: '', password: new TextEncoder().encode(password)}).then(
+    (reply) => done([performance.now() - t0, reply.error || null, reply.text]));"""
+
+
+def worker_times(driver, text):
+    rows = {}
+    cipher = {}
+    for label, op, source in [("whole-text encrypt", "encryptWhole", None), ("whole-text decrypt", "decryptWhole", "w"),
+                              ("lines encrypt", "encryptLines", None), ("lines decrypt", "decryptLines", "l")]:
+        ms, error, out = driver.execute_async_script(WORKER_TIMING, op, cipher.get(source, text), PASSWORD)
+        assert error is None, error
+        cipher["w" if op == "encryptWhole" else "l"] = out
+        rows[label] = ms
+    return rows
+
+
 def page_times(text):
     driver = browser.start()
     driver.set_script_timeout(300)
     rows = {}
     try:
         page = browser.Page(driver)
+        work = worker_times(driver, text)
         page.type("Edt_Password", PASSWORD)
         page.set_value("Memo1", text)
         driver.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
@@ -86,7 +108,7 @@ def page_times(text):
         assert page.value("Memo3") == expected, "the page did not give the lines back"
     finally:
         driver.quit()
-    return rows
+    return rows, work
 
 
 def cli_times(text):
@@ -113,13 +135,14 @@ def main():
     megabytes = float(sys.argv[1]) if len(sys.argv) > 1 else 10
     text = memo(int(megabytes * 1_000_000))
     print(f"memo: {len(text.encode('utf-8')):,} bytes of UTF-8, {text.count(chr(10)):,} lines")
-    page = page_times(text)
+    page, work = page_times(text)
     cli = cli_times(text)
-    print(f"{'':34}{'page ms':>10}{'longest frame ms':>18}{'memocrypt-cli ms':>18}")
+    print("page: click to result shown; worker: the same command without the boxes")
+    print(f"{'':34}{'page ms':>10}{'longest frame':>15}{'worker ms':>11}{'memocrypt-cli':>15}")
     for label, (ms, frame) in page.items():
-        frame_text = f"{frame:.0f}" if frame is not None else "-"
-        cli_text = f"{cli[label]:.0f}" if label in cli else "-"
-        print(f"{label:34}{ms:>10.0f}{frame_text:>18}{cli_text:>18}")
+        cells = [f"{frame:.0f}" if frame is not None else "-", f"{work[label]:.0f}" if label in work else "-",
+                 f"{cli[label]:.0f}" if label in cli else "-"]
+        print(f"{label:34}{ms:>10.0f}{cells[0]:>15}{cells[1]:>11}{cells[2]:>15}")
 
 
 if __name__ == "__main__":
