@@ -36,18 +36,21 @@ WATCH_FRAMES = """
   window.__watching = true;
   requestAnimationFrame(tick);"""
 
-# One keystroke at the end of the long line, or a scroll, until the box has painted.
+# A scroll of Memo2 (to the end of its text, or back to the start), or one keystroke
+# at the end of its text, until the box has painted. A large text is scrolled in its
+# view, where it cannot be typed into (null).
 EDIT_TIMING = """
   const [what, done] = arguments;
-  const box = document.getElementById('Memo2');
+  const box = memo.Memo2.large ? memo.Memo2.scroller : memo.Memo2.area;
+  if (what === 'type' && memo.Memo2.large) return done(null);
   box.focus();
   const t0 = performance.now();
   if (what === 'type') {
     box.setRangeText('x', box.value.length, box.value.length, 'end');
   } else if (what === 'scroll-end') {
-    box.scrollLeft = box.scrollWidth;
+    box.scrollTop = box.scrollHeight; box.scrollLeft = box.scrollWidth;
   } else {
-    box.scrollLeft = 0;
+    box.scrollTop = 0; box.scrollLeft = 0;
   }
   void box.scrollWidth;  // the layout
   requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));"""
@@ -96,7 +99,8 @@ def page_times(text):
         # The long line in Memo2: typing at its end, scrolling to its end and back.
         for what in ("type", "scroll-end", "scroll-start"):
             times = [driver.execute_async_script(EDIT_TIMING, what) for _ in range(5)]
-            rows[f"Memo2 {what} (slowest of 5)"] = (max(times), None)
+            if None not in times:
+                rows[f"Memo2 {what} (slowest of 5)"] = (max(times), None)
         for label, button, clear in [("lines encrypt", "Button3", "Memo2"), ("lines decrypt", "Button4", "Memo3")]:
             page.set_value(clear, "")
             driver.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")

@@ -42,11 +42,16 @@ class Page:
         return self.d.find_element(By.ID, name)
 
     def value(self, name):
-        return self.d.execute_script("return document.getElementById(arguments[0]).value", name)
+        """A field's value; a box's text, also when its large view shows it."""
+        return self.d.execute_script(
+            "const n = arguments[0]; return n in memo ? memo[n].value : document.getElementById(n).value", name)
 
     def set_value(self, name, text):
-        """Puts text into a box at once (typing megabytes would take minutes)."""
-        self.d.execute_script("document.getElementById(arguments[0]).value = arguments[1]", name, text)
+        """Puts text into a box at once, as a paste does (typing megabytes would take minutes)."""
+        self.d.execute_script("memo[arguments[0]].set(arguments[1])", name, text)
+
+    def large(self, name):
+        return self.d.execute_script("return memo[arguments[0]].large", name)
 
     def type(self, name, text):
         box = self.el(name)

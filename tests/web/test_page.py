@@ -131,6 +131,37 @@ class WindowResults(unittest.TestCase):
         self.assertEqual(page.value("Memo3"), "ab")
 
 
+class LargeTexts(unittest.TestCase):
+    """A text past a megabyte shows in the view that lays out only the rows in sight;
+    the commands read and write it the same."""
+
+    def test_round_trips_through_the_large_view(self):
+        text = "".join(f"{k:06d} 긴 메모의 한 줄 {'x' * (k % 90)}\n" for k in range(20000))
+        page = browser.Page(driver)
+        page.set_value("Memo1", text)
+        self.assertTrue(page.large("Memo1"))
+        page.type("Edt_Password", "pw")
+        page.click("Button1")
+        self.assertTrue(page.large("Memo2"))
+        self.assertEqual(page.value("Memo2"), cli(["encrypt"], whole(text), "pw").rstrip("\n"))
+        page.click("Button2")
+        self.assertTrue(page.large("Memo3"))
+        self.assertEqual(page.value("Memo3"), text)
+        # The view lays out a screenful of rows, the long line folded into pieces.
+        rows = driver.execute_script("return memo.Memo2.spacer.children.length")
+        self.assertLess(rows, 200)
+        page.set_value("Memo2", "")
+        page.set_value("Memo3", "")
+        page.run_line_command("Button3", "pp")
+        self.assertEqual(page.value("Memo2"), cli(["encrypt", "--lines"], text, "pp"))
+        page.run_line_command("Button4", "pp")
+        self.assertEqual(page.value("Memo3"), text)
+        # Edit puts the text back into the box.
+        driver.execute_script("memo.Memo3.view.querySelector('button:last-child').click()")
+        self.assertFalse(page.large("Memo3"))
+        self.assertEqual(driver.execute_script("return document.getElementById('Memo3').value"), text)
+
+
 class DamagedInput(unittest.TestCase):
     """Cipher texts that are not what the encryptor wrote decode as the window decodes
     them: leniently, groups of four, never an error."""

@@ -4,7 +4,8 @@
 "use strict";
 
 const $ = (id) => document.getElementById(id);
-const boxes = [$("Memo1"), $("Memo2"), $("Memo3")];
+const memo = { Memo1: new Box($("Memo1")), Memo2: new Box($("Memo2")), Memo3: new Box($("Memo3")) };
+const areas = Object.values(memo).map((box) => box.area);
 const buttons = [$("Button1"), $("Button2"), $("Button3"), $("Button4")];
 const kPassphraseMaxBytes = 255;  // the prompt's limit, in bytes of the code page
 const kCodePageKey = "memocrypt.codePage";
@@ -168,7 +169,7 @@ let busy = false;
 document.addEventListener(
   "beforeinput",
   (event) => {
-    if (busy && boxes.includes(event.target)) event.preventDefault();
+    if (busy && areas.includes(event.target)) event.preventDefault();
   },
   true
 );
@@ -191,26 +192,6 @@ async function locked(command) {
   }
 }
 
-// The target box gets its new text and shows its start.
-function replaceText(target, text) {
-  if (target.value !== text) target.value = text;
-  target.setSelectionRange(0, 0);
-  target.scrollTop = 0;
-  target.scrollLeft = 0;
-}
-
-// The target box gets the appended lines and scrolls to the first of them.
-function appendedText(target, text, firstLine) {
-  const before = target.value.length;
-  target.value = text;
-  let at = 0;
-  for (let line = 0; line < firstLine && at >= 0; ++line) at = text.indexOf("\n", at) + 1;
-  at = Math.max(at, Math.min(before, text.length));
-  target.setSelectionRange(at, at);
-  const lineHeight = parseFloat(getComputedStyle(target).lineHeight) || 18;
-  target.scrollTop = firstLine * lineHeight;
-  target.scrollLeft = 0;
-}
 
 async function finish(reply, apply) {
   if (reply.error !== undefined) {
@@ -224,7 +205,11 @@ async function finish(reply, apply) {
 function wholeTextCommand(op, source, target) {
   return locked(async () => {
     const request = { op, codePage: codePage(), text: source.value, ...secret($("Edt_Password").value, "The password") };
-    await finish(await run(request), (reply) => replaceText(target, reply.text));
+    // The target box shows the start of its new text.
+    await finish(await run(request), (reply) => {
+      target.set(reply.text);
+      target.showLine(0);
+    });
   });
 }
 
@@ -245,11 +230,15 @@ function lineCommand(op, source, target) {
       return;
     }
     const request = { op, codePage: codePage(), text: source.value, target: target.value, password: bytes.password };
-    await finish(await run(request), (reply) => appendedText(target, reply.text, reply.firstLine));
+    // The target box shows the first line appended.
+    await finish(await run(request), (reply) => {
+      target.set(reply.text);
+      target.showLine(reply.firstLine);
+    });
   });
 }
 
-$("Button1").addEventListener("click", () => wholeTextCommand("encryptWhole", $("Memo1"), $("Memo2")));
-$("Button2").addEventListener("click", () => wholeTextCommand("decryptWhole", $("Memo2"), $("Memo3")));
-$("Button3").addEventListener("click", () => lineCommand("encryptLines", $("Memo1"), $("Memo2")));
-$("Button4").addEventListener("click", () => lineCommand("decryptLines", $("Memo2"), $("Memo3")));
+$("Button1").addEventListener("click", () => wholeTextCommand("encryptWhole", memo.Memo1, memo.Memo2));
+$("Button2").addEventListener("click", () => wholeTextCommand("decryptWhole", memo.Memo2, memo.Memo3));
+$("Button3").addEventListener("click", () => lineCommand("encryptLines", memo.Memo1, memo.Memo2));
+$("Button4").addEventListener("click", () => lineCommand("decryptLines", memo.Memo2, memo.Memo3));
