@@ -1,12 +1,22 @@
 #include <sys/resource.h>
 
+#include <cstdio>
+
+#include <QGuiApplication>
+
 #include "application.h"
 #include "memocryptmain.h"
+#include "startup.h"
 
 int main(int argc, char** argv) {
   // A core dump would hold the passwords and texts of the boxes.
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
+  // --help and --version answer without a display.
+  if (const auto status = RunOwnOptions(argc, argv, stdout)) return *status;
   TApplication application(argc, argv);
+  OpenDisplay(application);
+  // Desktops match the window to its menu entry, installed under this id.
+  QGuiApplication::setDesktopFileName(QStringLiteral(MEMOCRYPT_APP_ID));
   return MemocryptMain();
 }

@@ -1,6 +1,7 @@
 #include "arguments.h"
 
 #include <CLI/CLI.hpp>
+#include <sstream>
 #include <string>
 
 #include "failure.h"
@@ -18,7 +19,66 @@ Whole text: the input's bytes become one Base64 line. Line by line (--lines):
 every non-empty line becomes its own Base64 line; decrypting keeps every line.
 An --encoding name that iconv does not know is bad usage (exit status 2).
 
+Decrypting checks that the cipher text is Base64 (spaces and line breaks are
+ignored, so a wrapped text reads right) and that the decrypted bytes are text in
+the code page; a wrong password shows as the latter. Either fault stops the run
+with exit status 1 before anything is written. --lenient and --binary turn the
+checks off for texts that need it. Encrypting with an empty password warns.
+
 Exit status: 0 success, 1 failure, 2 bad usage.)";
+
+// The help in 80 columns: each option with its value's name only, padded to one
+// column, its description wrapped at spaces beside it (or below it when the option is
+// longer than the column), so that no option is broken or runs into its text.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  static constexpr std::size_t kWidth = 80;
+  static constexpr std::size_t kColumn = 26;
+
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    if (opt->get_type_size() == 0) return {};
+    const std::string type = opt->get_type_name();
+    return " " + type.substr(0, type.find(':'));  // without the validator's name
+  }
+
+  std::string make_option(const CLI::Option* opt, bool positional) const override {
+    return Row("  " + make_option_name(opt, positional) + make_option_opts(opt), make_option_desc(opt));
+  }
+
+  std::string make_subcommand(const CLI::App* sub) const override {
+    return Row("  " + sub->get_display_name(), sub->get_description());
+  }
+
+ private:
+  static std::string Row(std::string out, const std::string& description) {
+    std::size_t used = out.size();
+    if (used + 2 > kColumn) {
+      out += '\n';
+      used = 0;
+    }
+    std::istringstream words(description);
+    std::string word;
+    bool first = true;
+    while (words >> word) {
+      if (!first && used + 1 + word.size() > kWidth) {
+        out += '\n';
+        used = 0;
+        first = true;
+      }
+      if (first) {
+        out.append(kColumn - used, ' ');
+        used = kColumn;
+      } else {
+        out += ' ';
+        ++used;
+      }
+      out += word;
+      used += word.size();
+      first = false;
+    }
+    return out + "\n";
+  }
+};
 
 void AddCipherOptions(CLI::App& command, Options& o) {
   command.add_flag("--lines", o.lines, "line by line instead of the whole text");
@@ -47,12 +107,24 @@ void AddCipherOptions(CLI::App& command, Options& o) {
   command.add_flag("-q,--quiet", o.quiet, "no progress display");
 }
 
+// Only decrypting reads Base64 and makes bytes that may not be text.
+void AddDecryptOptions(CLI::App& command, Options& o) {
+  command.add_flag("--lenient", o.lenient,
+                   "read a damaged cipher text as far as it goes, exactly as the window reads it: "
+                   "no Base64 error, line breaks and other characters count as A");
+  CLI::Option* binary = command.add_flag(
+      "--binary", o.binary,
+      "write the decrypted bytes as they are, without the check that they are text (not with --encoding)");
+  binary->excludes("--encoding");
+}
+
 }  // namespace
 
 Invocation ParseArguments(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   Invocation result;
   Options& options = result.options;
   CLI::App app("Encrypts and decrypts text with a password.", kName);
+  app.formatter(std::make_shared<HelpFormatter>());
   app.set_version_flag("--version", std::string(kName) + " " MEMOCRYPT_VERSION);
   app.require_subcommand(1);
   app.footer(kFooter);
@@ -61,7 +133,17 @@ Invocation ParseArguments(int argc, const char* const* argv, std::ostream& out, 
   CLI::App* selftest = app.add_subcommand("selftest", "run every algorithm's self-test; one line each");
   AddCipherOptions(*encrypt, options);
   AddCipherOptions(*decrypt, options);
+  AddDecryptOptions(*decrypt, options);
 
+  // CLI11 would only say that a subcommand is required; name the word it did not know.
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word.empty() || word[0] == '-') continue;
+    if (word == "encrypt" || word == "decrypt" || word == "selftest") break;
+    err << std::string(kName) + ": unknown subcommand '" + word + "' (see " + kName + " --help)\n";
+    result.status = kExitUsage;
+    return result;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {

@@ -1,5 +1,6 @@
 #include "command.h"
 
+#include <iostream>
 #include <memory>
 
 #include "cleanup.h"
@@ -62,12 +63,15 @@ int RunCommand(const Options& o) {
   const bool encrypting = o.direction == Direction::Encrypt;
   std::string password = ObtainPassword(o, encrypting);
   WipeOnExit wipePassword(password);
+  // Decrypting with an empty password stays silent: texts made so must stay readable.
+  if (encrypting && password.empty())
+    std::cerr << "memocrypt-cli: warning: the password is empty; anyone can decrypt the text\n";
   if (plainText) ConvertPassword(password, o.encoding);
 
   Output output(o.out);
   {
     Progress progress(input, o.quiet);
-    Streams streams{input, output, progress, plainText.get()};
+    Streams streams{input, output, progress, plainText.get(), o.lenient, o.binary};
     if (o.lines)
       (encrypting ? EncryptLinesStream : DecryptLinesStream)(streams, password);
     else

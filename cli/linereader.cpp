@@ -11,8 +11,8 @@ constexpr std::size_t kReadSize = 256 * 1024;
 
 }  // namespace
 
-LineReader::LineReader(Input& input, Progress& progress)
-    : input_(input), progress_(progress), buffer_(kReadSize) {}
+LineReader::LineReader(Input& input, Progress& progress, std::function<void()> beforeRead)
+    : input_(input), progress_(progress), beforeRead_(std::move(beforeRead)), buffer_(kReadSize) {}
 
 bool LineReader::Next(Piece& piece) {
   for (;;) {
@@ -46,6 +46,7 @@ bool LineReader::Next(Piece& piece) {
     std::memmove(buffer_.data(), p, available);
     begin_ = 0;
     end_ = available;
+    if (beforeRead_) beforeRead_();
     const std::size_t n = input_.Read(buffer_.data() + end_, buffer_.size() - end_);
     progress_.Advance(n);
     if (n == 0) atEnd_ = true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 class Input;
@@ -16,7 +17,11 @@ class LineReader {
     bool lineEnds;     // the last piece of its line (it may be empty)
   };
 
-  LineReader(Input& input, Progress& progress);
+  // beforeRead, when given, runs before every read of the input, that is whenever
+  // every complete line read so far has been handed out: a filter flushes its output
+  // there, so each line goes out before the input may block, and bulk input still
+  // goes through in large writes.
+  LineReader(Input& input, Progress& progress, std::function<void()> beforeRead = {});
 
   // The next piece of the current line. A last line without LF is a line when it is
   // not empty. False at the end of the input.
@@ -25,6 +30,7 @@ class LineReader {
  private:
   Input& input_;
   Progress& progress_;
+  std::function<void()> beforeRead_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;
   bool atEnd_ = false;

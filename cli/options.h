@@ -16,4 +16,8 @@ struct Options {
   int passwordFd = -1;
   std::string encoding;  // empty: bytes pass unchanged
   bool quiet = false;
+  // Decrypting: read damaged Base64 as the window does instead of refusing it.
+  bool lenient = false;
+  // Decrypting: write the bytes without checking that they are text.
+  bool binary = false;
 };

@@ -25,13 +25,14 @@ class Output {
 
   void Write(const char* data, std::size_t size);
   void Write(const std::string& s) { Write(s.data(), s.size()); }
+  // Writes what is buffered now (a filter, before it waits for more input).
+  void Flush();
   // Writes what is buffered and puts the file in place.
   void Commit();
 
   const std::string& Name() const { return name_; }
 
  private:
-  void Flush();
   void WriteAll(const char* data, std::size_t size);
 
   std::string name_;       // for messages

@@ -10,6 +10,7 @@ class Failure;
 class Input;
 class Output;
 class Progress;
+class TextCheck;
 
 struct Streams {
   Input& input;
@@ -18,6 +19,10 @@ struct Streams {
   // Encrypting: the terminal's UTF-8 to the plain text's code page; decrypting: back.
   // Null when bytes pass unchanged.
   CodePageConverter* plainText;
+  // Decrypting: Base64 read as the window reads it, not strictly.
+  bool lenient = false;
+  // Decrypting: the bytes are written without the check that they are text.
+  bool binary = false;
 };
 
 void EncryptWholeTextStream(Streams& streams, const std::string& password);
@@ -28,3 +33,8 @@ void DecryptLinesStream(Streams& streams, const std::string& password);
 // The message for a conversion that failed on the plain text; it names the line and,
 // when decrypting, that the password may be wrong.
 Failure PlainTextFailure(const CodePageError& error, const Streams& streams, bool encrypting, bool lines);
+// The message for decrypted bytes that are not text, with the hint when they are
+// text in CP949.
+Failure NotTextFailure(const TextCheck& check, const Streams& streams);
+// The code page the decrypted bytes are in.
+std::string DecryptedCodePage(const Streams& streams);

@@ -1,14 +1,31 @@
+#include <functional>
+#include <memory>
+
 #include "codepage.h"
 #include "failure.h"
+#include "input.h"
 #include "lines.h"
 #include "linereader.h"
 #include "output.h"
 #include "run.h"
+#include "textcheck.h"
 #include "wipe.h"
+
+namespace {
+
+// As a filter (a pipe or a terminal in front) the output is flushed before every read
+// of the input, so each line goes out as soon as it is complete; a regular file never
+// blocks and is read at full speed with the output buffered.
+std::function<void()> FlushBeforeRead(Streams& s) {
+  if (S_ISREG(s.input.Status().st_mode)) return {};
+  return [&output = s.output] { output.Flush(); };
+}
+
+}  // namespace
 
 void EncryptLinesStream(Streams& s, const std::string& password) {
   LineCipher cipher(password);
-  LineReader reader(s.input, s.progress);
+  LineReader reader(s.input, s.progress, FlushBeforeRead(s));
   std::string converted, text;
   WipeOnExit wipeConverted(converted);
   std::uint64_t line = 1;
@@ -49,7 +66,11 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
 
 void DecryptLinesStream(Streams& s, const std::string& password) {
   LineCipher cipher(password);
-  LineReader reader(s.input, s.progress);
+  LineReader reader(s.input, s.progress, FlushBeforeRead(s));
+  const Base64Reading reading = s.lenient ? Base64Reading::Lenient : Base64Reading::Strict;
+  // Each decrypted line is one line of text: a LF inside it would split it.
+  std::unique_ptr<TextCheck> check;
+  if (!s.binary) check = std::make_unique<TextCheck>(DecryptedCodePage(s), TextCheck::Shape::OneLine);
   std::string plain, converted;
   WipeOnExit wipePlain(plain), wipeConverted(converted);
   std::uint64_t line = 1;
@@ -57,13 +78,22 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   LineReader::Piece piece;
   try {
     while (reader.Next(piece)) {
-      if (!started) cipher.BeginLine();
+      if (!started) {
+        cipher.BeginLine(reading, line);
+        if (check) check->StartLine(line);
+      }
       started = true;
       plain.clear();
       cipher.DecryptPiece(piece.data, piece.size, plain);
       if (piece.lineEnds) {
-        cipher.EndDecryptedLine();
+        cipher.EndDecryptedLine(plain);
         started = false;
+      }
+      // Checked before anything of the piece is written: a wrong password writes nothing.
+      if (check) {
+        check->Update(plain.data(), plain.size());
+        if (piece.lineEnds) check->Finish();
+        if (!check->Ok()) throw NotTextFailure(*check, s);
       }
       if (s.plainText) {
         converted.clear();
@@ -81,5 +111,7 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
     }
   } catch (const CodePageError& e) {
     throw PlainTextFailure(e, s, false, true);
+  } catch (const Base64Error& e) {
+    throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
   }
 }

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "codepage.h"
@@ -8,6 +9,7 @@
 #include "output.h"
 #include "progress.h"
 #include "run.h"
+#include "textcheck.h"
 #include "wipe.h"
 #include "wholetext.h"
 
@@ -50,7 +52,9 @@ void EncryptWholeTextStream(Streams& s, const std::string& password) {
 
 void DecryptWholeTextStream(Streams& s, const std::string& password) {
   TMC_rijndael cipher;
-  WholeTextDecryptor decryptor(cipher, password);
+  WholeTextDecryptor decryptor(cipher, password, s.lenient ? Base64Reading::Lenient : Base64Reading::Strict);
+  std::unique_ptr<TextCheck> check;
+  if (!s.binary) check = std::make_unique<TextCheck>(DecryptedCodePage(s));
   // The last two bytes are held back until the end of the input: one LF or CR LF that
   // ends the text is the encrypt command's line end, not cipher text.
   constexpr std::size_t kHold = 2;
@@ -63,6 +67,12 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
     plain.clear();
     decryptor.Update(data, size, plain);
     if (last) decryptor.Final(plain);
+    // Checked before anything of the piece is written: a wrong password writes nothing.
+    if (check) {
+      check->Update(plain.data(), plain.size());
+      if (last) check->Finish();
+      if (!check->Ok()) throw NotTextFailure(*check, s);
+    }
     if (!s.plainText) {
       s.output.Write(plain);
       return;
@@ -91,5 +101,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
     emit(text.data(), held, true);
   } catch (const CodePageError& e) {
     throw PlainTextFailure(e, s, false, false);
+  } catch (const Base64Error& e) {
+    throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
   }
 }

@@ -22,10 +22,19 @@ LineCipher::~LineCipher() {
 
 std::string LineCipher::EncryptLine(const std::string& line) { return rc4_.EncryptString(line); }
 
-std::string LineCipher::DecryptLine(const std::string& cipherLine) { return rc4_.DecryptString(cipherLine); }
+std::string LineCipher::DecryptLine(const std::string& cipherLine, Base64Reading reading) {
+  if (reading == Base64Reading::Lenient) return rc4_.DecryptString(cipherLine);
+  std::string plain;
+  BeginLine(reading);
+  DecryptPiece(cipherLine.data(), cipherLine.size(), plain);
+  EndDecryptedLine(plain);
+  return plain;
+}
 
-void LineCipher::BeginLine() {
+void LineCipher::BeginLine(Base64Reading reading, std::uint64_t line) {
   indices_ = {};
+  reading_ = reading;
+  reader_.Start(line);
   SecureWipe(carry_.data(), carry_.size());
   carry_.clear();
 }
@@ -53,6 +62,14 @@ void LineCipher::EndEncryptedLine(std::string& out) {
 }
 
 void LineCipher::DecryptPiece(const char* text, std::size_t size, std::string& out) {
+  if (reading_ == Base64Reading::Lenient) return DecryptGroups(text, size, out);
+  // The reader checks the whole piece first, so a fault leaves out as it was.
+  clean_.clear();
+  reader_.Update(text, size, clean_);
+  DecryptGroups(clean_.data(), clean_.size(), out);
+}
+
+void LineCipher::DecryptGroups(const char* text, std::size_t size, std::string& out) {
   while (size > 0) {
     const std::size_t take = std::min(size, kChunk - carry_.size());
     carry_.append(text, take);
@@ -69,7 +86,14 @@ void LineCipher::DecryptPiece(const char* text, std::size_t size, std::string& o
   }
 }
 
-void LineCipher::EndDecryptedLine() { carry_.clear(); }
+void LineCipher::EndDecryptedLine(std::string& out) {
+  if (reading_ == Base64Reading::Strict) {
+    clean_.clear();
+    reader_.Finish(clean_);
+    DecryptGroups(clean_.data(), clean_.size(), out);
+  }
+  carry_.clear();
+}
 
 void EncryptLines(const std::string& passphrase, const TextLines& source, TextLines& target) {
   LineCipher cipher(passphrase);

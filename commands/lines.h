@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
+#include "base64reader.h"
 #include "mcrc4.h"
 
 // One run of the line format: keyed at construction, burnt at destruction (also when
@@ -20,24 +22,33 @@ class LineCipher {
   // The cipher line of a non-empty plain line. Empty lines are skipped by the callers
   // and must not reach this: they would leave no trace in the cipher text.
   std::string EncryptLine(const std::string& line);
-  // Every cipher line decrypts, an empty one to an empty line.
-  std::string DecryptLine(const std::string& cipherLine);
+  // Every cipher line decrypts, an empty one to an empty line. Strict reading throws
+  // Base64Error for a line that is not Base64 (base64reader.h).
+  std::string DecryptLine(const std::string& cipherLine, Base64Reading reading = Base64Reading::Lenient);
 
   // The same bytes as EncryptLine and DecryptLine for a line fed in pieces, for lines
   // too long to hold at once: BeginLine, any number of pieces, then the matching End.
-  void BeginLine();
+  // The reading and the line's number (for Base64Error) apply to decrypting only.
+  void BeginLine(Base64Reading reading = Base64Reading::Lenient, std::uint64_t line = 1);
   // Appends the Base64 text of the plain bytes that make whole groups of three so far.
   void EncryptPiece(const char* data, std::size_t size, std::string& out);
   void EndEncryptedLine(std::string& out);
-  // Appends the plain bytes of the whole groups of four characters so far; characters
-  // past the last whole group are ignored at the end, as DecryptLine ignores them.
+  // Appends the plain bytes of the whole groups of four characters so far. At the end,
+  // lenient reading ignores characters past the last whole group, as DecryptLine does;
+  // strict reading appends the bytes of a last group that lost its "=", or throws.
   void DecryptPiece(const char* text, std::size_t size, std::string& out);
-  void EndDecryptedLine();
+  void EndDecryptedLine(std::string& out);
 
  private:
+  // Decodes and decrypts the whole groups of four in carry_ plus text.
+  void DecryptGroups(const char* text, std::size_t size, std::string& out);
+
   TMC_rc4 rc4_;
   TMC_rc4::Indices indices_;
   std::string carry_;  // bytes or characters short of a whole Base64 group
+  Base64Reading reading_ = Base64Reading::Lenient;
+  StrictBase64Reader reader_;
+  std::string clean_;  // a piece as the strict reader passed it
 };
 
 // What the line commands need of a text box: its lines, counted again before each one

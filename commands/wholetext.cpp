@@ -34,8 +34,9 @@ std::string EncryptWholeText(TMC_rijndael& cipher, const std::string& text, cons
   return out;
 }
 
-std::string DecryptWholeText(TMC_rijndael& cipher, const std::string& cipherText, const std::string& password) {
-  WholeTextDecryptor decryptor(cipher, password);
+std::string DecryptWholeText(TMC_rijndael& cipher, const std::string& cipherText, const std::string& password,
+                             Base64Reading reading) {
+  WholeTextDecryptor decryptor(cipher, password, reading);
   std::string out;
   out.reserve(3 * (cipherText.size() / 4));
   decryptor.Update(cipherText.data(), cipherText.size(), out);
@@ -90,7 +91,8 @@ void WholeTextEncryptor::Final(std::string& out) {
 
 // ---- decryption ----
 
-WholeTextDecryptor::WholeTextDecryptor(TMC_rijndael& cipher, const std::string& password) : cipher_(cipher) {
+WholeTextDecryptor::WholeTextDecryptor(TMC_rijndael& cipher, const std::string& password, Base64Reading reading)
+    : cipher_(cipher), reading_(reading) {
   cipher_.InitStr(password, ClassOf<TMC_sha256>());
 }
 
@@ -100,6 +102,14 @@ WholeTextDecryptor::~WholeTextDecryptor() {
 }
 
 void WholeTextDecryptor::Update(const char* text, std::size_t size, std::string& out) {
+  if (reading_ == Base64Reading::Lenient) return Feed(text, size, out);
+  // The reader checks the whole piece first, so a fault leaves out as it was.
+  clean_.clear();
+  reader_.Update(text, size, clean_);
+  Feed(clean_.data(), clean_.size(), out);
+}
+
+void WholeTextDecryptor::Feed(const char* text, std::size_t size, std::string& out) {
   // A group of four begun in an earlier call is completed first.
   if (!text_.empty()) {
     const std::size_t take = std::min(size, 4 - text_.size());
@@ -136,6 +146,11 @@ void WholeTextDecryptor::Decode(const char* text, std::size_t size, std::string&
 }
 
 void WholeTextDecryptor::Final(std::string& out) {
+  if (reading_ == Base64Reading::Strict) {
+    clean_.clear();
+    reader_.Finish(clean_);
+    Feed(clean_.data(), clean_.size(), out);
+  }
   cipher_.DecryptCBC(bytes_.data(), bytes_.data(), static_cast<std::uint32_t>(bytes_.size()));
   out.append(bytes_);
   Wipe(bytes_);

@@ -6,12 +6,16 @@
 #include <cstddef>
 #include <string>
 
+#include "base64reader.h"
+
 class TMC_rijndael;
 
 // One-shot commands, as the window runs them. The cipher is keyed at the start and
 // burnt at the end, also when a step fails.
 std::string EncryptWholeText(TMC_rijndael& cipher, const std::string& text, const std::string& password);
-std::string DecryptWholeText(TMC_rijndael& cipher, const std::string& cipherText, const std::string& password);
+// Strict reading throws Base64Error for a text that is not Base64 (base64reader.h).
+std::string DecryptWholeText(TMC_rijndael& cipher, const std::string& cipherText, const std::string& password,
+                             Base64Reading reading = Base64Reading::Lenient);
 
 // Streaming forms: the same bytes as the one-shot commands for any split of the input,
 // with a bounded buffer and no 32-bit count in the way of large inputs.
@@ -38,22 +42,31 @@ class WholeTextEncryptor {
 
 class WholeTextDecryptor {
  public:
-  WholeTextDecryptor(TMC_rijndael& cipher, const std::string& password);
+  WholeTextDecryptor(TMC_rijndael& cipher, const std::string& password,
+                     Base64Reading reading = Base64Reading::Lenient);
   ~WholeTextDecryptor();
   WholeTextDecryptor(const WholeTextDecryptor&) = delete;
   WholeTextDecryptor& operator=(const WholeTextDecryptor&) = delete;
 
-  // Appends to out every plain byte that can be finished so far.
+  // Appends to out every plain byte that can be finished so far. Strict reading
+  // throws Base64Error at the first fault, before anything of that piece is appended.
   void Update(const char* text, std::size_t size, std::string& out);
-  // Appends the rest (the partial last block); characters past the last whole group of
-  // four are ignored, as the one-shot decoder ignores them. Burns the cipher.
+  // Appends the rest (the partial last block). Lenient reading ignores characters past
+  // the last whole group of four, as the one-shot decoder does; strict reading
+  // completes a last group that lost its "=" and throws when one character is over.
+  // Burns the cipher.
   void Final(std::string& out);
 
  private:
+  // Takes Base64 characters in the lenient way.
+  void Feed(const char* text, std::size_t size, std::string& out);
   // Decodes size characters, whole groups of four, and appends what can be decrypted.
   void Decode(const char* text, std::size_t size, std::string& out);
 
   TMC_rijndael& cipher_;
   std::string text_;   // Base64 characters short of a whole group of four
   std::string bytes_;  // cipher bytes short of a whole block
+  Base64Reading reading_;
+  StrictBase64Reader reader_;
+  std::string clean_;  // a piece as the strict reader passed it
 };

@@ -4,8 +4,10 @@
 set -euo pipefail
 
 # The window: Qt 6 Widgets, its SVG icon plugin, and a font with Hangul for the captions.
+# The tests validate the desktop entry, the AppStream data, the man pages and the
+# completions of the three shells.
 packages=(g++ cmake ninja-build pkg-config libcli11-dev libgtest-dev libssl-dev
-          qt6-base-dev libqt6svg6 fonts-nanum "$@")
+          qt6-base-dev libqt6svg6 fonts-nanum desktop-file-utils appstream mandoc zsh fish "$@")
 
 missing=()
 for p in "${packages[@]}"; do

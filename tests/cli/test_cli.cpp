@@ -140,6 +140,7 @@ class CliTest : public ::testing::Test {
 struct Sample {
   const char* name;
   std::string text;
+  bool isText = true;  // false: decrypted with --binary
 };
 
 void PrintTo(const Sample& sample, std::ostream* out) { *out << sample.name; }
@@ -154,7 +155,7 @@ std::vector<Sample> Samples() {
       {"crlf_blank_and_last_line_without_lf", "hello\r\nworld\n\n  \nlast"},
       {"only_line_breaks", "\n\r\n\n"},
       {"lone_cr_is_content", "a\rb\nend\r"},
-      {"binary_with_nul", binary},
+      {"binary_with_nul", binary, false},
       {"line_of_5000", std::string(5000, 'x') + "\nshort\n"},
       // The CR of a CR LF falls at the end of one 256 KiB read, the LF in the next.
       {"crlf_across_reads", std::string(256 * 1024 - 1, 'y') + "\r\nnext\r\n"},
@@ -170,14 +171,20 @@ TEST_P(FormatTest, PipesMatchTheOneShotCommandsAndRoundTrip) {
   const ProcessResult whole = Cli(WithPassword({"encrypt"}), text);
   ASSERT_EQ(whole.status, 0) << whole.err;
   EXPECT_EQ(whole.out, WholeText(text));
-  const ProcessResult plain = Cli(WithPassword({"decrypt"}), whole.out);
+  const bool isText = GetParam().isText;
+  const ProcessResult plain =
+      Cli(WithPassword(isText ? std::vector<std::string>{"decrypt"} : std::vector<std::string>{"decrypt", "--binary"}),
+          whole.out);
   ASSERT_EQ(plain.status, 0) << plain.err;
   EXPECT_TRUE(plain.out == text);
 
   const ProcessResult lines = Cli(WithPassword({"encrypt", "--lines"}), text);
   ASSERT_EQ(lines.status, 0) << lines.err;
   EXPECT_EQ(lines.out, CipherLines(text));
-  const ProcessResult back = Cli(WithPassword({"decrypt", "--lines"}), lines.out);
+  const ProcessResult back = Cli(
+      WithPassword(isText ? std::vector<std::string>{"decrypt", "--lines"}
+                          : std::vector<std::string>{"decrypt", "--lines", "--binary"}),
+      lines.out);
   ASSERT_EQ(back.status, 0) << back.err;
   EXPECT_TRUE(back.out == NonEmptyLines(text));
 }
@@ -194,7 +201,9 @@ TEST_P(FormatTest, FilesMatchThePipes) {
     };
     ASSERT_EQ(Cli(args("encrypt", "plain", "cipher")).status, 0);
     EXPECT_EQ(Read("cipher"), lines ? CipherLines(text) : WholeText(text));
-    ASSERT_EQ(Cli(args("decrypt", "cipher", "back")).status, 0);
+    std::vector<std::string> decrypt = args("decrypt", "cipher", "back");
+    if (!GetParam().isText) decrypt.push_back("--binary");
+    ASSERT_EQ(Cli(decrypt).status, 0);
     EXPECT_TRUE(Read("back") == (lines ? NonEmptyLines(text) : text));
   }
   EXPECT_EQ(Files(), (std::vector<std::string>{"back", "cipher", "plain"}));
@@ -220,8 +229,9 @@ TEST_F(CliTest, WholeTextDecryptDropsOneTrailingLineBreakOnly) {
       {"", ""},
       {"\n", ""},
   };
+  // Read leniently and unchecked: what a damaged tail decodes to need not be Base64 or text.
   for (const Case& k : cases) {
-    const ProcessResult r = Cli(WithPassword({"decrypt"}), k.input);
+    const ProcessResult r = Cli(WithPassword({"decrypt", "--lenient", "--binary"}), k.input);
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(r.out == k.expected) << "input of " << k.input.size() << " bytes";
   }

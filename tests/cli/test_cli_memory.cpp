@@ -56,6 +56,7 @@ TEST_P(MemoryTest, StaysBoundedAndExactPastFourGiB) {
   const std::map<std::string, std::string> env{{"MC_PASSWORD", "memory"}};
   std::vector<std::string> encrypt{"encrypt", "--password-env", "MC_PASSWORD"}, decrypt = encrypt;
   decrypt[0] = "decrypt";
+  decrypt.push_back("--binary");  // zero bytes are no text
   if (lines) encrypt.push_back("--lines"), decrypt.push_back("--lines");
   const pid_t e = SpawnCli(encrypt, env, input, middle[1], 2);
   const pid_t d = SpawnCli(decrypt, env, middle[0], last[1], 2);

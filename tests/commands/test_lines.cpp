@@ -143,7 +143,7 @@ TEST(Lines, PiecesEqualWholeLines) {
     piecesBack.BeginLine();
     InPieces(rng, text, n < 1000 ? 9 : 90000,
              [&](const char* p, std::size_t size) { piecesBack.DecryptPiece(p, size, back); });
-    piecesBack.EndDecryptedLine();
+    piecesBack.EndDecryptedLine(back);
     ASSERT_EQ(back, oneShot) << n;
     ASSERT_EQ(back, line) << n;
   }

@@ -1,0 +1,139 @@
+#include "base64reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "mcbase64.h"
+
+namespace {
+
+enum Class : std::uint8_t { kBad, kAlphabet, kPad, kSpace };
+
+constexpr auto kClasses = [] {
+  struct Table { std::uint8_t c[256]; } t{};
+  for (int c = 'A'; c <= 'Z'; ++c) t.c[c] = kAlphabet;
+  for (int c = 'a'; c <= 'z'; ++c) t.c[c] = kAlphabet;
+  for (int c = '0'; c <= '9'; ++c) t.c[c] = kAlphabet;
+  t.c[static_cast<unsigned char>('+')] = t.c[static_cast<unsigned char>('/')] = kAlphabet;
+  t.c[static_cast<unsigned char>('=')] = kPad;
+  for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t.c[c] = kSpace;
+  return t;
+}();
+
+std::string Describe(Base64Error::Kind kind, unsigned char c) {
+  switch (kind) {
+    case Base64Error::Kind::BadCharacter: {
+      char name[16];
+      if (c > 0x20 && c < 0x7F) std::snprintf(name, sizeof name, "'%c'", c);
+      else std::snprintf(name, sizeof name, "byte 0x%02X", c);
+      return std::string(name) + " is not a Base64 character";
+    }
+    case Base64Error::Kind::MisplacedPad:
+      return "\"=\" before the end of the Base64 text";
+    case Base64Error::Kind::OneOver:
+      return "the Base64 text ends one character past a whole group of four (cut short, or a character too many)";
+  }
+  return {};
+}
+
+}  // namespace
+
+Base64Error::Base64Error(Kind kind, std::uint64_t offset, std::uint64_t line, std::uint64_t column,
+                         unsigned char character)
+    : std::runtime_error("line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+                         Describe(kind, character)),
+      kind(kind), offset(offset), line(line), column(column), character(character) {}
+
+void StrictBase64Reader::Start(std::uint64_t line) { *this = StrictBase64Reader(), line_ = line; }
+
+void StrictBase64Reader::Update(const char* text, std::size_t size, std::string& out) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text);
+  const std::size_t at = out.size();
+  out.resize(at + size);
+  char* o = out.data() + at;
+  // The state in locals: writes through o could otherwise alias every member.
+  std::uint64_t count = count_, line = line_, lineStart = lineStart_;
+  unsigned pads = pads_;
+  auto fail = [&](Base64Error::Kind kind, std::uint64_t offset, std::uint64_t faultLine, std::uint64_t faultLineStart,
+                  unsigned char c) {
+    out.resize(at);
+    throw Base64Error(kind, offset, faultLine, offset - faultLineStart + 1, c);
+  };
+  // The last counting character's place is noted once per piece, not per character.
+  std::size_t last = size;
+  std::uint64_t lastLine = 0, lastLineStart = 0;
+  std::size_t i = 0;
+  while (i < size) {
+    if (pads == 0) {
+      // Runs of alphabet characters, the bulk of any text, are copied as they are.
+      const std::size_t start = i;
+      const std::uint8_t* classes = kClasses.c;
+      for (; i + 8 <= size; i += 8) {
+        const unsigned char* q = in + i;
+        const unsigned other = (classes[q[0]] ^ kAlphabet) | (classes[q[1]] ^ kAlphabet) |
+                               (classes[q[2]] ^ kAlphabet) | (classes[q[3]] ^ kAlphabet) |
+                               (classes[q[4]] ^ kAlphabet) | (classes[q[5]] ^ kAlphabet) |
+                               (classes[q[6]] ^ kAlphabet) | (classes[q[7]] ^ kAlphabet);
+        if (other != 0) break;
+      }
+      while (i < size && classes[in[i]] == kAlphabet) ++i;
+      if (i > start) {
+        std::memcpy(o, in + start, i - start);
+        o += i - start;
+        count += i - start;
+        last = i - 1, lastLine = line, lastLineStart = lineStart;
+        if (i == size) break;
+      }
+    }
+    const unsigned char c = in[i];
+    switch (kClasses.c[c]) {
+      case kAlphabet:  // after a pad
+        fail(Base64Error::Kind::MisplacedPad, padOffset_, padLine_, padLineStart_, '=');
+        break;
+      case kPad:
+        // Only the third and fourth place of the last group may hold "="; after a
+        // complete padded group the place is the first of a new group again.
+        if (count % 4 < 2) fail(Base64Error::Kind::MisplacedPad, offset_ + i, line, lineStart, c);
+        if (pads++ == 0) padOffset_ = offset_ + i, padLine_ = line, padLineStart_ = lineStart;
+        *o++ = '=';
+        ++count;
+        last = i, lastLine = line, lastLineStart = lineStart;
+        break;
+      case kSpace:
+        if (c == '\n') ++line, lineStart = offset_ + i + 1;
+        break;
+      default:
+        fail(Base64Error::Kind::BadCharacter, offset_ + i, line, lineStart, c);
+    }
+    ++i;
+  }
+  if (last < size) {
+    lastOffset_ = offset_ + last, lastLine_ = lastLine, lastLineStart_ = lastLineStart;
+    last_ = in[last];
+  }
+  count_ = count, line_ = line, lineStart_ = lineStart, pads_ = pads;
+  offset_ += size;
+  out.resize(static_cast<std::size_t>(o - out.data()));
+}
+
+void StrictBase64Reader::Finish(std::string& out) {
+  switch (count_ % 4) {
+    case 1:
+      throw Base64Error(Base64Error::Kind::OneOver, lastOffset_, lastLine_, lastOffset_ - lastLineStart_ + 1, last_);
+    case 2:
+      out += "==";
+      break;
+    case 3:
+      out += '=';
+      break;
+  }
+  count_ = 0;
+}
+
+std::string StrictBase64DecodeStr(const std::string& text) {
+  StrictBase64Reader reader;
+  std::string clean;
+  reader.Update(text.data(), text.size(), clean);
+  reader.Finish(clean);
+  return Base64DecodeStr(clean);
+}

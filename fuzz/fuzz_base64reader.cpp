@@ -1,0 +1,75 @@
+// The strict Base64 reader on arbitrary text: it accepts exactly the texts a plain
+// rule written here accepts, gives the lenient decoding of what it keeps, and reads
+// the same in two pieces, cut where the first byte says, as in one. The text check,
+// which also works in pieces, gets the same bytes and the same cut.
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "base64reader.h"
+#include "mcbase64.h"
+#include "textcheck.h"
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsAlphabet(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+// The text without whitespace, padded to whole groups, if it is Base64.
+std::optional<std::string> Reference(const std::string& text) {
+  std::string kept;
+  for (char c : text)
+    if (!IsSpace(c)) kept += c;
+  std::size_t data = 0;
+  while (data < kept.size() && IsAlphabet(kept[data])) ++data;
+  const std::size_t pads = kept.size() - data;
+  if (kept.find_first_not_of('=', data) != std::string::npos) return std::nullopt;  // "=" then more
+  const std::size_t tail = data % 4;
+  if (tail == 1) return std::nullopt;                                    // one character over
+  if (pads > 0 && (tail == 0 || tail + pads > 4)) return std::nullopt;  // "=" outside the last group's end
+  kept.append((4 - kept.size() % 4) % 4, '=');
+  return kept;
+}
+
+std::optional<std::string> Strict(const std::string& text, std::size_t cut) {
+  StrictBase64Reader reader;
+  std::string clean;
+  try {
+    reader.Update(text.data(), cut, clean);
+    reader.Update(text.data() + cut, text.size() - cut, clean);
+    reader.Finish(clean);
+  } catch (const Base64Error&) {
+    return std::nullopt;
+  }
+  return clean;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
+  const std::optional<std::string> whole = Strict(text, 0);
+  const std::optional<std::string> split = Strict(text, cut);
+  if (whole != split) std::abort();
+  if (whole != Reference(text)) std::abort();
+  const TextCheckResult once = CheckText(text);
+  TextCheck pieces;
+  pieces.Update(text.data(), cut);
+  pieces.Update(text.data() + cut, size - cut);
+  pieces.Finish();
+  const TextCheckResult twice = pieces.Result();
+  if (once.ok != twice.ok || once.line != twice.line || once.validCp949 != twice.validCp949) std::abort();
+
+  if (whole) {
+    try {
+      if (StrictBase64DecodeStr(text) != Base64DecodeStr(*whole)) std::abort();
+    } catch (const Base64Error&) {
+      std::abort();
+    }
+  }
+  return 0;
+}

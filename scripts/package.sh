@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the Debian package build/package/memocrypt_<version>_<arch>.deb: a Release
+# build with Debian's hardening flags, installed under /usr and stripped, its Depends
+# computed by dpkg-shlibdeps; then runs lintian on it, where an error fails the script.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# dpkg-shlibdeps (dpkg-dev) and file are what CPack needs for the Depends.
+scripts/deps.sh dpkg-dev file lintian
+out=build/package
+
+# Debian's build flags: stack protector, _FORTIFY_SOURCE, format checks, full RELRO, PIE.
+eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$out" -G Ninja "${launcher[@]}" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DMEMOCRYPT_BUILD_TESTS=OFF -DMEMOCRYPT_BUILD_GUI=ON \
+  -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" >/dev/null
+cmake --build "$out"
+
+rm -f "$out"/memocrypt_*.deb
+(cd "$out" && cpack -G DEB >/dev/null)
+deb=$(echo "$out"/memocrypt_*.deb)
+[ -f "$deb" ] || { echo "cpack made no package" >&2; exit 1; }
+
+echo "== $deb"
+dpkg-deb --field "$deb" 
+echo "== lintian"
+lintian --fail-on error "$deb"

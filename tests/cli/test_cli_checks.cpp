@@ -1,0 +1,325 @@
+// memocrypt-cli telling damaged, wrapped and wrongly keyed cipher texts from valid
+// ones: status, message, and nothing written; --lenient and --binary; the warnings,
+// the help, and line mode as a filter.
+#include <fcntl.h>
+#include <iconv.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "lines.h"
+#include "mcrijndael.h"
+#include "process.h"
+#include "wholetext.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPassword = "correct horse";
+const std::string kText = "First line of the note.\r\nSecond line, 두 번째 줄.\r\nThird and last line.\r\n";
+
+std::string WholeText(const std::string& text, const std::string& password = kPassword) {
+  TMC_rijndael cipher;
+  return EncryptWholeText(cipher, text, password);
+}
+
+// The window's decoding: the lenient one-shot command.
+std::string WindowDecrypt(const std::string& cipherText) {
+  TMC_rijndael cipher;
+  return DecryptWholeText(cipher, cipherText, kPassword);
+}
+
+std::string CipherLines(const std::vector<std::string>& lines, const std::string& password = kPassword) {
+  LineCipher cipher(password);
+  std::string out;
+  for (const std::string& line : lines) out += cipher.EncryptLine(line) + "\n";
+  return out;
+}
+
+std::string Wrap(const std::string& text, std::size_t width, const std::string& indent, const std::string& lineEnd) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size(); at += width) out += indent + text.substr(at, width) + lineEnd;
+  return out;
+}
+
+std::string ToCp949(const std::string& utf8) {
+  iconv_t cd = iconv_open("CP949", "UTF-8");
+  std::string out(utf8.size() * 2 + 8, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  char* o = out.data();
+  std::size_t inLeft = utf8.size(), outLeft = out.size();
+  iconv(cd, &in, &inLeft, &o, &outLeft);
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+class CliChecks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/memocrypt-cli-checks.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream f(Path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+  }
+
+  static ProcessResult Cli(std::vector<std::string> args, const std::string& input,
+                           const std::string& password = kPassword) {
+    ProcessSpec launch;
+    launch.args = std::move(args);
+    launch.args.insert(launch.args.end(), {"--password-env", "MC_PASSWORD"});
+    launch.input = input;
+    launch.env["MC_PASSWORD"] = password;
+    return RunCli(launch);
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(CliChecks, WrappedAndIndentedCipherTextsDecryptRight) {
+  const std::string c = WholeText(kText);
+  const std::string lines = CipherLines({"one", "two"});
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input, expected;
+  } cases[] = {
+      {"76 columns, LF", {"decrypt"}, Wrap(c, 76, "", "\n"), kText},
+      {"76 columns, CR LF", {"decrypt"}, Wrap(c, 76, "", "\r\n"), kText},
+      {"quoted with spaces and tabs", {"decrypt"}, Wrap(c, 20, " \t", "\n") + "\n\n", kText},
+      {"padding lost", {"decrypt"}, c.substr(0, c.find('=')), kText},
+      {"lines with spaces and CR at their ends", {"decrypt", "--lines"}, " " + lines.substr(0, 4) + "\t\r\n" + lines.substr(5),
+       "one\ntwo\n"},
+  };
+  for (const Case& k : cases) {
+    const ProcessResult r = Cli(k.args, k.input);
+    EXPECT_EQ(r.status, 0) << k.name << ": " << r.err;
+    EXPECT_EQ(r.out, k.expected) << k.name;
+  }
+}
+
+// Each fault: status 1, the input and the place named, nothing on standard output, the
+// -o file as it was.
+TEST_F(CliChecks, DamagedCipherTextsFailAndWriteNothing) {
+  const std::string c = WholeText(kText);
+  const std::string lines = CipherLines({"one", "two", "three"});
+  const std::string line2 = lines.substr(lines.find('\n') + 1);
+  struct Case {
+    const char* name;
+    bool lines;
+    std::string input, message;
+  } cases[] = {
+      {"not base64", false, "not base64!!\n", "cannot decrypt standard input: line 1, column 11: '!' is not"},
+      {"URL-safe alphabet", false, c.substr(0, 10) + "-" + c.substr(11), "line 1, column 11: '-' is not a Base64 character"},
+      {"wrapped, bad byte on line 2", false, Wrap(c, 40, "", "\n").insert(45, "\xc3\xa9"), "line 2, column 5: byte 0xC3"},
+      {"two texts run together", false, WholeText("ab") + WholeText("cd"), "line 1, column 4: \"=\" before the end"},
+      {"one character over", false, WholeText("abcdef") + "Q", "one character past a whole group of four"},
+      {"bad line", true, lines.substr(0, lines.find('\n') + 1) + "!" + line2, "line 2, column 1: '!' is not"},
+      {"line one over", true, CipherLines({"one", "two"}).insert(8, "Q"), "line 2, column 5: the Base64 text ends one character past"},
+  };
+  for (const Case& k : cases) {
+    Write("out", "keep me");
+    std::vector<std::string> args{"decrypt", "-o", Path("out")};
+    if (k.lines) args.push_back("--lines");
+    const ProcessResult r = Cli(args, k.input);
+    EXPECT_EQ(r.status, 1) << k.name;
+    EXPECT_NE(r.err.find(k.message), std::string::npos) << k.name << ": " << r.err;
+    EXPECT_EQ(Read("out"), "keep me") << k.name;
+
+    args.resize(1);
+    if (k.lines) args.push_back("--lines");
+    const ProcessResult toStdout = Cli(args, k.input);
+    EXPECT_EQ(toStdout.status, 1) << k.name;
+    // Line mode writes a line out only before it waits for more input, and these
+    // inputs come in one piece.
+    EXPECT_EQ(toStdout.out, "") << k.name;
+  }
+}
+
+TEST_F(CliChecks, LenientReadsDamagedTextsExactlyAsTheWindow) {
+  const std::string c = WholeText(kText);
+  const std::string damaged[] = {
+      "not base64!!",
+      c.substr(0, 30) + "*" + c.substr(31),
+      c.substr(0, 8) + "==" + c.substr(10),
+      c + "QQ",
+      WholeText("ab") + WholeText("cd"),
+  };
+  for (const std::string& text : damaged) {
+    // One LF ends the tool's input, as the encrypt command writes it.
+    const ProcessResult r = Cli({"decrypt", "--lenient", "--binary"}, text + "\n");
+    EXPECT_EQ(r.status, 0) << text << ": " << r.err;
+    EXPECT_TRUE(r.out == WindowDecrypt(text)) << text;
+  }
+  // Valid input reads the same either way.
+  EXPECT_EQ(Cli({"decrypt", "--lenient"}, c + "\n").out, kText);
+}
+
+// Wrong passwords, both formats, with and without a code page: status 1, the message,
+// nothing on standard output, even past the tool's 1 MiB output buffer.
+TEST_F(CliChecks, WrongPasswordFailsAndWritesNothing) {
+  const std::string big = [] {
+    std::string s;
+    while (s.size() < (3u << 20)) s += "A long text that fills several reads and buffers.\n";
+    return s;
+  }();
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string cipherText, codePage;
+  } cases[] = {
+      {"whole", {"decrypt"}, WholeText(kText), "UTF-8"},
+      {"whole, 3 MiB", {"decrypt"}, WholeText(big), "UTF-8"},
+      {"whole, CP949", {"decrypt", "--encoding", "CP949"}, WholeText(ToCp949(kText)), "CP949"},
+      {"lines", {"decrypt", "--lines"}, CipherLines({"first", "second"}), "UTF-8"},
+      {"lines, CP949", {"decrypt", "--lines", "--encoding", "CP949"}, CipherLines({ToCp949("첫째"), "b"}), "CP949"},
+  };
+  for (const Case& k : cases) {
+    const ProcessResult right = Cli(k.args, k.cipherText);
+    EXPECT_EQ(right.status, 0) << k.name << ": " << right.err;
+    for (const char* wrong : {"correct hose", ""}) {
+      const ProcessResult r = Cli(k.args, k.cipherText, wrong);
+      EXPECT_EQ(r.status, 1) << k.name;
+      EXPECT_EQ(r.out.size(), 0u) << k.name;
+      EXPECT_EQ(r.err.rfind("memocrypt-cli: the decrypted text of standard input is not valid " + k.codePage + " (line ", 0),
+                0u)
+          << k.name << ": " << r.err;
+      EXPECT_NE(r.err.find("): the password may be wrong"), std::string::npos) << k.name << ": " << r.err;
+    }
+  }
+}
+
+TEST_F(CliChecks, Cp949TextWithoutTheEncodingGetsTheHint) {
+  const std::string cp949 = ToCp949("안녕하세요, 반갑습니다.\r\n");
+  const ProcessResult r = Cli({"decrypt"}, WholeText(cp949));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "memocrypt-cli: the decrypted text of standard input is not valid UTF-8 (line 1): the password may be "
+            "wrong; texts from a legacy Korean system need --encoding CP949\n");
+  EXPECT_EQ(Cli({"decrypt", "--encoding", "CP949"}, WholeText(cp949)).out, "안녕하세요, 반갑습니다.\r\n");
+  // Bytes that are no text in CP949 either get no hint.
+  const ProcessResult wrong = Cli({"decrypt"}, WholeText(std::string("\x01\x80\x81", 3)));
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_EQ(wrong.err.find("CP949"), std::string::npos) << wrong.err;
+}
+
+TEST_F(CliChecks, BinaryRoundTripsAnyBytes) {
+  std::string bytes;
+  for (int i = 0; i < 70000; ++i) bytes += static_cast<char>((i * 7919 + i / 251) & 0xFF);
+  for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{16}, std::size_t{1000}, bytes.size()}) {
+    const std::string part = bytes.substr(0, n);
+    const ProcessResult r = Cli({"decrypt", "--binary"}, WholeText(part) + "\n");
+    EXPECT_EQ(r.status, 0) << n << ": " << r.err;
+    EXPECT_TRUE(r.out == part) << n;
+  }
+  // Line by line too, so that stored lines holding control characters stay readable.
+  LineCipher cipher(kPassword);
+  const std::string line = std::string("page\fbreak\0", 11);
+  const ProcessResult lines = Cli({"decrypt", "--lines", "--binary"}, cipher.EncryptLine(line) + "\n");
+  EXPECT_EQ(lines.status, 0) << lines.err;
+  EXPECT_TRUE(lines.out == line + "\n");
+  // Bytes as they are have no code page.
+  EXPECT_EQ(Cli({"decrypt", "--binary", "--encoding", "CP949"}, "").status, 2);
+  EXPECT_EQ(Cli({"encrypt", "--binary"}, "").status, 2);
+}
+
+TEST_F(CliChecks, EmptyPasswordWarnsWhenEncryptingOnly) {
+  const std::string warning = "memocrypt-cli: warning: the password is empty";
+  for (const bool quiet : {false, true}) {
+    for (const bool lines : {false, true}) {
+      std::vector<std::string> args{"encrypt"};
+      if (quiet) args.push_back("-q");
+      if (lines) args.push_back("--lines");
+      const ProcessResult r = Cli(args, "text\n", "");
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err.rfind(warning, 0), 0u) << r.err;
+      // Texts made with an empty password decrypt in silence.
+      args[0] = "decrypt";
+      const ProcessResult back = Cli(args, r.out, "");
+      EXPECT_EQ(back.status, 0) << back.err;
+      EXPECT_EQ(back.err, "");
+      EXPECT_EQ(back.out, "text\n");
+    }
+  }
+  EXPECT_EQ(Cli({"encrypt"}, "text").err, "");
+}
+
+// As a filter, each line comes out while the input is still open.
+TEST_F(CliChecks, LineModeFlushesEachLineFromAPipe) {
+  const std::string cipherLines = CipherLines({"alpha", "beta"});
+  const std::size_t firstEnd = cipherLines.find('\n') + 1;
+  struct Case {
+    std::vector<std::string> args;
+    std::string first, second, expected;
+  } cases[] = {
+      {{"encrypt", "--lines"}, "alpha\n", "beta\n", cipherLines.substr(0, firstEnd)},
+      {{"decrypt", "--lines"}, cipherLines.substr(0, firstEnd), cipherLines.substr(firstEnd), "alpha\n"},
+  };
+  for (const Case& k : cases) {
+    int in[2], out[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    std::vector<std::string> args = k.args;
+    args.insert(args.end(), {"--password-env", "MC_PASSWORD"});
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = SpawnCli(args, {{"MC_PASSWORD", kPassword}}, in[0], out[1], null);
+    close(in[0]);
+    close(out[1]);
+    ASSERT_EQ(write(in[1], k.first.data(), k.first.size()), static_cast<ssize_t>(k.first.size()));
+    std::string got;
+    while (got.find('\n') == std::string::npos) {
+      pollfd p{out[0], POLLIN, 0};
+      ASSERT_EQ(poll(&p, 1, 10000), 1) << "no line while the input is open";
+      char buffer[256];
+      const ssize_t n = read(out[0], buffer, sizeof buffer);
+      ASSERT_GT(n, 0);
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(got, k.expected);
+    ASSERT_EQ(write(in[1], k.second.data(), k.second.size()), static_cast<ssize_t>(k.second.size()));
+    close(in[1]);
+    EXPECT_EQ(WaitFor(pid), 0);
+    close(out[0]);
+    close(null);
+  }
+}
+
+TEST_F(CliChecks, UnknownSubcommandAndHelpLayout) {
+  ProcessSpec launch;
+  launch.args = {"foo"};
+  ProcessResult r = RunCli(launch);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind("memocrypt-cli: unknown subcommand 'foo'", 0), 0u) << r.err;
+
+  for (const char* command : {"encrypt", "decrypt"}) {
+    launch.args = {command, "--help"};
+    r = RunCli(launch);
+    ASSERT_EQ(r.status, 0);
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) EXPECT_LE(line.size(), 80u) << command << ": " << line;
+    // Every option stands whole at the start of its line.
+    for (const char* option : {"  --password-file FILE ", "  --password-fd N ", "  --encoding NAME ", "  -o,--out FILE "})
+      EXPECT_NE(r.out.find(std::string("\n") + option), std::string::npos) << command << ": " << option;
+  }
+  for (const char* option : {"  --lenient ", "  --binary "}) EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The text check: a table of texts and faults, pieces against one call, and the C
+// library's iconv as the independent judge of UTF-8 and CP949 validity.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include "codepage.h"
+#include "mcrijndael.h"
+#include "testutil.h"
+#include "textcheck.h"
+#include "wholetext.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::uint64_t faultLine;  // 0: a text
+  const char* codePage = "UTF-8";
+  TextCheck::Shape shape = TextCheck::Shape::Text;
+};
+
+const Case kCases[] = {
+    {"empty", "", 0},
+    {"ascii_tab_crlf", "plain\ttext\r\nsecond line\r\n", 0},
+    {"utf8_hangul_emoji_nbsp", "\xec\x95\x88\xeb\x85\x95\n\xf0\x9f\x98\x80\xc2\xa0", 0},
+    {"nul_on_line_3", std::string("a\nb\nc\0", 7), 3},
+    {"escape", "a\n\x1b[0m", 2},
+    {"delete", "\x7f", 1},
+    {"c1_control", "x\xc2\x85", 1},
+    {"overlong", "\xc0\xaf", 1},
+    {"surrogate", "\xed\xa0\x80", 1},
+    {"past_10ffff", "\xf4\x90\x80\x80", 1},
+    {"stray_continuation", "ok\n\n\x80", 3},
+    {"cut_at_end", "euro \xe2\x82", 1},
+    {"lead_then_ascii", "\xe2\x82x", 1},
+    {"lf_in_one_line", "a\nb", 1, "UTF-8", TextCheck::Shape::OneLine},
+    {"cr_in_one_line", "a\rb", 0, "UTF-8", TextCheck::Shape::OneLine},
+    {"cp949_hangul", "\xbe\xc8\xb3\xe7\r\n", 0, "CP949"},
+    {"cp949_invalid_on_line_2", "\xbe\xc8\n\x80", 2, "CP949"},
+    {"cp949_control", "\xbe\xc8\x01", 1, "CP949"},
+};
+
+TEST(TextCheck, TableOfTextsAndFaults) {
+  for (const Case& k : kCases) {
+    const TextCheckResult r = CheckText(k.bytes, k.codePage, k.shape);
+    EXPECT_EQ(r.ok, k.faultLine == 0) << k.name;
+    EXPECT_EQ(r.line, k.faultLine) << k.name;
+  }
+}
+
+// Pieces cut anywhere give the verdict and the line of one call.
+TEST(TextCheck, PiecesEqualOneCallAtEverySplit) {
+  for (const Case& k : kCases) {
+    const TextCheckResult whole = CheckText(k.bytes, k.codePage, k.shape);
+    for (std::size_t cut = 0; cut <= k.bytes.size(); ++cut) {
+      TextCheck check(k.codePage, k.shape);
+      check.Update(k.bytes.data(), cut);
+      check.Update(k.bytes.data() + cut, k.bytes.size() - cut);
+      check.Finish();
+      const TextCheckResult r = check.Result();
+      EXPECT_EQ(r.ok, whole.ok) << k.name << " cut at " << cut;
+      EXPECT_EQ(r.line, whole.line) << k.name << " cut at " << cut;
+      EXPECT_EQ(r.validCp949, whole.validCp949) << k.name << " cut at " << cut;
+    }
+  }
+}
+
+TEST(TextCheck, LinesOfTheLineFormatCarryTheirNumbers) {
+  TextCheck check("UTF-8", TextCheck::Shape::OneLine);
+  for (std::uint64_t line = 1; line <= 3; ++line) {
+    check.StartLine(line);
+    check.Update(line == 3 ? "b\x00" : "ok", 2);
+    check.Finish();
+  }
+  EXPECT_FALSE(check.Ok());
+  EXPECT_EQ(check.Result().line, 3u);
+}
+
+// iconv's verdict (and the code points it gives) against the check, on short random
+// strings from bytes that make every kind of sequence.
+bool IconvText(const std::string& bytes, const char* codePage) {
+  iconv_t cd = iconv_open("UTF-32LE", codePage);
+  std::string out(bytes.size() * 4 + 8, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  char* o = out.data();
+  std::size_t inLeft = bytes.size(), outLeft = out.size();
+  const bool valid = iconv(cd, &in, &inLeft, &o, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
+  iconv_close(cd);
+  if (!valid) return false;
+  for (const char* p = out.data(); p < o; p += 4) {
+    const std::uint32_t c = static_cast<std::uint8_t>(p[0]) | static_cast<std::uint8_t>(p[1]) << 8 |
+                            static_cast<std::uint8_t>(p[2]) << 16;
+    const bool control = (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || (c >= 0x7F && c <= 0x9F);
+    if (control) return false;
+  }
+  return true;
+}
+
+TEST(TextCheck, AgreesWithIconvOnUtf8AndCp949) {
+  const std::uint8_t kinds[] = {0x00, 0x09, 0x0a, 0x1f, 0x41, 0x7f, 0x80, 0x85, 0x8f, 0x90, 0x9f, 0xa0, 0xa1,
+                                0xbf, 0xc0, 0xc2, 0xc8, 0xdf, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xfe, 0xff};
+  TestRng rng(11);
+  for (int i = 0; i < 40000; ++i) {
+    // Every other string is longer and mostly plain ASCII, for the runs checked in words.
+    const bool longer = i % 2 == 1;
+    std::string bytes;
+    for (std::uint32_t n = longer ? 8 + rng.Below(24) : rng.Below(7); n > 0; --n)
+      bytes += static_cast<char>(longer && rng.Below(8) != 0 ? 0x20 + rng.Below(0x5f)
+                                                             : kinds[rng.Below(sizeof kinds)]);
+    const TextCheckResult r = CheckText(bytes);
+    ASSERT_EQ(r.ok, IconvText(bytes, "UTF-8")) << ToHex(bytes);
+    ASSERT_EQ(r.validCp949, IconvText(bytes, "CP949")) << ToHex(bytes);
+  }
+}
+
+// What the check is for: a wrong password gives bytes that are not text.
+TEST(TextCheck, WrongPasswordsAreCaught) {
+  TMC_rijndael cipher;
+  TestRng rng(3);
+  const std::string text = "Meeting at nine.\r\n회의는 아홉 시에.\r\n";
+  for (int i = 0; i < 200; ++i) {
+    const std::string cipherText = EncryptWholeText(cipher, text, "right");
+    ASSERT_TRUE(CheckText(DecryptWholeText(cipher, cipherText, "right")).ok);
+    EXPECT_FALSE(CheckText(DecryptWholeText(cipher, cipherText, rng.Next(8))).ok) << i;
+  }
+}
+
+TEST(TextCheck, UnknownCodePageIsRefused) { EXPECT_THROW(TextCheck("NO-SUCH-CODE-PAGE"), UnknownCodePage); }
+
+}  // namespace
