@@ -1,4 +1,5 @@
-// The page's way into the core: the four commands and the Base64 readers, over bytes.
+// The page's way into the core: the four commands, the Base64 readers and the text
+// check, over bytes.
 // Texts arrive as Uint8Array in the chosen code page (the page converts), and results
 // leave as Uint8Array or ASCII strings. Every secret passes through a SecretBytes in
 // the wasm heap, which the page deletes after each command and which wipes itself then.
@@ -10,10 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "base64reader.h"
+#include "codepage.h"
 #include "exception.h"
 #include "lines.h"
 #include "mcbase64.h"
 #include "mcrijndael.h"
+#include "textcheck.h"
 #include "wholetext.h"
 #include "wipe.h"
 
@@ -52,6 +56,8 @@ val Guarded(Command command) {
     return command();
   } catch (const Exception& e) {
     return Failure(e.Message());
+  } catch (const UnknownCodePage&) {
+    return Failure("The code page is not known");
   } catch (const std::bad_alloc&) {
     return Failure("Out of memory");
   } catch (const std::exception& e) {
@@ -139,6 +145,15 @@ val LinesResult(CollectedLines& out, std::size_t skipped) {
   return result;
 }
 
+// {ok, line, validCp949}: whether decrypted bytes are text in the code page.
+val CheckResult(const TextCheckResult& r) {
+  val result = val::object();
+  result.set("ok", r.ok);
+  result.set("line", static_cast<double>(r.line));
+  result.set("validCp949", r.validCp949);
+  return result;
+}
+
 // Whole text: the text's bytes -> {text: one Base64 line}.
 val EncryptWhole(const val& text, const SecretBytes& password) {
   return Guarded([&] {
@@ -151,9 +166,9 @@ val EncryptWhole(const val& text, const SecretBytes& password) {
   });
 }
 
-// Whole text: the cipher box's bytes -> {bytes: the decrypted text}, decoded leniently
-// as the window decodes them.
-val DecryptWhole(const val& cipherText, const SecretBytes& password) {
+// Whole text: the cipher box's bytes -> {bytes: the decrypted text, check: whether it
+// is text in the code page}, decoded leniently as the window decodes them.
+val DecryptWhole(const val& cipherText, const SecretBytes& password, const std::string& codePage) {
   return Guarded([&] {
     const std::string text = FromArray(cipherText);
     TMC_rijndael cipher;
@@ -161,6 +176,7 @@ val DecryptWhole(const val& cipherText, const SecretBytes& password) {
     WipeOnExit wipePlain(plain);
     val result = val::object();
     result.set("bytes", ToArray(plain));
+    result.set("check", CheckResult(CheckText(plain, codePage)));
     return result;
   });
 }
@@ -177,14 +193,24 @@ val EncryptLinesOf(const val& text, const SecretBytes& passphrase) {
   });
 }
 
-// Line by line: every line of the cipher box, empty ones too -> its decrypted bytes.
-val DecryptLinesOf(const val& text, const SecretBytes& passphrase) {
+// Line by line: every line of the cipher box, empty ones too -> its decrypted bytes,
+// and whether every line is one line of text in the code page.
+val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const std::string& codePage) {
   return Guarded([&] {
     const std::string cipherText = FromArray(text);
     const SplitLines source(cipherText);
     CollectedLines out;
     DecryptLines(passphrase.bytes(), source, out);
+    TextCheck check(codePage, TextCheck::Shape::OneLine);
+    for (std::size_t i = 0; i < out.Count() && check.Ok(); ++i) {
+      std::string line = out.Get(i);
+      check.StartLine(i + 1);
+      check.Update(line.data(), line.size());
+      check.Finish();
+      Wipe(line);
+    }
     val result = LinesResult(out, 0);
+    result.set("check", CheckResult(check.Result()));
     Wipe(out.Bytes());
     return result;
   });
@@ -192,6 +218,26 @@ val DecryptLinesOf(const val& text, const SecretBytes& passphrase) {
 
 // The window's decoding: never fails, groups of four, other characters read as "A".
 val Base64Lenient(const val& text) { return ToArray(Base64DecodeStr(FromArray(text))); }
+
+// The strict decoding: {bytes}, or {error: "line 3, column 17: '!' is not a Base64
+// character"} where the text is not Base64 (whitespace is ignored).
+val Base64Strict(const val& text) {
+  try {
+    val result = val::object();
+    result.set("bytes", ToArray(StrictBase64DecodeStr(FromArray(text))));
+    return result;
+  } catch (const Base64Error& e) {
+    return Failure(e.what());
+  }
+}
+
+val CheckTextOf(const val& bytes, const std::string& codePage) {
+  return Guarded([&] {
+    std::string text = FromArray(bytes);
+    WipeOnExit wipeText(text);
+    return CheckResult(CheckText(text, codePage));
+  });
+}
 
 std::string Base64EncodeBytes(const val& bytes) { return Base64EncodeStr(FromArray(bytes)); }
 
@@ -204,5 +250,7 @@ EMSCRIPTEN_BINDINGS(memocrypt) {
   emscripten::function("encryptLines", &EncryptLinesOf);
   emscripten::function("decryptLines", &DecryptLinesOf);
   emscripten::function("base64DecodeLenient", &Base64Lenient);
+  emscripten::function("base64DecodeStrict", &Base64Strict);
+  emscripten::function("checkText", &CheckTextOf);
   emscripten::function("base64Encode", &Base64EncodeBytes);
 }

@@ -64,7 +64,8 @@ class Page:
             "s.dispatchEvent(new Event('change'))", name)
 
     def status(self):
-        return self.el("StatusLine").text
+        """The status line as a screen reader reads it ("Warning: " before a warning)."""
+        return self.d.execute_script("return document.getElementById('StatusLine').textContent")
 
     def is_warning(self):
         return "warning" in self.el("StatusLine").get_attribute("class").split()

@@ -83,10 +83,11 @@ class WindowResults(unittest.TestCase):
                 self.assertIsNone(page.error())
                 expected = cli(["encrypt"], whole(text), password, code_page)
                 self.assertEqual(page.value("Memo2"), expected.rstrip("\n"))
-                self.assertTrue(page.status().startswith("Encrypted"))
+                self.assertIn("Encrypted", page.status())
                 page.click("Button2")
                 self.assertIsNone(page.error())
                 self.assertEqual(page.value("Memo3"), text)
+                self.assertEqual(page.is_warning(), password == "", page.status())
                 self.assertEqual(whole(page.value("Memo3")), cli(["decrypt"], expected, password, code_page))
 
     def test_line_by_line_both_ways(self):
@@ -103,6 +104,7 @@ class WindowResults(unittest.TestCase):
                 self.assertIsNone(page.error())
                 lines = [line for line in text.split("\n") if line]
                 self.assertEqual(page.value("Memo3"), "".join(line + "\n" for line in lines))
+                self.assertEqual(page.is_warning(), passphrase == "", page.status())
                 self.assertEqual(page.value("Memo3"), cli(["decrypt", "--lines"], expected, passphrase, code_page))
 
     def test_lines_append_as_the_window_appends(self):
@@ -120,6 +122,21 @@ class WindowResults(unittest.TestCase):
         memo3 = page.value("Memo3").split("\n")
         self.assertEqual(memo3[:2], ["one", "two"])
         self.assertNotEqual(memo3[2:4], ["one", "two"])
+
+    def test_new_output_is_in_view(self):
+        # Lines appended below a full box: the box scrolls to the first of them. A
+        # whole-text result shows its start.
+        page = browser.Page(driver)
+        page.set_value("Memo2", "".join(f"old line {k}\n" for k in range(100)))
+        page.run_line_command("Button3", "pp")
+        top, height, line = driver.execute_script(
+            "const a = document.getElementById('Memo2');"
+            "return [a.scrollTop, a.clientHeight, parseFloat(getComputedStyle(a).lineHeight)]")
+        self.assertLessEqual(top, 100 * line)
+        self.assertLess(100 * line, top + height - line)
+        page.type("Edt_Password", "pw")
+        page.click("Button1")
+        self.assertEqual(driver.execute_script("return document.getElementById('Memo2').scrollTop"), 0)
 
     def test_memo3_shows_up_to_a_nul(self):
         # A cipher text of "ab\0cd\r\n": the box shows "ab", as the window does.
@@ -162,33 +179,106 @@ class LargeTexts(unittest.TestCase):
         self.assertEqual(driver.execute_script("return document.getElementById('Memo3').value"), text)
 
 
+def cli_bytes(args, data, password):
+    done = subprocess.run([CLI, *args, "-q", "--password-env", "MEMO_PW"], input=data, capture_output=True,
+                          env=dict(os.environ, MEMO_PW=password), check=True)
+    return done.stdout
+
+
+# A whole-text cipher text as a mail program wraps it, at 76 columns.
+_SAMPLE_CIPHER = cli(["encrypt"], SAMPLE, "pw").rstrip("\n")
+WRAPPED = "\n".join(_SAMPLE_CIPHER[i:i + 76] for i in range(0, len(_SAMPLE_CIPHER), 76))
+
+
 class DamagedInput(unittest.TestCase):
     """Cipher texts that are not what the encryptor wrote decode as the window decodes
-    them: leniently, groups of four, never an error."""
+    them (memocrypt-cli --lenient): groups of four, never an error. Line breaks in a
+    whole-text cipher text are a wrapped text and are left out. The status line warns."""
 
+    # (Memo2, the warning expected besides the text check's)
     CASES = [
-        "not base64!!",
-        "QQ==QUJD",
-        "=QQQ",
-        "YWJjZA",
-        "aiMvQ9eFQK61BB1vWgvnRwGd3ogL\nQKicdfkyVCUIM2rmdRqd4acEKiqMjADn3Cc1",
-        "aé한-_ AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA",
+        ("not base64!!", 'Memo2 held 3 characters outside the Base64 alphabet, read as "A"'),
+        ("aé한-_ AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Memo2 held 5 characters outside the Base64 alphabet'),
+        ("QQ==QUJD", 'Memo2 is not whole Base64 (line 1, column 3: "=" before the end of the Base64 text)'),
+        ("=QQQ", "Memo2 is not whole Base64"),
+        ("YWJjZ", "Memo2 is not whole Base64"),
+        (WRAPPED, None),
     ]
 
-    def test_whole_text_decodes_leniently(self):
-        for cipher in self.CASES:
-            with self.subTest(cipher=cipher):
+    def test_whole_text_decodes_as_the_window(self):
+        for cipher, warning in self.CASES:
+            with self.subTest(cipher=cipher[:20]):
                 page = browser.Page(driver)
                 page.set_value("Memo2", cipher)
                 page.type("Edt_Password", "pw")
                 page.click("Button2")
                 self.assertIsNone(page.error())
-                expected = subprocess.run([CLI, "decrypt", "-q", "--password-env", "MEMO_PW"],
-                                          input=whole(cipher).encode(), capture_output=True,
-                                          env=dict(os.environ, MEMO_PW="pw")).stdout
-                got = page.value("Memo3")
-                text = expected.split(b"\0")[0].decode("utf-8", errors="replace")
-                self.assertEqual(got, shown(text))
+                expected = cli_bytes(["decrypt", "--lenient", "--binary"], cipher.replace("\n", "").encode(), "pw")
+                self.assertEqual(page.value("Memo3"), shown(expected.split(b"\0")[0].decode("utf-8", "replace")))
+                if warning is None:
+                    self.assertEqual(page.value("Memo3"), SAMPLE.replace("\r\n", "\n"))
+                    self.assertFalse(page.is_warning(), page.status())
+                else:
+                    self.assertIn(warning, page.status())
+
+    def test_lines_decode_as_the_window(self):
+        cipher = cli(["encrypt", "--lines"], "one\ntwo\nthree", "pp").split("\n")
+        damaged = "\n".join([cipher[0], "!" + cipher[1][1:], cipher[2]])
+        page = browser.Page(driver)
+        page.set_value("Memo2", damaged)
+        page.run_line_command("Button4", "pp")
+        expected = cli_bytes(["decrypt", "--lines", "--lenient", "--binary"], damaged.encode(), "pp")
+        self.assertEqual(page.value("Memo3").encode(), expected)
+        self.assertIn('Memo2 held 1 character outside the Base64 alphabet, read as "A"', page.status())
+
+
+class StatusLine(unittest.TestCase):
+    """What each command did, and the warnings, in one line; a warning changes no box."""
+
+    def test_each_command_says_what_it_did(self):
+        page = browser.Page(driver)
+        page.set_value("Memo1", "one\n\ntwo\n\n\nthree\n")
+        page.type("Edt_Password", "pw")
+        page.click("Button1")
+        self.assertEqual(page.status(), "Encrypted 17 characters into one line")
+        page.click("Button2")
+        self.assertEqual(page.status(), "Decrypted 17 characters")
+        page.set_value("Memo2", "")
+        page.run_line_command("Button3", "pp")
+        self.assertEqual(page.status(), "Encrypted 3 lines, 3 empty lines skipped")
+        page.run_line_command("Button4", "pp")
+        self.assertEqual(page.status(), "Decrypted 3 lines")
+        self.assertFalse(page.is_warning())
+
+    def test_warnings(self):
+        korean_cp949 = cli(["encrypt"], "한국어 메모", "pw", "CP949").rstrip("\n")
+        lines = cli(["encrypt", "--lines"], "one\ntwo", "pp")
+        # (code page, Memo2, button, secret, warning)
+        cases = [
+            ("UTF-8", korean_cp949, "Button2", "wrong", "The decrypted text is not valid UTF-8: the password may be wrong"),
+            ("UTF-8", korean_cp949, "Button2", "pw", "The decrypted text is not valid UTF-8: the password may be wrong; "
+                                                     "texts from a legacy Korean system need the code page CP949"),
+            ("CP949", korean_cp949, "Button2", "pw", None),
+            ("UTF-8", lines, "Button4", "wrong", "The decrypted text is not valid UTF-8: the password may be wrong"),
+            ("UTF-8", "", "Button1", "", "The password is empty"),
+            ("UTF-8", "", "Button3", "", "The passphrase is empty"),
+        ]
+        for code_page, memo2, button, secret, warning in cases:
+            with self.subTest(code_page=code_page, button=button, secret=secret):
+                page = browser.Page(driver, code_page=code_page)
+                page.set_value("Memo2", memo2)
+                if button in ("Button1", "Button2"):
+                    page.type("Edt_Password", secret)
+                    page.click(button)
+                else:
+                    page.run_line_command(button, secret)
+                self.assertIsNone(page.error())
+                self.assertEqual(page.is_warning(), warning is not None, page.status())
+                if warning:
+                    self.assertIn("Warning: ", page.status())
+                    self.assertIn(warning, page.status())
+                if button == "Button2" and secret == "pw" and code_page == "CP949":
+                    self.assertEqual(page.value("Memo3"), "한국어 메모")
 
 
 class Prompt(unittest.TestCase):

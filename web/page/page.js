@@ -85,11 +85,11 @@ function setStatus(text, warnings = []) {
   line.classList.toggle("warning", warnings.length > 0);
   line.textContent = "";
   if (warnings.length > 0) {
+    // The icon is drawn by the style; screen readers hear the word.
     const label = document.createElement("span");
     label.className = "hidden-text";
     label.textContent = "Warning: ";
-    line.append(label, warnings.join(" · "));
-    if (text) line.append(" — " + text);
+    line.append(label, (text ? text + " — " : "") + warnings.join(" · "));
   } else {
     line.append(text);
   }

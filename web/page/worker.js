@@ -56,6 +56,33 @@ function plural(n, word) {
   return `${n.toLocaleString("en-US")} ${word}${n === 1 ? "" : "s"}`;
 }
 
+// ---- the status line's warnings ----
+
+function emptySecret(password, name) {
+  return password.length === 0 ? [`The ${name} is empty`] : [];
+}
+
+// Characters of the cipher box that the window's decoding reads as "A" (line breaks
+// end lines, or are left out of a whole text); or, for a whole text without any, where
+// it is otherwise not whole Base64 (a "=" before the end, a character over).
+function damage(text, bytes) {
+  let outside = 0;
+  for (const _ of text.matchAll(/[^A-Za-z0-9+/=\n]/gu)) ++outside;
+  if (outside > 0) return [`Memo2 held ${plural(outside, "character")} outside the Base64 alphabet, read as "A"`];
+  if (bytes === null) return [];
+  const strict = Module.base64DecodeStrict(bytes);
+  if (strict.error !== undefined) return [`Memo2 is not whole Base64 (${strict.error}); it was read as far as it goes`];
+  strict.bytes.fill(0);
+  return [];
+}
+
+function notText(check, codePage) {
+  if (check.ok) return [];
+  let warning = `The decrypted text is not valid ${codePage}: the password may be wrong`;
+  if (codePage !== "CP949" && check.validCp949) warning += "; texts from a legacy Korean system need the code page CP949";
+  return [warning];
+}
+
 const commands = {
   // Whether a box's text can be held in the code page (before the prompt is shown).
   check({ text, codePage }) {
@@ -66,25 +93,32 @@ const commands = {
   encryptWhole({ text, codePage, password, passwordError }) {
     const plain = CodePage.encode(wholeText(text), codePage);
     if (passwordError) throw new Error(passwordError);
+    const warnings = emptySecret(password, "password");
     try {
       const result = withSecret(password, (secret) => checked(Module.encryptWholeText(plain, secret)));
-      return { text: result.text, status: `Encrypted ${plural(text.length, "character")} into one line` };
+      return { text: result.text, status: `Encrypted ${plural(text.length, "character")} into one line`, warnings };
     } finally {
       plain.fill(0);
     }
   },
 
+  // A whole-text cipher text is one line: line breaks in the box are a wrapped cipher
+  // text, and are left out rather than read as "A".
   decryptWhole({ text, codePage, password, passwordError }) {
-    const cipher = CodePage.encode(wholeText(text), codePage);
+    const joined = text.replace(/\n/g, "");
+    const cipher = CodePage.encode(joined, codePage);
     if (passwordError) throw new Error(passwordError);
-    const result = withSecret(password, (secret) => checked(Module.decryptWholeText(cipher, secret)));
+    const warnings = emptySecret(password, "password");
+    const result = withSecret(password, (secret) => checked(Module.decryptWholeText(cipher, secret, codePage)));
+    warnings.push(...damage(joined, cipher), ...notText(result.check, codePage));
     const out = shown(result.bytes, codePage);
     result.bytes.fill(0);
-    return { text: out.text, status: `Decrypted ${plural(out.text.length, "character")}` };
+    return { text: out.text, status: `Decrypted ${plural(out.text.length, "character")}`, warnings };
   },
 
   encryptLines({ text, target, codePage, password }) {
     const plain = CodePage.encode(text, codePage);
+    const warnings = emptySecret(password, "passphrase");
     try {
       const result = withSecret(password, (secret) => checked(Module.encryptLines(plain, secret)));
       const lines = [];
@@ -97,7 +131,7 @@ const commands = {
       const out = appendLines(target, lines);
       let status = `Encrypted ${plural(lines.length, "line")}`;
       if (result.skipped) status += `, ${plural(result.skipped, "empty line")} skipped`;
-      return { text: out.text, firstLine: out.firstLine, status };
+      return { text: out.text, firstLine: out.firstLine, status, warnings };
     } finally {
       plain.fill(0);
     }
@@ -105,7 +139,9 @@ const commands = {
 
   decryptLines({ text, target, codePage, password }) {
     const cipher = CodePage.encode(text, codePage);
-    const result = withSecret(password, (secret) => checked(Module.decryptLines(cipher, secret)));
+    const warnings = emptySecret(password, "passphrase");
+    const result = withSecret(password, (secret) => checked(Module.decryptLines(cipher, secret, codePage)));
+    warnings.push(...damage(text, null), ...notText(result.check, codePage));
     const lines = [];
     let start = 0;
     for (const end of result.ends) {
@@ -114,7 +150,7 @@ const commands = {
     }
     result.bytes.fill(0);
     const out = appendLines(target, lines);
-    return { text: out.text, firstLine: out.firstLine, status: `Decrypted ${plural(lines.length, "line")}` };
+    return { text: out.text, firstLine: out.firstLine, status: `Decrypted ${plural(lines.length, "line")}`, warnings };
   },
 };
 
