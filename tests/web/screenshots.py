@@ -32,6 +32,6 @@ def shoot(out_path, width, height, mobile):
 if __name__ == "__main__":
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    shoot(os.path.join(out, "desktop.png"), 960, 780, False)
+    shoot(os.path.join(out, "desktop.png"), 960, 820, False)
     shoot(os.path.join(out, "phone.png"), 390, 844, True)
     print(f"screenshots in {out}")
