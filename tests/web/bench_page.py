@@ -83,7 +83,6 @@ def page_times(text):
     rows = {}
     try:
         page = browser.Page(driver)
-        work = worker_times(driver, text)
         page.type("Edt_Password", PASSWORD)
         page.set_value("Memo1", text)
         driver.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
@@ -110,6 +109,8 @@ def page_times(text):
             rows[label] = (ms, driver.execute_script("return window.__longest"))
         expected = "".join(line + "\n" for line in text.split("\n") if line)
         assert page.value("Memo3") == expected, "the page did not give the lines back"
+        # The worker alone, warm: the clicks above have grown the wasm heap already.
+        work = worker_times(driver, text)
     finally:
         driver.quit()
     return rows, work

@@ -178,13 +178,11 @@ async function locked(command) {
   busy = true;
   for (const b of buttons) b.disabled = true;
   $("CodePage").disabled = true;
-  const working = setTimeout(() => setStatus("Working…"), 200);
   try {
     await command();
   } catch (e) {
     await showError(e.message);
   } finally {
-    clearTimeout(working);
     busy = false;
     for (const b of buttons) b.disabled = false;
     $("CodePage").disabled = false;
@@ -192,6 +190,15 @@ async function locked(command) {
   }
 }
 
+// The worker's work, with "Working…" in the status line when it takes a while.
+async function working(request) {
+  const timer = setTimeout(() => setStatus("Working…"), 200);
+  try {
+    return await run(request);
+  } finally {
+    clearTimeout(timer);
+  }
+}
 
 async function finish(reply, apply) {
   if (reply.error !== undefined) {
@@ -206,7 +213,7 @@ function wholeTextCommand(op, source, target) {
   return locked(async () => {
     const request = { op, codePage: codePage(), text: source.value, ...secret($("Edt_Password").value, "The password") };
     // The target box shows the start of its new text.
-    await finish(await run(request), (reply) => {
+    await finish(await working(request), (reply) => {
       target.set(reply.text);
       target.showLine(0);
     });
@@ -231,7 +238,7 @@ function lineCommand(op, source, target) {
     }
     const request = { op, codePage: codePage(), text: source.value, target: target.value, password: bytes.password };
     // The target box shows the first line appended.
-    await finish(await run(request), (reply) => {
+    await finish(await working(request), (reply) => {
       target.set(reply.text);
       target.showLine(reply.firstLine);
     });
