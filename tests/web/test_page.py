@@ -376,24 +376,23 @@ class CodePages(unittest.TestCase):
         page = browser.Page(driver)
         decoded = driver.execute_script("""
             const d = new TextDecoder("euc-kr"), out = [];
+            for (let byte = 0; byte <= 0xFF; ++byte) out.push(d.decode(new Uint8Array([byte])));
             for (let lead = 0x81; lead <= 0xFE; ++lead)
               for (let trail = 0x41; trail <= 0xFE; ++trail)
                 out.push(d.decode(new Uint8Array([lead, trail])));
             return out;""")
+        sequences = [bytes([b]) for b in range(0x100)]
+        sequences += [bytes([lead, trail]) for lead in range(0x81, 0xFF) for trail in range(0x41, 0xFF)]
         conv = Converter("CP949", "UTF-8")
         mismatches = []
-        k = 0
-        for lead in range(0x81, 0xFF):
-            for trail in range(0x41, 0xFF):
-                ours = conv.convert(bytes([lead, trail]))
-                theirs = decoded[k]
-                k += 1
-                if ours is None:
-                    ok = "\ufffd" in theirs
-                else:
-                    ok = theirs == ours.decode("utf-8")
-                if not ok:
-                    mismatches.append(f"{lead:02X}{trail:02X}: iconv {ours!r}, browser {theirs!r}")
+        for sequence, theirs in zip(sequences, decoded, strict=True):
+            ours = conv.convert(sequence)
+            if ours is None:
+                ok = "\ufffd" in theirs
+            else:
+                ok = theirs == ours.decode("utf-8")
+            if not ok:
+                mismatches.append(f"{sequence.hex()}: iconv {ours!r}, browser {theirs!r}")
         self.assertEqual(mismatches, [])
 
 
