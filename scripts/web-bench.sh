@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Times the browser page on a 10 MB memo in headless Chromium beside memocrypt-cli on
+# the same text, and typing and scrolling in the box holding the 13.3 MB cipher line.
+# Usage: scripts/web-bench.sh [megabytes, default 10]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export PYTHONDONTWRITEBYTECODE=1
+
+scripts/deps.sh chromium chromium-driver python3-selenium
+scripts/web.sh >/dev/null
+[ -f build/default/build.ninja ] || cmake --preset default >/dev/null
+cmake --build --preset default --target memocrypt-cli >/dev/null
+cd tests/web
+/usr/bin/python3 bench_page.py "${1:-10}"

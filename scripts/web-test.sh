@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the browser page and memocrypt-cli, checks the core's wasm heap for secrets
+# after each command (Node.js), runs the browser tests in headless Chromium against
+# the tool, and retakes the page's screenshots in
+# build/web/screenshots (docs/page.png is the desktop one). Installs what it needs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export PYTHONDONTWRITEBYTECODE=1
+
+scripts/deps.sh chromium chromium-driver python3-selenium
+scripts/web.sh
+[ -f build/default/build.ninja ] || cmake --preset default >/dev/null
+cmake --build --preset default --target memocrypt-cli >/dev/null
+
+cd tests/web
+# The core alone in Node.js: no secret left in the wasm heap after a command.
+node --test heap_wipe.test.js
+# Debian's python3, where python3-selenium is installed.
+/usr/bin/python3 -m unittest -v test_page test_network
+/usr/bin/python3 screenshots.py ../../build/web/screenshots

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds the browser page: build/web/memocrypt.html, one self-contained file with the
+# wasm core inside, which works opened from disk and from any static host.
+# Installs Debian's emscripten (and python3) when missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export PYTHONDONTWRITEBYTECODE=1
+
+scripts/deps.sh emscripten python3
+# Debian's emscripten finds its acorn module only here when Node.js is not Debian's own.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+out=build/web
+emcmake cmake -S web -B "$out/core" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$out/core"
+# The encode table comes from this machine's glibc iconv (a few seconds): made once.
+if [ ! -s "$out/cp949.js" ] || [ web/tools/cp949_table.py -nt "$out/cp949.js" ]; then
+  /usr/bin/python3 web/tools/cp949_table.py "$out/cp949.js"
+fi
+/usr/bin/python3 web/tools/assemble.py "$out/memocrypt.html" "$out/core/memocrypt_core.js" "$out/cp949.js" app/unit1.ui
+echo "built $out/memocrypt.html ($(du -k "$out/memocrypt.html" | cut -f1) KiB)"

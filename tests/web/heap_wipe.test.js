@@ -1,0 +1,62 @@
+// The page's core in Node.js: after each command, nothing of the password or of the
+// keys made from it is left anywhere in the wasm heap.
+// Run: node --test tests/web/heap_wipe.test.js (after scripts/web.sh)
+"use strict";
+
+const assert = require("node:assert");
+const crypto = require("node:crypto");
+const path = require("node:path");
+const test = require("node:test");
+
+const MemocryptCore = require(path.join(__dirname, "..", "..", "build", "web", "core", "memocrypt_core_node.js"));
+
+function inHeap(core, bytes) {
+  return Buffer.from(core.HEAPU8.buffer).indexOf(Buffer.from(bytes)) >= 0;
+}
+
+test("no password, passphrase, digest or key is left in the heap after a command", async () => {
+  const core = await MemocryptCore();
+  const password = new TextEncoder().encode("wipe me after use: 비밀번호 7f3a9c");
+  const text = new TextEncoder().encode("a text of two lines\nthe second one\n");
+  // Cipher texts to decrypt, made first.
+  const once = (command) => {
+    const secret = new core.SecretBytes(password.slice());
+    try {
+      return command(secret);
+    } finally {
+      secret.delete();
+    }
+  };
+  const cipher = new TextEncoder().encode(once((secret) => core.encryptWholeText(text, secret)).text);
+  const lines = once((secret) => core.encryptLines(text, secret));
+  const cipherLines = new TextEncoder().encode(
+    Array.from(lines.ends, (end, i) => new TextDecoder().decode(lines.bytes.subarray(i ? lines.ends[i - 1] : 0, end)))
+      .join("\n"));
+
+  // What must not stay: the password, its digests (the keys), and the first words of
+  // each digest in either byte order (how a key schedule or hash state may hold them).
+  const sha256 = crypto.createHash("sha256").update(password).digest();
+  const sha1 = crypto.createHash("sha1").update(password).digest();
+  const secrets = { password, sha256, sha1 };
+  for (const [name, digest] of [["sha256", sha256], ["sha1", sha1]]) {
+    secrets[`${name} words`] = digest.subarray(0, 8);
+    secrets[`${name} words swapped`] = Buffer.from(digest.subarray(0, 8)).swap32();
+  }
+
+  const commands = {
+    encryptWholeText: (secret) => core.encryptWholeText(text, secret),
+    decryptWholeText: (secret) => core.decryptWholeText(cipher, secret, "UTF-8"),
+    encryptLines: (secret) => core.encryptLines(text, secret),
+    decryptLines: (secret) => core.decryptLines(cipherLines, secret, "UTF-8"),
+  };
+  for (const [name, command] of Object.entries(commands)) {
+    const secret = new core.SecretBytes(password.slice());
+    assert.ok(inHeap(core, password), "the search finds the password while the command holds it");
+    const result = command(secret);
+    assert.strictEqual(result.error, undefined, name);
+    secret.delete();
+    for (const [what, bytes] of Object.entries(secrets)) {
+      assert.ok(!inHeap(core, bytes), `${what} left in the heap after ${name}`);
+    }
+  }
+});

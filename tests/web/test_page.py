@@ -1,0 +1,403 @@
+"""The page in headless Chromium against memocrypt-cli: the same inputs must give the
+same boxes, byte for byte. Run through scripts/web-test.sh, which builds both."""
+
+import os
+import subprocess
+import sys
+import unittest
+
+from selenium.webdriver.common.keys import Keys
+
+import browser
+
+CLI = os.environ.get("MEMOCRYPT_CLI", os.path.join(browser.ROOT, "build", "default", "cli", "memocrypt-cli"))
+driver = None
+
+
+def setUpModule():
+    global driver
+    driver = browser.start()
+
+
+def tearDownModule():
+    driver.quit()
+
+
+def cli(args, data, password, code_page="UTF-8"):
+    """memocrypt-cli on data (text in UTF-8, as the terminal gives it); its output text."""
+    env = dict(os.environ, MEMO_PW=password)
+    extra = ["--encoding", code_page] if code_page != "UTF-8" else []
+    done = subprocess.run([CLI, *args, "-q", "--password-env", "MEMO_PW", *extra], input=data.encode("utf-8"),
+                          capture_output=True, env=env, check=False)
+    if done.returncode != 0:
+        raise AssertionError(f"memocrypt-cli {args} failed: {done.stderr.decode(errors='replace')}")
+    return done.stdout.decode("utf-8")
+
+
+def whole(text):
+    """A box's whole text as the window reads it: lines joined by CR LF."""
+    return text.replace("\n", "\r\n")
+
+
+def shown(text):
+    """What a box shows of a text: its line breaks as LF."""
+    return text.replace("\r\n", "\n").replace("\r", "\n")
+
+
+SAMPLE = "안녕하세요! memocrypt예요.\n\n이 글로 바로 시험해 보세요.\n"
+# Hangul of the extended code page (not in KS X 1001), Hanja and symbols.
+KOREAN = "똠방각하 漢字 ①②, 뷁!\n둘째 줄\n\n  \n셋째 줄 ㈜\n"
+
+# Whole text: (text, password, code page). Covers the empty text and password, one
+# block exactly, a partial block, a text ending in a break, characters beyond the
+# first plane, and CP949.
+WHOLE_CASES = [
+    (SAMPLE, "pw", "UTF-8"),
+    ("", "", "UTF-8"),
+    ("0123456789abcdef", "correct horse", "UTF-8"),
+    ("a\nb\n\n", "비밀번호", "UTF-8"),
+    ("emoji 😀 and 𝄞\n" * 40, "p", "UTF-8"),
+    (KOREAN, "비밀", "CP949"),
+]
+
+# Line by line: (text, passphrase, code page). Empty and space-only lines, a line
+# longer than the old 4096-byte read limit, CP949.
+LINE_CASES = [
+    (SAMPLE, "pp", "UTF-8"),
+    ("a\n\nbb\n" + "L" * 5000 + "\n\nccc\n  \n\n", "", "UTF-8"),
+    (KOREAN, "암호문", "CP949"),
+]
+
+
+class WindowResults(unittest.TestCase):
+    """Each command's boxes equal memocrypt-cli's output on the same input."""
+
+    def test_whole_text_both_ways(self):
+        for text, password, code_page in WHOLE_CASES:
+            with self.subTest(text=text[:20], code_page=code_page):
+                page = browser.Page(driver)
+                page.set_code_page(code_page)
+                page.set_value("Memo1", text)
+                page.type("Edt_Password", password)
+                page.click("Button1")
+                self.assertIsNone(page.error())
+                expected = cli(["encrypt"], whole(text), password, code_page)
+                self.assertEqual(page.value("Memo2"), expected.rstrip("\n"))
+                self.assertIn("Encrypted", page.status())
+                page.click("Button2")
+                self.assertIsNone(page.error())
+                self.assertEqual(page.value("Memo3"), text)
+                self.assertEqual(page.is_warning(), password == "", page.status())
+                self.assertEqual(whole(page.value("Memo3")), cli(["decrypt"], expected, password, code_page))
+
+    def test_line_by_line_both_ways(self):
+        for text, passphrase, code_page in LINE_CASES:
+            with self.subTest(text=text[:20], code_page=code_page):
+                page = browser.Page(driver)
+                page.set_code_page(code_page)
+                page.set_value("Memo1", text)
+                page.run_line_command("Button3", passphrase)
+                self.assertIsNone(page.error())
+                expected = cli(["encrypt", "--lines"], text, passphrase, code_page)
+                self.assertEqual(page.value("Memo2"), expected)
+                page.run_line_command("Button4", passphrase)
+                self.assertIsNone(page.error())
+                lines = [line for line in text.split("\n") if line]
+                self.assertEqual(page.value("Memo3"), "".join(line + "\n" for line in lines))
+                self.assertEqual(page.is_warning(), passphrase == "", page.status())
+                self.assertEqual(page.value("Memo3"), cli(["decrypt", "--lines"], expected, passphrase, code_page))
+
+    def test_lines_append_as_the_window_appends(self):
+        page = browser.Page(driver)
+        page.set_value("Memo1", "one\ntwo")
+        page.set_value("Memo2", "kept, no break at the end")
+        page.run_line_command("Button3", "pp")
+        cipher = cli(["encrypt", "--lines"], "one\ntwo", "pp")
+        self.assertEqual(page.value("Memo2"), "kept, no break at the end\n" + cipher.rstrip("\n"))
+        self.assertEqual(page.status(), "Encrypted 2 lines")
+        # A second run appends again; decrypting both runs as one spoils the second.
+        page.run_line_command("Button3", "pp")
+        page.set_value("Memo2", cipher + cipher)
+        page.run_line_command("Button4", "pp")
+        memo3 = page.value("Memo3").split("\n")
+        self.assertEqual(memo3[:2], ["one", "two"])
+        self.assertNotEqual(memo3[2:4], ["one", "two"])
+
+    def test_new_output_is_in_view(self):
+        # Lines appended below a full box: the box scrolls to the first of them. A
+        # whole-text result shows its start.
+        page = browser.Page(driver)
+        page.set_value("Memo2", "".join(f"old line {k}\n" for k in range(100)))
+        page.run_line_command("Button3", "pp")
+        top, height, line = driver.execute_script(
+            "const a = document.getElementById('Memo2');"
+            "return [a.scrollTop, a.clientHeight, parseFloat(getComputedStyle(a).lineHeight)]")
+        self.assertLessEqual(top, 100 * line)
+        self.assertLess(100 * line, top + height - line)
+        page.type("Edt_Password", "pw")
+        page.click("Button1")
+        self.assertEqual(driver.execute_script("return document.getElementById('Memo2').scrollTop"), 0)
+
+    def test_memo3_shows_up_to_a_nul(self):
+        # A cipher text of "ab\0cd\r\n": the box shows "ab", as the window does.
+        page = browser.Page(driver)
+        plain = "ab\0cd\r\n"
+        page.set_value("Memo2", cli(["encrypt"], plain, "pw").rstrip("\n"))
+        page.type("Edt_Password", "pw")
+        page.click("Button2")
+        self.assertEqual(page.value("Memo3"), "ab")
+
+
+class LargeTexts(unittest.TestCase):
+    """A text past a megabyte shows in the view that lays out only the rows in sight;
+    the commands read and write it the same."""
+
+    def test_round_trips_through_the_large_view(self):
+        text = "".join(f"{k:06d} 긴 메모의 한 줄 {'x' * (k % 90)}\n" for k in range(20000))
+        page = browser.Page(driver)
+        page.set_value("Memo1", text)
+        self.assertTrue(page.large("Memo1"))
+        page.type("Edt_Password", "pw")
+        page.click("Button1")
+        self.assertTrue(page.large("Memo2"))
+        self.assertEqual(page.value("Memo2"), cli(["encrypt"], whole(text), "pw").rstrip("\n"))
+        page.click("Button2")
+        self.assertTrue(page.large("Memo3"))
+        self.assertEqual(page.value("Memo3"), text)
+        # The view lays out a screenful of rows, the long line folded into pieces.
+        rows = driver.execute_script("return memo.Memo2.spacer.children.length")
+        self.assertLess(rows, 200)
+        page.set_value("Memo2", "")
+        page.set_value("Memo3", "")
+        page.run_line_command("Button3", "pp")
+        self.assertEqual(page.value("Memo2"), cli(["encrypt", "--lines"], text, "pp"))
+        page.run_line_command("Button4", "pp")
+        self.assertEqual(page.value("Memo3"), text)
+        # Edit puts the text back into the box.
+        driver.execute_script("memo.Memo3.view.querySelector('button:last-child').click()")
+        self.assertFalse(page.large("Memo3"))
+        self.assertEqual(driver.execute_script("return document.getElementById('Memo3').value"), text)
+
+
+def cli_bytes(args, data, password):
+    done = subprocess.run([CLI, *args, "-q", "--password-env", "MEMO_PW"], input=data, capture_output=True,
+                          env=dict(os.environ, MEMO_PW=password), check=True)
+    return done.stdout
+
+
+# A whole-text cipher text as a mail program wraps it, at 76 columns.
+_SAMPLE_CIPHER = cli(["encrypt"], SAMPLE, "pw").rstrip("\n")
+WRAPPED = "\n".join(_SAMPLE_CIPHER[i:i + 76] for i in range(0, len(_SAMPLE_CIPHER), 76))
+
+
+class DamagedInput(unittest.TestCase):
+    """Cipher texts that are not what the encryptor wrote decode as the window decodes
+    them (memocrypt-cli --lenient): groups of four, never an error. Line breaks in a
+    whole-text cipher text are a wrapped text and are left out. The status line warns."""
+
+    # (Memo2, the warning expected besides the text check's)
+    CASES = [
+        ("not base64!!", 'Memo2 held 3 characters outside the Base64 alphabet, read as "A"'),
+        ("aé한-_ AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Memo2 held 5 characters outside the Base64 alphabet'),
+        ("QQ==QUJD", 'Memo2 is not whole Base64 (line 1, column 3: "=" before the end of the Base64 text)'),
+        ("=QQQ", "Memo2 is not whole Base64"),
+        ("YWJjZ", "Memo2 is not whole Base64"),
+        (WRAPPED, None),
+    ]
+
+    def test_whole_text_decodes_as_the_window(self):
+        for cipher, warning in self.CASES:
+            with self.subTest(cipher=cipher[:20]):
+                page = browser.Page(driver)
+                page.set_value("Memo2", cipher)
+                page.type("Edt_Password", "pw")
+                page.click("Button2")
+                self.assertIsNone(page.error())
+                expected = cli_bytes(["decrypt", "--lenient", "--binary"], cipher.replace("\n", "").encode(), "pw")
+                self.assertEqual(page.value("Memo3"), shown(expected.split(b"\0")[0].decode("utf-8", "replace")))
+                if warning is None:
+                    self.assertEqual(page.value("Memo3"), SAMPLE.replace("\r\n", "\n"))
+                    self.assertFalse(page.is_warning(), page.status())
+                else:
+                    self.assertIn(warning, page.status())
+
+    def test_lines_decode_as_the_window(self):
+        cipher = cli(["encrypt", "--lines"], "one\ntwo\nthree", "pp").split("\n")
+        damaged = "\n".join([cipher[0], "!" + cipher[1][1:], cipher[2]])
+        page = browser.Page(driver)
+        page.set_value("Memo2", damaged)
+        page.run_line_command("Button4", "pp")
+        expected = cli_bytes(["decrypt", "--lines", "--lenient", "--binary"], damaged.encode(), "pp")
+        self.assertEqual(page.value("Memo3").encode(), expected)
+        self.assertIn('Memo2 held 1 character outside the Base64 alphabet, read as "A"', page.status())
+
+
+class StatusLine(unittest.TestCase):
+    """What each command did, and the warnings, in one line; a warning changes no box."""
+
+    def test_each_command_says_what_it_did(self):
+        page = browser.Page(driver)
+        page.set_value("Memo1", "one\n\ntwo\n\n\nthree\n")
+        page.type("Edt_Password", "pw")
+        page.click("Button1")
+        self.assertEqual(page.status(), "Encrypted 17 characters into one line")
+        page.click("Button2")
+        self.assertEqual(page.status(), "Decrypted 17 characters")
+        page.set_value("Memo2", "")
+        page.run_line_command("Button3", "pp")
+        self.assertEqual(page.status(), "Encrypted 3 lines, 3 empty lines skipped")
+        page.run_line_command("Button4", "pp")
+        self.assertEqual(page.status(), "Decrypted 3 lines")
+        self.assertFalse(page.is_warning())
+
+    def test_warnings(self):
+        korean_cp949 = cli(["encrypt"], "한국어 메모", "pw", "CP949").rstrip("\n")
+        lines = cli(["encrypt", "--lines"], "one\ntwo", "pp")
+        # (code page, Memo2, button, secret, warning)
+        cases = [
+            ("UTF-8", korean_cp949, "Button2", "wrong", "The decrypted text is not valid UTF-8: the password may be wrong"),
+            ("UTF-8", korean_cp949, "Button2", "pw", "The decrypted text is not valid UTF-8: the password may be wrong; "
+                                                     "texts from a legacy Korean system need the code page CP949"),
+            ("CP949", korean_cp949, "Button2", "pw", None),
+            ("UTF-8", lines, "Button4", "wrong", "The decrypted text is not valid UTF-8: the password may be wrong"),
+            ("UTF-8", "", "Button1", "", "The password is empty"),
+            ("UTF-8", "", "Button3", "", "The passphrase is empty"),
+        ]
+        for code_page, memo2, button, secret, warning in cases:
+            with self.subTest(code_page=code_page, button=button, secret=secret):
+                page = browser.Page(driver, code_page=code_page)
+                page.set_value("Memo2", memo2)
+                if button in ("Button1", "Button2"):
+                    page.type("Edt_Password", secret)
+                    page.click(button)
+                else:
+                    page.run_line_command(button, secret)
+                self.assertIsNone(page.error())
+                self.assertEqual(page.is_warning(), warning is not None, page.status())
+                if warning:
+                    self.assertIn("Warning: ", page.status())
+                    self.assertIn(warning, page.status())
+                if button == "Button2" and secret == "pw" and code_page == "CP949":
+                    self.assertEqual(page.value("Memo3"), "한국어 메모")
+
+
+class Prompt(unittest.TestCase):
+    def test_cancel_changes_nothing(self):
+        for key in (Keys.ESCAPE, None):
+            with self.subTest(key="Escape" if key else "Cancel button"):
+                page = browser.Page(driver)
+                page.set_value("Memo2", "before")
+                page.click("Button3")
+                page.el("Passphrase").send_keys("secret")
+                if key:
+                    page.el("Passphrase").send_keys(key)
+                else:
+                    page.el("PassphraseCancel").click()
+                page.wait_settled()
+                self.assertIsNone(page.error())
+                self.assertFalse(page.dialog_open("PassphraseDialog"))
+                self.assertEqual(page.value("Memo2"), "before")
+                self.assertEqual(page.value("Passphrase"), "")
+
+    def test_takes_at_most_255_bytes_in_the_code_page(self):
+        # 255 ASCII bytes; in CP949 127 Hangul (254 bytes) and no half character more.
+        for code_page, typed, kept in [("UTF-8", "x" * 300, "x" * 255), ("CP949", "한" * 140, "한" * 127),
+                                       ("UTF-8", "한" * 90, "한" * 85)]:
+            with self.subTest(code_page=code_page, typed=typed[:3]):
+                page = browser.Page(driver)
+                page.set_code_page(code_page)
+                page.set_value("Memo1", "line")
+                page.click("Button3")
+                page.el("Passphrase").send_keys(typed)
+                self.assertEqual(page.value("Passphrase"), kept)
+                page.el("Passphrase").send_keys(Keys.ENTER)
+                page.wait_settled()
+                self.assertEqual(page.value("Memo2"), cli(["encrypt", "--lines"], "line", kept, code_page))
+
+    def test_fields_are_masked_named_and_not_remembered(self):
+        page = browser.Page(driver)
+        for field in ("Edt_Password", "Passphrase"):
+            self.assertEqual(page.el(field).get_attribute("type"), "password")
+            self.assertEqual(page.el(field).get_attribute("autocomplete"), "off")
+        for name in ("Memo1", "Memo2", "Memo3", "Edt_Password", "Passphrase", "CodePage"):
+            label = driver.execute_script("return document.getElementById(arguments[0]).labels[0].textContent", name)
+            self.assertTrue(label.strip(), name)
+
+
+class CodePages(unittest.TestCase):
+    def test_unrepresentable_character_stops_the_command(self):
+        page = browser.Page(driver)
+        page.set_code_page("CP949")
+        page.set_value("Memo1", "한글 😀")
+        page.set_value("Memo2", "kept")
+        for button in ("Button1", "Button3"):
+            with self.subTest(button=button):
+                page.click(button)
+                self.assertFalse(page.dialog_open("PassphraseDialog"))
+                self.assertEqual(page.error(),
+                                 "The character \u201C😀\u201D (U+1F600) cannot be represented in the code page CP949.")
+                self.assertEqual(page.value("Memo2"), "kept")
+        # A password is never shown, only named.
+        page.set_value("Memo1", "한글")
+        page.type("Edt_Password", "pw😀")
+        page.click("Button1")
+        self.assertEqual(page.error(), "The password holds a character that cannot be represented in the code page CP949.")
+        page.run_line_command("Button3", "pp😀")
+        self.assertEqual(page.error(), "Passphrase holds a character that cannot be represented in the code page CP949.")
+        self.assertEqual(page.value("Memo2"), "kept")
+
+    def test_choice_is_remembered(self):
+        page = browser.Page(driver)
+        page.set_code_page("CP949")
+        page = browser.Page(driver, code_page=None)
+        self.assertEqual(page.value("CodePage"), "CP949")
+
+    def test_encoder_matches_glibc_iconv_for_every_code_point(self):
+        sys.path.insert(0, os.path.join(browser.ROOT, "web", "tools"))
+        from glibc_iconv import encode_all
+        page = browser.Page(driver)
+        got = driver.execute_script("""
+            const out = [];
+            for (let cp = 0; cp < 0x110000; ++cp) {
+              if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+              try {
+                const b = CodePage.encode(String.fromCodePoint(cp), "CP949");
+                if (cp >= 0x80 || b.length !== 1 || b[0] !== cp) out.push([cp, Array.from(b)]);
+              } catch (e) { if (!(e instanceof CodePage.Unrepresentable)) throw e; }
+            }
+            return out;""")
+        page_table = {cp: bytes(b) for cp, b in got}
+        # iconv drops the tag characters without a trace; the page refuses them.
+        iconv_table = {cp: b for cp, b in encode_all("CP949").items() if b and (cp >= 0x80 or b != bytes([cp]))}
+        self.assertEqual(len(page_table), len(iconv_table))
+        self.assertEqual(page_table, iconv_table)
+
+    def test_browser_euc_kr_is_code_page_949(self):
+        """The browser's "euc-kr" decodes every CP949 sequence as glibc's CP949 does."""
+        sys.path.insert(0, os.path.join(browser.ROOT, "web", "tools"))
+        from glibc_iconv import Converter
+        page = browser.Page(driver)
+        decoded = driver.execute_script("""
+            const d = new TextDecoder("euc-kr"), out = [];
+            for (let byte = 0; byte <= 0xFF; ++byte) out.push(d.decode(new Uint8Array([byte])));
+            for (let lead = 0x81; lead <= 0xFE; ++lead)
+              for (let trail = 0x41; trail <= 0xFE; ++trail)
+                out.push(d.decode(new Uint8Array([lead, trail])));
+            return out;""")
+        sequences = [bytes([b]) for b in range(0x100)]
+        sequences += [bytes([lead, trail]) for lead in range(0x81, 0xFF) for trail in range(0x41, 0xFF)]
+        conv = Converter("CP949", "UTF-8")
+        mismatches = []
+        for sequence, theirs in zip(sequences, decoded, strict=True):
+            ours = conv.convert(sequence)
+            if ours is None:
+                ok = "\ufffd" in theirs
+            else:
+                ok = theirs == ours.decode("utf-8")
+            if not ok:
+                mismatches.append(f"{sequence.hex()}: iconv {ours!r}, browser {theirs!r}")
+        self.assertEqual(mismatches, [])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,256 @@
+// The page's way into the core: the four commands, the Base64 readers and the text
+// check, over bytes.
+// Texts arrive as Uint8Array in the chosen code page (the page converts), and results
+// leave as Uint8Array or ASCII strings. Every secret passes through a SecretBytes in
+// the wasm heap, which the page deletes after each command and which wipes itself then.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base64reader.h"
+#include "codepage.h"
+#include "exception.h"
+#include "lines.h"
+#include "mcbase64.h"
+#include "mcrijndael.h"
+#include "textcheck.h"
+#include "wholetext.h"
+#include "wipe.h"
+
+using emscripten::val;
+
+namespace {
+
+// Copies a Uint8Array straight into the string's own bytes: no buffer of embind's
+// (which nothing would wipe) holds them on the way.
+std::string FromArray(const val& array) {
+  std::string bytes(array["length"].as<std::size_t>(), '\0');
+  if (!bytes.empty()) {
+    val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<std::uint8_t*>(bytes.data())))
+        .call<void>("set", array);
+  }
+  return bytes;
+}
+
+// A new Uint8Array holding a copy of the bytes.
+val ToArray(const std::string& bytes) {
+  return val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data())))
+      .call<val>("slice");
+}
+
+val Failure(const std::string& message) {
+  val result = val::object();
+  result.set("error", message);
+  return result;
+}
+
+// Runs a command and turns what it raises into {error: message}: the page shows it as
+// the window shows an exception, and nothing of the command's result.
+template <class Command>
+val Guarded(Command command) {
+  try {
+    return command();
+  } catch (const Exception& e) {
+    return Failure(e.Message());
+  } catch (const UnknownCodePage&) {
+    return Failure("The code page is not known");
+  } catch (const std::bad_alloc&) {
+    return Failure("Out of memory");
+  } catch (const std::exception& e) {
+    return Failure(e.what());
+  }
+}
+
+}  // namespace
+
+// A password or passphrase in the wasm heap. The page fills it from a Uint8Array that
+// it then zeroes, hands it to one command and deletes it; the destructor wipes it.
+class SecretBytes {
+ public:
+  explicit SecretBytes(const val& array) : bytes_(FromArray(array)) {}
+  ~SecretBytes() { Wipe(bytes_); }
+  SecretBytes(const SecretBytes&) = delete;
+  SecretBytes& operator=(const SecretBytes&) = delete;
+
+  std::size_t size() const { return bytes_.size(); }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+namespace {
+
+// The lines of a text whose lines are separated by LF (the page's boxes give LF only):
+// the empty rest after a final LF is not a line, as in the window's boxes.
+class SplitLines : public TextLines {
+ public:
+  explicit SplitLines(const std::string& text) : text_(text) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+      const std::size_t end = std::min(text.find('\n', start), text.size());
+      starts_.push_back(start);
+      ends_.push_back(end);
+      start = end + 1;
+    }
+  }
+  std::size_t Count() const override { return starts_.size(); }
+  std::string Get(std::size_t index) const override {
+    return text_.substr(starts_[index], ends_[index] - starts_[index]);
+  }
+  void Add(const std::string&) override {}
+  std::size_t Empty() const {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < starts_.size(); ++i) n += starts_[i] == ends_[i];
+    return n;
+  }
+
+ private:
+  const std::string& text_;
+  std::vector<std::size_t> starts_, ends_;
+};
+
+// The lines a command appends, kept one after another with the end of each.
+class CollectedLines : public TextLines {
+ public:
+  std::size_t Count() const override { return ends_.size(); }
+  std::string Get(std::size_t index) const override {
+    const std::size_t start = index ? ends_[index - 1] : 0;
+    return bytes_.substr(start, ends_[index] - start);
+  }
+  void Add(const std::string& line) override {
+    bytes_ += line;
+    ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+  }
+  std::string& Bytes() { return bytes_; }
+  val Ends() const {
+    return val(emscripten::typed_memory_view(ends_.size(), ends_.data())).call<val>("slice");
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<std::uint32_t> ends_;
+};
+
+// {bytes, ends}: the appended lines, line i being bytes[ends[i-1] .. ends[i]).
+val LinesResult(CollectedLines& out, std::size_t skipped) {
+  val result = val::object();
+  result.set("bytes", ToArray(out.Bytes()));
+  result.set("ends", out.Ends());
+  result.set("skipped", skipped);
+  return result;
+}
+
+// {ok, line, validCp949}: whether decrypted bytes are text in the code page.
+val CheckResult(const TextCheckResult& r) {
+  val result = val::object();
+  result.set("ok", r.ok);
+  result.set("line", static_cast<double>(r.line));
+  result.set("validCp949", r.validCp949);
+  return result;
+}
+
+// Whole text: the text's bytes -> {text: one Base64 line}.
+val EncryptWhole(const val& text, const SecretBytes& password) {
+  return Guarded([&] {
+    std::string plain = FromArray(text);
+    WipeOnExit wipePlain(plain);
+    TMC_rijndael cipher;
+    val result = val::object();
+    result.set("text", EncryptWholeText(cipher, plain, password.bytes()));
+    return result;
+  });
+}
+
+// Whole text: the cipher box's bytes -> {bytes: the decrypted text, check: whether it
+// is text in the code page}, decoded leniently as the window decodes them.
+val DecryptWhole(const val& cipherText, const SecretBytes& password, const std::string& codePage) {
+  return Guarded([&] {
+    const std::string text = FromArray(cipherText);
+    TMC_rijndael cipher;
+    std::string plain = DecryptWholeText(cipher, text, password.bytes());
+    WipeOnExit wipePlain(plain);
+    val result = val::object();
+    result.set("bytes", ToArray(plain));
+    result.set("check", CheckResult(CheckText(plain, codePage)));
+    return result;
+  });
+}
+
+// Line by line: every non-empty line of the text -> its cipher line, one RC4 run.
+val EncryptLinesOf(const val& text, const SecretBytes& passphrase) {
+  return Guarded([&] {
+    std::string plain = FromArray(text);
+    WipeOnExit wipePlain(plain);
+    const SplitLines source(plain);
+    CollectedLines out;
+    EncryptLines(passphrase.bytes(), source, out);
+    return LinesResult(out, source.Empty());
+  });
+}
+
+// Line by line: every line of the cipher box, empty ones too -> its decrypted bytes,
+// and whether every line is one line of text in the code page.
+val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const std::string& codePage) {
+  return Guarded([&] {
+    const std::string cipherText = FromArray(text);
+    const SplitLines source(cipherText);
+    CollectedLines out;
+    DecryptLines(passphrase.bytes(), source, out);
+    TextCheck check(codePage, TextCheck::Shape::OneLine);
+    for (std::size_t i = 0; i < out.Count() && check.Ok(); ++i) {
+      std::string line = out.Get(i);
+      check.StartLine(i + 1);
+      check.Update(line.data(), line.size());
+      check.Finish();
+      Wipe(line);
+    }
+    val result = LinesResult(out, 0);
+    result.set("check", CheckResult(check.Result()));
+    Wipe(out.Bytes());
+    return result;
+  });
+}
+
+// The window's decoding: never fails, groups of four, other characters read as "A".
+val Base64Lenient(const val& text) { return ToArray(Base64DecodeStr(FromArray(text))); }
+
+// The strict decoding: {bytes}, or {error: "line 3, column 17: '!' is not a Base64
+// character"} where the text is not Base64 (whitespace is ignored).
+val Base64Strict(const val& text) {
+  try {
+    val result = val::object();
+    result.set("bytes", ToArray(StrictBase64DecodeStr(FromArray(text))));
+    return result;
+  } catch (const Base64Error& e) {
+    return Failure(e.what());
+  }
+}
+
+val CheckTextOf(const val& bytes, const std::string& codePage) {
+  return Guarded([&] {
+    std::string text = FromArray(bytes);
+    WipeOnExit wipeText(text);
+    return CheckResult(CheckText(text, codePage));
+  });
+}
+
+std::string Base64EncodeBytes(const val& bytes) { return Base64EncodeStr(FromArray(bytes)); }
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(memocrypt) {
+  emscripten::class_<SecretBytes>("SecretBytes").constructor<const val&>().function("size", &SecretBytes::size);
+  emscripten::function("encryptWholeText", &EncryptWhole);
+  emscripten::function("decryptWholeText", &DecryptWhole);
+  emscripten::function("encryptLines", &EncryptLinesOf);
+  emscripten::function("decryptLines", &DecryptLinesOf);
+  emscripten::function("base64DecodeLenient", &Base64Lenient);
+  emscripten::function("base64DecodeStrict", &Base64Strict);
+  emscripten::function("checkText", &CheckTextOf);
+  emscripten::function("base64Encode", &Base64EncodeBytes);
+}

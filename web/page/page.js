@@ -1,0 +1,251 @@
+// The page: the window's four commands behind its four buttons, the passphrase prompt
+// and the error box. The work itself runs in the worker (worker.js), so the page never
+// freezes; this side reads and writes the boxes and turns secrets into bytes.
+"use strict";
+
+const $ = (id) => document.getElementById(id);
+const memo = { Memo1: new Box($("Memo1")), Memo2: new Box($("Memo2")), Memo3: new Box($("Memo3")) };
+const areas = Object.values(memo).map((box) => box.area);
+const buttons = [$("Button1"), $("Button2"), $("Button3"), $("Button4")];
+const kPassphraseMaxBytes = 255;  // the prompt's limit, in bytes of the code page
+const kCodePageKey = "memocrypt.codePage";
+
+// ---- the worker ----
+
+const worker = (() => {
+  const url = URL.createObjectURL(new Blob([$("WorkerSource").textContent], { type: "text/javascript" }));
+  return new Worker(url);
+})();
+const pending = new Map();
+let lastId = 0;
+
+worker.onmessage = (event) => {
+  const resolve = pending.get(event.data.id);
+  pending.delete(event.data.id);
+  resolve(event.data);
+};
+worker.onerror = (event) => {
+  event.preventDefault();
+  for (const resolve of pending.values()) resolve({ error: event.message || "The worker failed" });
+  pending.clear();
+};
+
+// Sends a request; secrets travel as transferred buffers, so no copy stays here.
+function run(request) {
+  const transfer = request.password ? [request.password.buffer] : [];
+  return new Promise((resolve) => {
+    request.id = ++lastId;
+    pending.set(request.id, resolve);
+    worker.postMessage(request, transfer);
+  });
+}
+
+// ---- settings ----
+
+function codePage() {
+  return $("CodePage").value;
+}
+
+(() => {
+  const select = $("CodePage");
+  try {
+    const stored = localStorage.getItem(kCodePageKey);
+    if (CodePage.names.includes(stored)) select.value = stored;
+  } catch (e) {
+    // Storage may be switched off; the choice then lasts as long as the page.
+  }
+  select.addEventListener("change", () => {
+    try {
+      localStorage.setItem(kCodePageKey, select.value);
+    } catch (e) {}
+  });
+})();
+
+// ---- the error box and the status line ----
+
+// The message as the window shows it: a "." is added unless it ends in ".", "!",
+// ")", "," or a space (anything at or below "." in code order).
+function messageText(message) {
+  return message !== "" && message[message.length - 1] > "." ? message + "." : message;
+}
+
+function showError(message) {
+  const box = $("ErrorBox");
+  $("ErrorText").textContent = messageText(message);
+  return new Promise((resolve) => {
+    box.addEventListener("close", resolve, { once: true });
+    box.showModal();
+    $("ErrorOK").focus();
+  });
+}
+$("ErrorOK").addEventListener("click", () => $("ErrorBox").close());
+
+function setStatus(text, warnings = []) {
+  const line = $("StatusLine");
+  line.classList.toggle("warning", warnings.length > 0);
+  line.textContent = "";
+  if (warnings.length > 0) {
+    // The icon is drawn by the style; screen readers hear the word.
+    const label = document.createElement("span");
+    label.className = "hidden-text";
+    label.textContent = "Warning: ";
+    line.append(label, (text ? text + " — " : "") + warnings.join(" · "));
+  } else {
+    line.append(text);
+  }
+}
+
+// ---- the passphrase prompt ----
+
+const passphrasePrompt = {
+  dialog: $("PassphraseDialog"),
+  input: $("Passphrase"),
+  accepted: "",  // the last value within the limit
+
+  // The passphrase typed, or null when the user cancels.
+  ask() {
+    this.input.value = "";
+    this.accepted = "";
+    this.dialog.returnValue = "";
+    return new Promise((resolve) => {
+      this.dialog.addEventListener(
+        "close",
+        () => {
+          const value = this.dialog.returnValue === "ok" ? this.input.value : null;
+          this.input.value = "";
+          this.accepted = "";
+          resolve(value);
+        },
+        { once: true }
+      );
+      this.dialog.showModal();
+      this.input.focus();
+    });
+  },
+
+  // An edit that takes the value past the limit is refused, as it is typed or pasted.
+  // A character the code page lacks is let through: OK then reports it.
+  limit() {
+    const input = this.input;
+    if (CodePage.byteLength(input.value, codePage()) > kPassphraseMaxBytes) {
+      const caret = Math.max(0, input.selectionStart - (input.value.length - this.accepted.length));
+      input.value = this.accepted;
+      input.setSelectionRange(caret, caret);
+    } else {
+      this.accepted = input.value;
+    }
+  },
+};
+passphrasePrompt.input.addEventListener("input", (event) => {
+  if (!event.isComposing) passphrasePrompt.limit();
+});
+passphrasePrompt.input.addEventListener("compositionend", () => passphrasePrompt.limit());
+passphrasePrompt.input.addEventListener("keydown", (event) => {
+  if (event.key === "Enter" && !event.isComposing) {
+    event.preventDefault();
+    passphrasePrompt.dialog.close("ok");
+  }
+});
+$("PassphraseOK").addEventListener("click", () => passphrasePrompt.dialog.close("ok"));
+$("PassphraseCancel").addEventListener("click", () => passphrasePrompt.dialog.close(""));
+
+// ---- the commands ----
+
+// A secret's bytes, or the message that says it cannot be held in the code page.
+function secret(text, name) {
+  try {
+    return { password: CodePage.encode(text, codePage(), name) };
+  } catch (e) {
+    if (!(e instanceof CodePage.Unrepresentable)) throw e;
+    return { passwordError: e.message };
+  }
+}
+
+// Runs one command with the page locked: the buttons are off and no box takes an edit
+// until it has finished, as the window takes no input during a command. (Edits are
+// refused as they come rather than by making the boxes read-only, which would make
+// the browser lay out megabytes of text again.)
+let busy = false;
+document.addEventListener(
+  "beforeinput",
+  (event) => {
+    if (busy && areas.includes(event.target)) event.preventDefault();
+  },
+  true
+);
+
+async function locked(command) {
+  busy = true;
+  for (const b of buttons) b.disabled = true;
+  $("CodePage").disabled = true;
+  try {
+    await command();
+  } catch (e) {
+    await showError(e.message);
+  } finally {
+    busy = false;
+    for (const b of buttons) b.disabled = false;
+    $("CodePage").disabled = false;
+    if ($("StatusLine").textContent === "Working…") setStatus("");
+  }
+}
+
+// The worker's work, with "Working…" in the status line when it takes a while.
+async function working(request) {
+  const timer = setTimeout(() => setStatus("Working…"), 200);
+  try {
+    return await run(request);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+async function finish(reply, apply) {
+  if (reply.error !== undefined) {
+    await showError(reply.error);
+    return;
+  }
+  apply(reply);
+  setStatus(reply.status, reply.warnings || []);
+}
+
+function wholeTextCommand(op, source, target) {
+  return locked(async () => {
+    const request = { op, codePage: codePage(), text: source.value, ...secret($("Edt_Password").value, "The password") };
+    // The target box shows the start of its new text.
+    await finish(await working(request), (reply) => {
+      target.set(reply.text);
+      target.showLine(0);
+    });
+  });
+}
+
+function lineCommand(op, source, target) {
+  return locked(async () => {
+    // Lines are appended as they are made: a line the code page cannot hold must stop
+    // the command before the prompt.
+    const check = await run({ op: "check", codePage: codePage(), text: source.value });
+    if (check.error !== undefined) {
+      await showError(check.error);
+      return;
+    }
+    const passphrase = await passphrasePrompt.ask();
+    if (passphrase === null) return;
+    const bytes = secret(passphrase, "Passphrase");
+    if (bytes.passwordError) {
+      await showError(bytes.passwordError);
+      return;
+    }
+    const request = { op, codePage: codePage(), text: source.value, target: target.value, password: bytes.password };
+    // The target box shows the first line appended.
+    await finish(await working(request), (reply) => {
+      target.set(reply.text);
+      target.showLine(reply.firstLine);
+    });
+  });
+}
+
+$("Button1").addEventListener("click", () => wholeTextCommand("encryptWhole", memo.Memo1, memo.Memo2));
+$("Button2").addEventListener("click", () => wholeTextCommand("decryptWhole", memo.Memo2, memo.Memo3));
+$("Button3").addEventListener("click", () => lineCommand("encryptLines", memo.Memo1, memo.Memo2));
+$("Button4").addEventListener("click", () => lineCommand("decryptLines", memo.Memo2, memo.Memo3));

@@ -1,0 +1,168 @@
+// The page's worker: converts the boxes' texts to bytes in the code page, runs the
+// command in the wasm core, and hands back the target box's new text. The page stays
+// responsive however large the texts are. (MemocryptCore and CodePage are loaded
+// before this file.)
+"use strict";
+
+const core = MemocryptCore();
+let Module = null;  // the core once it is ready
+
+// The core's answer, or an Error carrying its message.
+function checked(result) {
+  if (result.error !== undefined) throw new Error(result.error);
+  return result;
+}
+
+// Runs command with the secret in the wasm heap, and wipes it there and here after.
+function withSecret(bytes, command) {
+  const secret = new Module.SecretBytes(bytes);
+  bytes.fill(0);
+  try {
+    return command(secret);
+  } finally {
+    secret.delete();
+  }
+}
+
+// A box's whole text as the window reads it: its lines joined by CR LF.
+function wholeText(text) {
+  return text.replace(/\n/g, "\r\n");
+}
+
+// What a box shows of bytes: up to the first NUL, decoded; line breaks as the box
+// keeps them (LF).
+function shown(bytes, codePage) {
+  const nul = bytes.indexOf(0);
+  const text = CodePage.decode(nul < 0 ? bytes : bytes.subarray(0, nul), codePage);
+  return { text: text.replace(/\r\n?/g, "\n"), cut: nul >= 0 };
+}
+
+// Appends lines to a box's text as the window's boxes do: a line fills an empty last
+// line and is followed by a break, otherwise a break comes first. A line cut at a NUL
+// gets no break after it, so the next one starts with one.
+function appendLines(target, lines) {
+  const parts = [target];
+  let lastEmpty = target === "" || target.endsWith("\n");
+  const firstLine = (target.match(/\n/g) || []).length + (lastEmpty ? 0 : 1);
+  for (const { text, cut } of lines) {
+    const piece = lastEmpty ? (cut ? text : text + "\n") : "\n" + text;
+    parts.push(piece);
+    if (piece !== "") lastEmpty = piece.endsWith("\n");
+  }
+  return { text: parts.join(""), firstLine };
+}
+
+function plural(n, word) {
+  return `${n.toLocaleString("en-US")} ${word}${n === 1 ? "" : "s"}`;
+}
+
+// ---- the status line's warnings ----
+
+function emptySecret(password, name) {
+  return password.length === 0 ? [`The ${name} is empty`] : [];
+}
+
+// Characters of the cipher box that the window's decoding reads as "A" (line breaks
+// end lines, or are left out of a whole text); or, for a whole text without any, where
+// it is otherwise not whole Base64 (a "=" before the end, a character over).
+function damage(text, bytes) {
+  let outside = 0;
+  for (const _ of text.matchAll(/[^A-Za-z0-9+/=\n]/gu)) ++outside;
+  if (outside > 0) return [`Memo2 held ${plural(outside, "character")} outside the Base64 alphabet, read as "A"`];
+  if (bytes === null) return [];
+  const strict = Module.base64DecodeStrict(bytes);
+  if (strict.error !== undefined) return [`Memo2 is not whole Base64 (${strict.error}); it was read as far as it goes`];
+  strict.bytes.fill(0);
+  return [];
+}
+
+function notText(check, codePage) {
+  if (check.ok) return [];
+  let warning = `The decrypted text is not valid ${codePage}: the password may be wrong`;
+  if (codePage !== "CP949" && check.validCp949) warning += "; texts from a legacy Korean system need the code page CP949";
+  return [warning];
+}
+
+const commands = {
+  // Whether a box's text can be held in the code page (before the prompt is shown).
+  check({ text, codePage }) {
+    CodePage.encode(text, codePage).fill(0);
+    return {};
+  },
+
+  encryptWhole({ text, codePage, password, passwordError }) {
+    const plain = CodePage.encode(wholeText(text), codePage);
+    if (passwordError) throw new Error(passwordError);
+    const warnings = emptySecret(password, "password");
+    try {
+      const result = withSecret(password, (secret) => checked(Module.encryptWholeText(plain, secret)));
+      return { text: result.text, status: `Encrypted ${plural(text.length, "character")} into one line`, warnings };
+    } finally {
+      plain.fill(0);
+    }
+  },
+
+  // A whole-text cipher text is one line: line breaks in the box are a wrapped cipher
+  // text, and are left out rather than read as "A".
+  decryptWhole({ text, codePage, password, passwordError }) {
+    const joined = text.replace(/\n/g, "");
+    const cipher = CodePage.encode(joined, codePage);
+    if (passwordError) throw new Error(passwordError);
+    const warnings = emptySecret(password, "password");
+    const result = withSecret(password, (secret) => checked(Module.decryptWholeText(cipher, secret, codePage)));
+    warnings.push(...damage(joined, cipher), ...notText(result.check, codePage));
+    const out = shown(result.bytes, codePage);
+    result.bytes.fill(0);
+    return { text: out.text, status: `Decrypted ${plural(out.text.length, "character")}`, warnings };
+  },
+
+  encryptLines({ text, target, codePage, password }) {
+    const plain = CodePage.encode(text, codePage);
+    const warnings = emptySecret(password, "passphrase");
+    try {
+      const result = withSecret(password, (secret) => checked(Module.encryptLines(plain, secret)));
+      const lines = [];
+      const cipher = new TextDecoder("ascii").decode(result.bytes);
+      let start = 0;
+      for (const end of result.ends) {
+        lines.push({ text: cipher.slice(start, end), cut: false });
+        start = end;
+      }
+      const out = appendLines(target, lines);
+      let status = `Encrypted ${plural(lines.length, "line")}`;
+      if (result.skipped) status += `, ${plural(result.skipped, "empty line")} skipped`;
+      return { text: out.text, firstLine: out.firstLine, status, warnings };
+    } finally {
+      plain.fill(0);
+    }
+  },
+
+  decryptLines({ text, target, codePage, password }) {
+    const cipher = CodePage.encode(text, codePage);
+    const warnings = emptySecret(password, "passphrase");
+    const result = withSecret(password, (secret) => checked(Module.decryptLines(cipher, secret, codePage)));
+    warnings.push(...damage(text, null), ...notText(result.check, codePage));
+    const lines = [];
+    let start = 0;
+    for (const end of result.ends) {
+      lines.push(shown(result.bytes.subarray(start, end), codePage));
+      start = end;
+    }
+    result.bytes.fill(0);
+    const out = appendLines(target, lines);
+    return { text: out.text, firstLine: out.firstLine, status: `Decrypted ${plural(lines.length, "line")}`, warnings };
+  },
+};
+
+onmessage = async (event) => {
+  const request = event.data;
+  let reply;
+  try {
+    Module = await core;
+    reply = commands[request.op](request);
+  } catch (e) {
+    reply = { error: e.message };
+  }
+  reply.id = request.id;
+  postMessage(reply);
+};
