@@ -1,6 +1,7 @@
 // Throughput of our primitives beside OpenSSL's, measured in the same run. Which of our
 // paths runs is chosen as in the program (MEMOCRYPT_CPU=portable forces the portable
-// one); scripts/bench.sh runs this once per path and prints the ratios.
+// one, MEMOCRYPT_CPU=-vaes masks one feature) and labels our rows; scripts/bench.sh
+// runs this once per path and prints the ratios.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
@@ -16,6 +17,7 @@
 #include "mcrijndael.h"
 #include "mcsha1.h"
 #include "mcsha256.h"
+#include "selftest.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ void Ours_AesEcbBlock(benchmark::State& state) {
   TMC_rijndael aes;
   aes.Init(kKey, 256, kIv);
   std::uint8_t block[16] = {};
+  state.SetLabel(TMC_rijndael::Provider());
   for (auto _ : state) {
     aes.EncryptECB(block, block);
     benchmark::DoNotOptimize(block);
@@ -55,6 +58,7 @@ void Ours_AesCbc(benchmark::State& state, bool encrypt) {
   auto data = RandomBytes(n);
   TMC_rijndael aes;
   aes.Init(kKey, 256, kIv);
+  state.SetLabel(TMC_rijndael::Provider());
   for (auto _ : state) {
     if (encrypt)
       aes.EncryptCBC(data.data(), data.data(), static_cast<std::uint32_t>(n));
@@ -106,6 +110,7 @@ void Ours_Hash(benchmark::State& state) {
   auto data = RandomBytes(kLarge);
   std::uint8_t digest[32];
   Hash hash;
+  state.SetLabel(Hash::Provider());
   for (auto _ : state) {
     hash.Init();
     hash.Update(data.data(), static_cast<std::uint32_t>(data.size()));
@@ -137,6 +142,7 @@ void Ours_Rc4(benchmark::State& state) {
   auto data = RandomBytes(kLarge);
   TMC_rc4 rc4;
   rc4.Init(kKey, 160, nullptr);
+  state.SetLabel(TMC_rc4::Provider());
   for (auto _ : state) {
     rc4.Encrypt(data.data(), data.data(), static_cast<std::uint32_t>(data.size()));
     benchmark::DoNotOptimize(data.data());
@@ -171,6 +177,7 @@ void OpenSsl_Rc4(benchmark::State& state) {
 void Ours_Base64Encode(benchmark::State& state) {
   auto data = RandomBytes(kLarge);
   std::vector<std::uint8_t> text(4 * ((kLarge + 2) / 3));
+  state.SetLabel(Base64Provider());
   for (auto _ : state) benchmark::DoNotOptimize(Base64EncodeBuffer(data.data(), text.data(), data.size()));
   SetBytes(state, kLarge);
 }
@@ -179,6 +186,7 @@ void Ours_Base64Decode(benchmark::State& state) {
   auto data = RandomBytes(kLarge);
   std::vector<std::uint8_t> text(4 * ((kLarge + 2) / 3));
   Base64EncodeBuffer(data.data(), text.data(), data.size());
+  state.SetLabel(Base64Provider());
   for (auto _ : state) benchmark::DoNotOptimize(Base64DecodeBuffer(text.data(), data.data(), text.size()));
   SetBytes(state, kLarge);
 }
@@ -196,6 +204,13 @@ void OpenSsl_Base64Decode(benchmark::State& state) {
   const int len = EVP_EncodeBlock(text.data(), data.data(), static_cast<int>(kLarge));
   for (auto _ : state) benchmark::DoNotOptimize(EVP_DecodeBlock(data.data(), text.data(), len));
   SetBytes(state, kLarge);
+}
+
+// ---- Start-up ----
+
+// What both programs spend before their first command.
+void Ours_StartUpSelfTests(benchmark::State& state) {
+  for (auto _ : state) CheckSelfTests();
 }
 
 }  // namespace
@@ -216,5 +231,6 @@ BENCHMARK(Ours_Base64Encode);
 BENCHMARK(OpenSsl_Base64Encode);
 BENCHMARK(Ours_Base64Decode);
 BENCHMARK(OpenSsl_Base64Decode);
+BENCHMARK(Ours_StartUpSelfTests);
 
 BENCHMARK_MAIN();

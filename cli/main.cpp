@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
         return passed ? 0 : kExitFailure;
       }
       case Invocation::Kind::Cipher:
+        CheckSelfTests();  // a core that fails its known answers touches no text
         return RunCommand(invocation.options);
     }
     return kExitFailure;

@@ -1,6 +1,9 @@
 // Which instruction set extensions the hardware paths may use, detected once.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 // The hardware paths exist for x86 only; elsewhere the portable code is all there is.
 #if defined(__x86_64__) || defined(__i386__)
 #define MEMOCRYPT_X86 1
@@ -18,6 +21,16 @@ struct CpuFeatures {
   bool vaes = false;       // VAES on 512-bit registers (needs avx512)
 };
 
-// The features of this machine, read once. MEMOCRYPT_CPU=portable in the environment
-// turns all of them off, so the portable paths can be tested on any machine.
+// The features of this machine, read once, less those that MEMOCRYPT_CPU masks, so
+// that every path can be tested on one machine: "portable" turns all of them off, and
+// a list such as "-vaes,-avx2" turns off the features named.
 const CpuFeatures& Cpu() noexcept;
+
+// Why MEMOCRYPT_CPU was not understood, or empty. Such a setting leaves every feature
+// off, and the programs refuse to start on it.
+const std::string& CpuSettingError() noexcept;
+
+// Applies a MEMOCRYPT_CPU setting to features. A feature that needs a masked one (VAES
+// needs AVX-512 and AES-NI, AVX-512 needs AVX2, ...) goes with it. For a setting it
+// does not understand it turns everything off and returns the reason; else "".
+std::string MaskCpuFeatures(CpuFeatures& features, std::string_view setting);

@@ -36,6 +36,13 @@ std::uint8_t* DecodeGroups(const std::uint8_t* v, const std::uint8_t* in, std::s
 
 }  // namespace
 
+const char* Base64Provider() noexcept {
+#if MEMOCRYPT_X86
+  if (Cpu().avx2) return "AVX2";
+#endif
+  return "portable";
+}
+
 std::size_t Base64EncodeBuffer(const std::uint8_t* in, std::uint8_t* out, std::size_t size) noexcept {
   std::uint8_t* o = out;
 #if MEMOCRYPT_X86

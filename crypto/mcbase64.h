@@ -11,6 +11,9 @@ std::int32_t Base64Encode(const void* input, void* output, std::int32_t size);
 // Writes at most 3 * (size / 4) bytes and returns how many it wrote. Never fails.
 std::int32_t Base64Decode(const void* input, void* output, std::int32_t size);
 
+// The code that runs on this machine: "AVX2" or "portable".
+const char* Base64Provider() noexcept;
+
 std::string Base64EncodeStr(const std::string& bytes);
 std::string Base64DecodeStr(const std::string& text);
 

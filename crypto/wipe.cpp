@@ -13,9 +13,3 @@ void SecureWipe(void* p, std::size_t size, std::uint8_t fill) noexcept {
   for (std::size_t i = 0; i < size; ++i) q[i] = fill;
 #endif
 }
-
-void Wipe(std::string& s) noexcept {
-  s.resize(s.capacity());  // within the capacity: no new allocation, nothing left behind
-  SecureWipe(s.data(), s.size());
-  s.clear();
-}

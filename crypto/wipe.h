@@ -29,8 +29,13 @@ inline void WipeVectorRegisters() noexcept {
 }
 
 // Wipes every byte the string owns, its spare capacity included (a line that was cut
-// short leaves its bytes there), and empties it.
-void Wipe(std::string& s) noexcept;
+// short by erase or resize leaves its bytes there), and empties it. The capacity stays.
+template <class Traits, class Allocator>
+void Wipe(std::basic_string<char, Traits, Allocator>& s) noexcept {
+  s.resize(s.capacity());  // within the capacity: no new allocation, nothing left behind
+  SecureWipe(s.data(), s.size());
+  s.clear();
+}
 
 // Wipes a string when the scope ends, however it ends. Another string type takes part
 // by declaring its own Wipe overload beside the type.

@@ -15,6 +15,8 @@ class TMC_rc4 : public TMC_cipher {
   static std::string GetAlgorithm() { return "RC4"; }
   static std::int32_t GetMaxKeySize() { return 2048; }
   static bool SelfTest();
+  // RC4 has no hardware path.
+  static const char* Provider() noexcept { return "portable"; }
   TMC_cipherclass ClassType() const override { return ClassOf<TMC_rc4>(); }
 
   // Keys with the first size bits of key; iv is ignored. A size that leaves no whole

@@ -268,6 +268,14 @@ void TMC_rijndael::DecryptECB(const void* in, void* out) {
   DecryptBlockPortable(DecRoundKeys, RoundCount, i, o);
 }
 
+const char* TMC_rijndael::Provider() noexcept {
+#if MEMOCRYPT_X86
+  if (Cpu().vaes) return "AES-NI, VAES";
+  if (Cpu().aesni) return "AES-NI";
+#endif
+  return "portable";
+}
+
 // The mode operations have checked the initialised state before they get here.
 bool TMC_rijndael::BulkEncryptCBC(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
 #if MEMOCRYPT_X86

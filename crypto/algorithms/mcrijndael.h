@@ -18,6 +18,9 @@ class TMC_rijndael : public TMC_blockcipher128 {
   static std::int32_t GetMaxKeySize() { return 256; }
   // Known-answer tests for 128-, 192- and 256-bit keys on a temporary instance.
   static bool SelfTest();
+  // The code that runs on this machine: "AES-NI, VAES" (AES-NI, with CBC decryption on
+  // VAES), "AES-NI" or "portable".
+  static const char* Provider() noexcept;
   TMC_cipherclass ClassType() const override { return ClassOf<TMC_rijndael>(); }
 
   // Zeroes both key schedules and RoundCount, then burns the vectors.

@@ -45,11 +45,8 @@ AESNI_TARGET inline __m128i Decrypt(__m128i x, const __m128i k[15], unsigned rou
   return _mm_aesdeclast_si128(x, k[0]);
 }
 
-// Round keys leave registers and stack as zeros.
-AESNI_TARGET inline void WipeKeys(__m128i k[15]) {
-  for (unsigned r = 0; r < 15; ++r) k[r] = _mm_setzero_si128();
-  __asm__ __volatile__("" : : "r"(k) : "memory");
-}
+// The round keys copied to the stack are wiped before the frame is given up.
+inline void WipeKeys(__m128i (&k)[15]) noexcept { SecureWipe(k, sizeof k); }
 
 // The round keys and blocks also leave the wide registers as zeros: VZEROALL clears
 // zmm0-zmm15 whole, and zmm16-zmm31 are cleared one by one.
@@ -227,8 +224,7 @@ VAES_TARGET void DecryptCBCVaes(RoundKeys dk, unsigned rounds, const std::uint8_
       prev = c[3];
     }
     Store(chain, _mm512_extracti32x4_epi32(prev, 3));
-    for (unsigned r = 0; r < 15; ++r) k[r] = _mm512_setzero_si512();
-    __asm__ __volatile__("" : : "r"(k) : "memory");
+    SecureWipe(k, sizeof k);
     WipeWideRegisters();
   }
   DecryptCBC(dk, rounds, in + 16 * wide, out + 16 * wide, blocks - wide, chain);

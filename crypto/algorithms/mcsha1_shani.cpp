@@ -57,9 +57,8 @@ SHANI_TARGET void CompressSha1(std::uint32_t state[5], const std::uint8_t* block
   }
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(s.abcd, 0x1B));
   state[4] = static_cast<std::uint32_t>(_mm_extract_epi32(s.e, 3));
-  // Nothing of the block is left on the stack.
-  s = Sha1Lanes{};
-  __asm__ __volatile__("" : : "r"(&s) : "memory");
+  // Whatever of the message schedule was spilled to the stack is wiped.
+  SecureWipe(&s, sizeof s);
   WipeVectorRegisters();  // the registers too: they would be saved to the stack later
 }
 

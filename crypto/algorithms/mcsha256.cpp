@@ -123,6 +123,13 @@ void TMC_sha256::CompressBlocks(std::uint32_t state[8], const std::uint8_t* bloc
   for (std::size_t i = 0; i < count; ++i) CompressPortable(state, blocks + 64 * i);
 }
 
+const char* TMC_sha256::Provider() noexcept {
+#if MEMOCRYPT_X86
+  if (Cpu().shani) return "SHA-NI";
+#endif
+  return "portable";
+}
+
 bool TMC_sha256::SelfTest() {
   // FIPS 180 examples: "abc" (one block) and the 56-byte message (two blocks).
   static const std::uint8_t kOneBlock[32] = {

@@ -17,6 +17,8 @@ class TMC_sha256 : public TMC_shabase<TMC_sha256, 8> {
   static std::int32_t GetHashSize() { return 256; }
   // Hashes the one-block and the two-block example of FIPS 180 and compares the digests.
   static bool SelfTest();
+  // The code that runs on this machine: "SHA-NI" or "portable".
+  static const char* Provider() noexcept;
   TMC_hashclass ClassType() const override { return ClassOf<TMC_sha256>(); }
 
  private:

@@ -53,9 +53,8 @@ SHANI_TARGET void CompressSha256(std::uint32_t state[8], const std::uint8_t* blo
   const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
-  // Nothing of the block is left on the stack.
-  for (auto& x : w) x = _mm_setzero_si128();
-  __asm__ __volatile__("" : : "r"(w) : "memory");
+  // Whatever of the message schedule was spilled to the stack is wiped.
+  SecureWipe(w, sizeof w);
   WipeVectorRegisters();  // the registers too: they would be saved to the stack later
 }
 

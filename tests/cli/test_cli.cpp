@@ -17,6 +17,8 @@
 
 #include "lines.h"
 #include "mcrijndael.h"
+#include "mcsha1.h"
+#include "mcsha256.h"
 #include "process.h"
 #include "wholetext.h"
 
@@ -466,10 +468,40 @@ TEST_F(CliTest, SignalRemovesTheTemporaryFile) {
 
 // ---- the rest of the interface ----
 
-TEST_F(CliTest, SelfTestPrintsOneLinePerAlgorithm) {
+TEST_F(CliTest, SelfTestPrintsOneLinePerAlgorithmWithItsPath) {
   const ProcessResult r = Cli({"selftest"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "Rijndael ok\nRC4 ok\nSHA1 ok\nSHA256 ok\n");
+  EXPECT_EQ(r.out, std::string("Rijndael: ok (") + TMC_rijndael::Provider() + ")\nRC4: ok (portable)\nSHA1: ok (" +
+                       TMC_sha1::Provider() + ")\nSHA256: ok (" + TMC_sha256::Provider() + ")\n");
+
+  ProcessSpec portable;
+  portable.args = {"selftest"};
+  portable.env["MEMOCRYPT_CPU"] = "portable";
+  EXPECT_EQ(RunCli(portable).out,
+            "Rijndael: ok (portable)\nRC4: ok (portable)\nSHA1: ok (portable)\nSHA256: ok (portable)\n");
+}
+
+// The start-up check stops every command that uses the core, before it reads or
+// writes anything; help and version need no crypto and still answer.
+TEST_F(CliTest, StartUpCheckFailureStopsTheCommandsButNotHelp) {
+  const std::vector<std::string> commands[] = {WithPassword({"encrypt", "-o", Path("out")}), {"selftest"}};
+  for (const std::vector<std::string>& args : commands) {
+    ProcessSpec launch;
+    launch.args = args;
+    launch.input = "some text";
+    launch.env = {{"MC_PASSWORD", kPassword}, {"MEMOCRYPT_CPU", "-vaes,-avx3"}};
+    const ProcessResult r = RunCli(launch);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("memocrypt-cli: MEMOCRYPT_CPU: unknown feature \"avx3\"", 0), 0u) << r.err;
+  }
+  EXPECT_TRUE(Files().empty());
+  for (const char* quick : {"--help", "--version"}) {
+    ProcessSpec launch;
+    launch.args = {quick};
+    launch.env["MEMOCRYPT_CPU"] = "-vaes,-avx3";
+    EXPECT_EQ(RunCli(launch).status, 0) << quick;
+  }
 }
 
 TEST_F(CliTest, HelpSaysThePasswordIsNeverAnArgument) {

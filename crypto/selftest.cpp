@@ -1,0 +1,43 @@
+#include "selftest.h"
+
+#include "cpu.h"
+#include "mcrc4.h"
+#include "mcrijndael.h"
+#include "mcsha1.h"
+#include "mcsha256.h"
+
+namespace {
+
+template <class T>
+constexpr SelfTestAlgorithm Entry() {
+  return {ClassOf<T>()->GetAlgorithm, &T::Provider, ClassOf<T>()->SelfTest};
+}
+
+const SelfTestAlgorithm kAlgorithms[] = {Entry<TMC_rijndael>(), Entry<TMC_rc4>(), Entry<TMC_sha1>(),
+                                         Entry<TMC_sha256>()};
+
+// Under a setting that was not understood the paths tested are not the ones asked for.
+void CheckCpuSetting() {
+  if (!CpuSettingError().empty()) throw ESelfTest(CpuSettingError());
+}
+
+}  // namespace
+
+std::span<const SelfTestAlgorithm> SelfTestAlgorithms() noexcept { return kAlgorithms; }
+
+bool RunSelfTests(std::ostream& out, std::span<const SelfTestAlgorithm> algorithms) {
+  CheckCpuSetting();
+  bool all = true;
+  for (const SelfTestAlgorithm& a : algorithms) {
+    const bool ok = a.selfTest();
+    out << a.name() << (ok ? ": ok (" : ": FAILED (") << a.provider() << ")\n";
+    all = all && ok;
+  }
+  return all;
+}
+
+void CheckSelfTests(std::span<const SelfTestAlgorithm> algorithms) {
+  CheckCpuSetting();
+  for (const SelfTestAlgorithm& a : algorithms)
+    if (!a.selfTest()) throw ESelfTest(a.name() + " self-test failed (" + a.provider() + ")");
+}
