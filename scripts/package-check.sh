@@ -72,6 +72,9 @@ desktop-file-validate /usr/share/applications/org.example.memocrypt.desktop
 appstreamcli validate --no-net --pedantic /usr/share/metainfo/org.example.memocrypt.metainfo.xml >/dev/null
 [ -f /usr/share/icons/hicolor/48x48/apps/memocrypt.png ] && [ -f /usr/share/icons/hicolor/scalable/apps/memocrypt.svg ]
 
+check "the browser page"
+grep -q 'Content-Security-Policy' /usr/share/memocrypt/web/memocrypt.html
+
 echo "== apt-get purge -y memocrypt"
 apt-get purge -y -q memocrypt >/dev/null
 if dpkg-query -W -f='${Status}' memocrypt 2>/dev/null | grep -q -e ' installed$' -e config-files; then

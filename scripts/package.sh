@@ -9,13 +9,16 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh dpkg-dev file lintian
 out=build/package
 
+# The browser page goes into the package too (share/memocrypt/web).
+scripts/web.sh
+
 # Debian's build flags: stack protector, _FORTIFY_SOURCE, format checks, full RELRO, PIE.
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$out" -G Ninja "${launcher[@]}" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DMEMOCRYPT_BUILD_TESTS=OFF -DMEMOCRYPT_BUILD_GUI=ON \
+  -DMEMOCRYPT_BUILD_TESTS=OFF -DMEMOCRYPT_BUILD_GUI=ON -DMEMOCRYPT_WEB_PAGE="$PWD/build/web/memocrypt.html" \
   -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" >/dev/null
 cmake --build "$out"
 
