@@ -128,11 +128,20 @@ WholeTextDecryptor::~WholeTextDecryptor() {
 }
 
 void WholeTextDecryptor::Update(const char* text, std::size_t size, std::string& out) {
-  if (reading_ == Base64Reading::Lenient) return Feed(text, size, out);
+  if (reading_ == Base64Reading::Lenient) return FeedUnbroken(text, size, out);
   // The reader checks the whole piece first, so a fault leaves out as it was.
   clean_.clear();
   reader_.Update(text, size, clean_);
   Feed(clean_.data(), clean_.size(), out);
+}
+
+void WholeTextDecryptor::FeedUnbroken(const char* text, std::size_t size, std::string& out) {
+  const char* end = text + size;
+  while (text < end) {
+    const char* brk = std::find_if(text, end, [](char c) { return c == '\r' || c == '\n'; });
+    Feed(text, static_cast<std::size_t>(brk - text), out);
+    text = brk == end ? end : brk + 1;
+  }
 }
 
 void WholeTextDecryptor::Feed(const char* text, std::size_t size, std::string& out) {
