@@ -78,6 +78,8 @@ class Answer {
   QTimer timer_;
 };
 
+QString configDir;  // where the test's QSettings live, in place of ~/.config
+
 const QString kNote = QStringLiteral("첫 줄, the first line\n둘째 줄\n\nlast line");
 const QString kPassword = QStringLiteral("비밀 password");
 
@@ -332,6 +334,7 @@ class StatusLineTest : public QObject {
     QCOMPARE(form->Memo3->toPlainText(), QString("plain"));
     QCOMPARE(windowcodepage::Name(), std::string("CP949"));
     QCOMPARE(Remembered(), QString("CP949"));
+    QCOMPARE(TCodePageBox::SettingsFile(), configDir + "/memocrypt/memocrypt.conf");
     // The next command works in it: Memo1's Hangul is two bytes a syllable.
     Click("Button1");
     QCOMPARE(form->Memo2->Text(), WholeText(ToCp949(QString(kNote).replace("\n", "\r\n")), ToCp949(kPassword)));
@@ -459,7 +462,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" MEMOCRYPT_SCREENS "/1920x1080.json");
   // The remembered choice goes to a directory of the test's own, never the user's.
   QTemporaryDir config;
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+  configDir = config.path();
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir);
   TApplication application(argc, argv);
   application.Initialize();
   StatusLineTest test;
