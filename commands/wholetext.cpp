@@ -1,6 +1,7 @@
 #include "wholetext.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "mcbase64.h"
 #include "mcrijndael.h"
@@ -136,12 +137,27 @@ void WholeTextDecryptor::Update(const char* text, std::size_t size, std::string&
 }
 
 void WholeTextDecryptor::FeedUnbroken(const char* text, std::size_t size, std::string& out) {
-  const char* end = text + size;
-  while (text < end) {
-    const char* brk = std::find_if(text, end, [](char c) { return c == '\r' || c == '\n'; });
-    Feed(text, static_cast<std::size_t>(brk - text), out);
-    text = brk == end ? end : brk + 1;
+  const char* const end = text + size;
+  // The next CR and the next LF, each looked for again only once passed, so a text
+  // wrapped at every line costs one pass over it.
+  auto next = [end](const char* from, char c) {
+    const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
+    return at ? static_cast<const char*>(at) : end;
+  };
+  const char* cr = next(text, '\r');
+  const char* lf = next(text, '\n');
+  if (cr == end && lf == end) return Feed(text, size, out);
+  // The lines are joined first: decoding them one short line at a time costs more.
+  clean_.clear();
+  for (;;) {
+    const char* brk = std::min(cr, lf);
+    clean_.append(text, brk);
+    if (brk == end) break;
+    text = brk + 1;
+    if (cr < text) cr = next(text, '\r');
+    if (lf < text) lf = next(text, '\n');
   }
+  Feed(clean_.data(), clean_.size(), out);
 }
 
 void WholeTextDecryptor::Feed(const char* text, std::size_t size, std::string& out) {
