@@ -73,6 +73,8 @@ TForm1::TForm1(TComponent* Owner)
   Button2->SetOnClick(this, &TForm1::Button2Click);
   Button3->SetOnClick(this, &TForm1::Button3Click);
   Button4->SetOnClick(this, &TForm1::Button4Click);
+  // The status line's action, when there is one, comes after the selector.
+  QWidget::setTabOrder(CodePage, StatusLine->Action());
   connect(CodePage, &TCodePageBox::Chosen, this, &TForm1::CodePageChosen);
   connect(CodePage, &TCodePageBox::Refused, this, [this](const QString& message) { StatusLine->Show({}, {message}); });
   // An edit of Memo3 by the user makes the kept bytes no longer what the box shows.

@@ -12,6 +12,8 @@
 namespace {
 
 const char* const kKey = "window/codePage";
+const QString kToolTip =
+    QStringLiteral("The code page the texts of the boxes are in; applies to the next command and is remembered");
 
 QSettings Settings() {
   return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("memocrypt"), QStringLiteral("memocrypt"));
@@ -36,8 +38,7 @@ TCodePageBox::TCodePageBox(QWidget* parent) : QComboBox(parent) {
   addItem(QStringLiteral("Other…"));
   setAccessibleName(QStringLiteral("Code page"));
   setAccessibleDescription(QStringLiteral("The code page the texts of the boxes are in; applies to the next command"));
-  setToolTip(QStringLiteral("The code page the texts of the boxes are in; applies to the next command and is "
-                            "remembered"));
+  setToolTip(kToolTip);
   connect(this, &QComboBox::activated, this, &TCodePageBox::Picked);
 }
 
@@ -68,6 +69,7 @@ QString TCodePageBox::Restore() {
 QString TCodePageBox::Choose(const std::string& name) {
   windowcodepage::Select(name);  // raises for an unknown name, before anything changes
   ShowCurrent();
+  setToolTip(kToolTip);  // no longer what MEMOCRYPT_ENCODING chose
   QSettings settings = Settings();
   settings.setValue(QString::fromLatin1(kKey), QString::fromStdString(name));
   settings.sync();

@@ -1,5 +1,6 @@
 #include "statusline.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,6 +48,12 @@ void TStatusLine::Show(const QString& summary, const QStringList& warnings) {
   // A warning is said first, so a screen reader starts with it.
   setAccessibleName(warning_ ? QStringLiteral("Warning: ") + warnings.join(QStringLiteral(". ")) : text_);
   setAccessibleDescription(text_);
+  // Qt sends no event for either itself; without one a screen reader would not know
+  // the line changed.
+  QAccessibleEvent named(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&named);
+  QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&described);
 }
 
 void TStatusLine::OfferAction(const QString& caption, std::function<void()> action) {

@@ -426,6 +426,15 @@ class StatusLineTest : public QObject {
     QVERIFY(action->isVisible());
     QCOMPARE(action->text(), QString("Read as CP949"));
 
+    // Reached with the keyboard, after the selector.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    codePage->setFocus();
+    QTest::keyClick(codePage, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), action);
+    QTest::keyClick(action, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->Memo1);
+
     Answer prompts(QString::fromStdString(password));
     QTest::mouseClick(action, Qt::LeftButton);
     QCOMPARE(prompts.count, 0);  // the kept bytes are shown again, nothing is asked
