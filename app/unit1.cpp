@@ -62,8 +62,6 @@ void AddIf(QStringList& warnings, bool when, const QString& warning) {
   if (when) warnings << warning;
 }
 
-const QString kCancelled = QStringLiteral("Cancelled: nothing changed");
-
 }  // namespace
 
 TForm1::TForm1(TComponent* Owner)
@@ -143,11 +141,11 @@ void TForm1::Button2Click(QObject*) {
 // character stops the command before it asks for anything. The target changes only at
 // Commit: a cancelled or failed run leaves it as it was.
 void TForm1::Button3Click(QObject*) {
-  BeginCommand();
   TStringsSnapshot source(*Memo1);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
-  if (!AskPassphrase(passphrase)) return StatusLine->Show(kCancelled);
+  if (!AskPassphrase(passphrase)) return;  // and nothing changes, the status line included
+  BeginCommand();
   LongCommand command(this, QStringLiteral("Encrypting line by line"));
   source.ReportTo(&command);
   const std::size_t lines = source.Count();
@@ -166,11 +164,11 @@ void TForm1::Button3Click(QObject*) {
 }
 
 void TForm1::Button4Click(QObject*) {
-  BeginCommand();
   TStringsSnapshot source(*Memo2);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
-  if (!AskPassphrase(passphrase)) return StatusLine->Show(kCancelled);
+  if (!AskPassphrase(passphrase)) return;  // and nothing changes, the status line included
+  BeginCommand();
   LongCommand command(this, QStringLiteral("Decrypting line by line"));
   source.ReportTo(&command);
   const qsizetype damaged = NonBase64Characters(source.Joined());

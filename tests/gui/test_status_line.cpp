@@ -178,6 +178,23 @@ class StatusLineTest : public QObject {
     }
   }
 
+  // Cancelling the passphrase prompt changes nothing, the status line and its action included.
+  void cancelKeepsTheStatus() {
+    form->Memo2->setPlainText(QString::fromStdString(WholeText(ToCp949("옛 메모"), "secret")));
+    form->Edt_Password->setText("secret");
+    Click("Button2");
+    const QString before = status->Text();
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [] {
+      if (QWidget* prompt = QApplication::activeModalWidget()) QTest::keyClick(prompt, Qt::Key_Escape);
+    });
+    escape.start(5);
+    QTest::mouseClick(Find<TButton>("Button4"), Qt::LeftButton);
+    escape.stop();
+    QCOMPARE(status->Text(), before);
+    QVERIFY(Find<QPushButton>("StatusAction")->isVisible());
+  }
+
   // A wrong password: the box gets what it decrypts to, and the status line says why it
   // is garbage. Screen readers hear the warning first.
   void wrongPassword_data() {
