@@ -37,9 +37,9 @@ TStatusLine::TStatusLine(QWidget* parent)
 }
 
 void TStatusLine::Show(const QString& summary, const QStringList& warnings) {
-  QStringList parts;
+  // Warnings first: when the line is cut to its room, they are what stays in view.
+  QStringList parts = warnings;
   if (!summary.isEmpty()) parts << summary;
-  parts << warnings;
   text_ = parts.join(QStringLiteral(". "));
   warning_ = !warnings.isEmpty();
   DropAction();

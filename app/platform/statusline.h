@@ -19,7 +19,7 @@ class TStatusLine : public QFrame {
  public:
   explicit TStatusLine(QWidget* parent = nullptr);
 
-  // Shows summary followed by the warnings, if any; drops the action of the last show.
+  // Shows the warnings, if any, then summary; drops the action of the last show.
   void Show(const QString& summary, const QStringList& warnings = {});
   // Adds an action button to what is shown; it goes with the next Show or DropAction.
   void OfferAction(const QString& caption, std::function<void()> action);

@@ -146,13 +146,13 @@ class StatusLineTest : public QObject {
     QTest::newRow("line encrypt, none empty") << "Button3" << "a\nb" << kPassword << "Encrypted 2 lines" << false;
     QTest::newRow("line decrypt") << "Button4" << kNote << kPassword << "Decrypted 3 lines" << false;
     QTest::newRow("whole encrypt, empty password")
-        << "Button1" << "a" << "" << "Encrypted 1 character into one line. The password was empty" << true;
+        << "Button1" << "a" << "" << "The password was empty. Encrypted 1 character into one line" << true;
     QTest::newRow("whole decrypt, empty password")
-        << "Button2" << "a" << "" << "Decrypted 1 character. The password was empty" << true;
+        << "Button2" << "a" << "" << "The password was empty. Decrypted 1 character" << true;
     QTest::newRow("line encrypt, empty passphrase")
-        << "Button3" << "a" << "" << "Encrypted 1 line. The passphrase was empty" << true;
+        << "Button3" << "a" << "" << "The passphrase was empty. Encrypted 1 line" << true;
     QTest::newRow("line decrypt, empty passphrase")
-        << "Button4" << "a" << "" << "Decrypted 1 line. The passphrase was empty" << true;
+        << "Button4" << "a" << "" << "The passphrase was empty. Decrypted 1 line" << true;
   }
   void statusAfterEachButton() {
     QFETCH(QString, button);
