@@ -24,8 +24,9 @@ const char* const kHelp =
     "Qt's own options, such as -platform NAME or -style NAME, pass on to Qt.\n"
     "\n"
     "Environment:\n"
-    "  MEMOCRYPT_ENCODING  code page of the boxes, an iconv name such as CP949\n"
-    "                      (default: the locale's character set)\n"
+    "  MEMOCRYPT_ENCODING  code page of the boxes for this run, an iconv name such as\n"
+    "                      CP949 (default: the one chosen in the window, else the\n"
+    "                      locale's character set)\n"
     "  MEMOCRYPT_CPU       \"portable\" turns the hardware-accelerated paths off\n"
     "\n"
     "Without a display, memocrypt-cli does the same work. See memocrypt(1).\n";

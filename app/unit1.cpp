@@ -2,13 +2,19 @@
 
 #include <string>
 
+#include <QCloseEvent>
+#include <QTextCursor>
+
+#include "codepage.h"
 #include "inputquery.h"
 #include "lines.h"
 #include "longcommand.h"
 #include "mcrijndael.h"
 #include "mcsha256.h"
 #include "secret.h"
+#include "textcheck.h"
 #include "wholetext.h"
+#include "windowcodepage.h"
 
 TForm1* Form1 = nullptr;
 
@@ -23,6 +29,39 @@ WholeTextProgress StepsOf(LongCommand& command) {
   return [&command](std::size_t done, std::size_t total) { command.Step(done, total); };
 }
 
+// The characters of a text in the code page, a CR LF line break counted as one.
+qsizetype Characters(const std::string& bytes) {
+  qsizetype count = 0;
+  if (IsUtf8Name(windowcodepage::Name())) {
+    // Every byte but a continuation byte starts a character.
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      count += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80 &&
+               !(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n');
+    return count;
+  }
+  QString text = windowcodepage::FromBytes(bytes);
+  WipeOnExit wipe(text);
+  for (qsizetype i = 0; i < text.size(); ++i)
+    count += !text[i].isLowSurrogate() && !(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n');
+  return count;
+}
+
+// Marks the window's own writes to Memo3, which keep the last decrypt's bytes.
+class Writing {
+ public:
+  explicit Writing(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Writing() { flag_ = false; }
+  Writing(const Writing&) = delete;
+  Writing& operator=(const Writing&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+void AddIf(QStringList& warnings, bool when, const QString& warning) {
+  if (when) warnings << warning;
+}
+
 }  // namespace
 
 TForm1::TForm1(TComponent* Owner)
@@ -32,22 +71,70 @@ TForm1::TForm1(TComponent* Owner)
   Button2->SetOnClick(this, &TForm1::Button2Click);
   Button3->SetOnClick(this, &TForm1::Button3Click);
   Button4->SetOnClick(this, &TForm1::Button4Click);
+  // The status line's action, when there is one, comes after the selector.
+  QWidget::setTabOrder(CodePage, StatusLine->Action());
+  connect(CodePage, &TCodePageBox::Chosen, this, &TForm1::CodePageChosen);
+  connect(CodePage, &TCodePageBox::Refused, this, [this](const QString& message) { StatusLine->Show({}, {message}); });
+  // An edit of Memo3 by the user makes the kept bytes no longer what the box shows.
+  connect(Memo3->document(), &QTextDocument::contentsChanged, this, [this] {
+    if (writing_ || kept_.Empty()) return;
+    kept_.Clear();
+    StatusLine->DropAction();
+  });
+  const QString warning = CodePage->Restore();
+  if (!warning.isEmpty()) StatusLine->Show({}, {warning});
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  TForm::closeEvent(event);
+  if (event->isAccepted()) kept_.Clear();
+}
+
+void TForm1::BeginCommand() {
+  kept_.Clear();
+  StatusLine->Show({});
 }
 
 void TForm1::Button1Click(QObject*) {
+  BeginCommand();
   LongCommand command(this, QStringLiteral("Encrypting the text"));
   const std::string text = Memo1->Text();
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
   Memo2->SetText(EncryptWholeText(*MC_rijndael1, text, password, StepsOf(command)));
+  Memo2->ShowStart();
+  QStringList warnings;
+  AddIf(warnings, password.empty(), QStringLiteral("The password was empty"));
+  StatusLine->Show(QStringLiteral("Encrypted %1 into one line").arg(CountOf(Characters(text), "character", "characters")),
+                   warnings);
 }
 
+// Memo2's line breaks are left out before decoding (a whole-text cipher text is one
+// line, so they can only be a wrapping); DecryptWholeText does that.
 void TForm1::Button2Click(QObject*) {
+  BeginCommand();
   LongCommand command(this, QStringLiteral("Decrypting the text"));
   const std::string cipherText = Memo2->Text();
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
-  Memo3->SetText(DecryptWholeText(*MC_rijndael1, cipherText, password, StepsOf(command)));
+  std::string plain = DecryptWholeText(*MC_rijndael1, cipherText, password, StepsOf(command));
+  WipeOnExit wipePlain(plain);
+  const TextCheckResult check = CheckText(plain, windowcodepage::Name());
+  {
+    Writing writing(writing_);
+    Memo3->SetText(plain);
+  }
+  Memo3->ShowStart();
+  const QString summary = QStringLiteral("Decrypted %1").arg(CountOf(Characters(plain), "character", "characters"));
+  if (OfferCp949(check, windowcodepage::Name())) {
+    kept_.whole = true;
+    kept_.text.swap(plain);
+  }
+  QStringList warnings;
+  const qsizetype damaged = NonBase64Characters(Memo2->toPlainText());
+  AddIf(warnings, damaged > 0, NonBase64Warning(damaged));
+  AddIf(warnings, password.empty(), QStringLiteral("The password was empty"));
+  ReportDecrypted(summary, warnings, check);
 }
 
 // The source is read (and checked against the code page) before the prompt, so a bad
@@ -57,24 +144,94 @@ void TForm1::Button3Click(QObject*) {
   TStringsSnapshot source(*Memo1);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
-  if (!AskPassphrase(passphrase)) return;
+  if (!AskPassphrase(passphrase)) return;  // and nothing changes, the status line included
+  BeginCommand();
   LongCommand command(this, QStringLiteral("Encrypting line by line"));
   source.ReportTo(&command);
+  const std::size_t lines = source.Count();
   TStringsAppend target(*Memo2);
+  const std::size_t before = target.Count();
   EncryptLines(passphrase, source, target);
   source.Release();
   target.Commit();
+  Memo2->ShowLine(target.FirstBlock());
+  const std::size_t encrypted = target.Count() - before;
+  QString summary = QStringLiteral("Encrypted %1").arg(CountOf(encrypted, "line", "lines"));
+  if (lines > encrypted) summary += QStringLiteral(", %1 skipped").arg(CountOf(lines - encrypted, "empty line", "empty lines"));
+  QStringList warnings;
+  AddIf(warnings, passphrase.empty(), QStringLiteral("The passphrase was empty"));
+  StatusLine->Show(summary, warnings);
 }
 
 void TForm1::Button4Click(QObject*) {
   TStringsSnapshot source(*Memo2);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
-  if (!AskPassphrase(passphrase)) return;
+  if (!AskPassphrase(passphrase)) return;  // and nothing changes, the status line included
+  BeginCommand();
   LongCommand command(this, QStringLiteral("Decrypting line by line"));
   source.ReportTo(&command);
+  const qsizetype damaged = NonBase64Characters(source.Joined());
   TStringsAppend target(*Memo3);
-  DecryptLines(passphrase, source, target);
+  CheckedLines checked(target, windowcodepage::Name());
+  const int from = Memo3->document()->characterCount() - 1;
+  DecryptLines(passphrase, source, checked);
   source.Release();
-  target.Commit();
+  {
+    Writing writing(writing_);
+    target.Commit();
+  }
+  Memo3->ShowLine(target.FirstBlock());
+  const TextCheckResult check = checked.Result();
+  if (OfferCp949(check, windowcodepage::Name())) {
+    kept_.lines = checked.TakeKept();
+    kept_.from = from;
+  }
+  QStringList warnings;
+  AddIf(warnings, damaged > 0, NonBase64Warning(damaged));
+  AddIf(warnings, passphrase.empty(), QStringLiteral("The passphrase was empty"));
+  ReportDecrypted(QStringLiteral("Decrypted %1").arg(CountOf(checked.Added(), "line", "lines")), warnings, check);
+}
+
+void TForm1::ReportDecrypted(const QString& summary, QStringList warnings, const TextCheckResult& check) {
+  const QString notText = NotTextWarning(check, windowcodepage::Name());
+  if (!notText.isEmpty()) warnings.prepend(notText);
+  StatusLine->Show(summary, warnings);
+  if (!kept_.Empty()) StatusLine->OfferAction(QStringLiteral("Read as CP949"), [this] { ReadAsCp949(); });
+}
+
+void TForm1::ReadAsCp949() {
+  if (kept_.Empty()) return;
+  const QString problem = CodePage->Choose("CP949");
+  Writing writing(writing_);
+  TextCheckResult check;
+  if (kept_.whole) {
+    Memo3->SetText(kept_.text);
+    Memo3->ShowStart();
+    check = CheckText(kept_.text, windowcodepage::Name());
+  } else {
+    // The lines of the last run are taken out and appended again, now read as CP949.
+    QTextCursor cursor(Memo3->document());
+    cursor.setPosition(kept_.from);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    TStringsAppend target(*Memo3);
+    CheckedLines checked(target, windowcodepage::Name());
+    for (const std::string& line : kept_.lines) checked.Add(line);
+    target.Commit();
+    Memo3->ShowLine(target.FirstBlock());
+    check = checked.Result();
+  }
+  kept_.Clear();
+  QStringList warnings;
+  AddIf(warnings, !problem.isEmpty(), problem);
+  const QString notText = NotTextWarning(check, windowcodepage::Name());
+  if (!notText.isEmpty()) warnings.prepend(notText);
+  StatusLine->Show(QStringLiteral("The decrypted text is shown as CP949, the code page from now on"), warnings);
+}
+
+void TForm1::CodePageChosen(const QString& name, const QString& problem) {
+  QStringList warnings;
+  AddIf(warnings, !problem.isEmpty(), problem);
+  StatusLine->Show(QStringLiteral("Code page: %1 — applies to the next command").arg(name), warnings);
 }

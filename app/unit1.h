@@ -1,8 +1,13 @@
 // The main window: three boxes, the password box, and the four commands behind its
 // buttons. The controls come from unit1.ui; the commands' formats from commands/.
+// Under the boxes, the status line says what each command did and warns when a result
+// is probably wrong; beside it, the code page of the boxes can be chosen.
 #pragma once
 
+#include "codepagebox.h"
+#include "commandstatus.h"
 #include "controls.h"
+#include "statusline.h"
 #include "tform.h"
 #include "tmemo.h"
 #include "ui_unit1.h"
@@ -29,6 +34,21 @@ class TForm1 : public TForm, public Ui::TForm1 {
   void Button3Click(QObject* Sender);
   // Memo2 line by line -> appended to Memo3; key from the passphrase prompt.
   void Button4Click(QObject* Sender);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // Forgets the last decrypt's bytes and what the status line said about them.
+  void BeginCommand();
+  // The status of a decrypt; offers "Read as CP949" when that would make it text.
+  void ReportDecrypted(const QString& summary, QStringList warnings, const TextCheckResult& check);
+  // Shows the kept bytes of the last decrypt again in CP949, and selects CP949.
+  void ReadAsCp949();
+  void CodePageChosen(const QString& name, const QString& problem);
+
+  KeptDecryption kept_;
+  bool writing_ = false;  // the window itself is changing Memo3
 };
 
 extern TForm1* Form1;

@@ -16,8 +16,8 @@
 #include <stdexcept>
 #include <string>
 
-// How a decryptor reads its Base64 text: Lenient as the window always has (never an
-// error), Strict through StrictBase64Reader.
+// How a decryptor reads its Base64 text: Lenient as the window does (never an error;
+// a whole text leaves CR and LF out), Strict through StrictBase64Reader.
 enum class Base64Reading { Lenient, Strict };
 
 // Where and why a text is not Base64. Line and column count from 1 (lines at LF,

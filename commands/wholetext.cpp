@@ -1,6 +1,7 @@
 #include "wholetext.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "mcbase64.h"
 #include "mcrijndael.h"
@@ -128,10 +129,34 @@ WholeTextDecryptor::~WholeTextDecryptor() {
 }
 
 void WholeTextDecryptor::Update(const char* text, std::size_t size, std::string& out) {
-  if (reading_ == Base64Reading::Lenient) return Feed(text, size, out);
+  if (reading_ == Base64Reading::Lenient) return FeedUnbroken(text, size, out);
   // The reader checks the whole piece first, so a fault leaves out as it was.
   clean_.clear();
   reader_.Update(text, size, clean_);
+  Feed(clean_.data(), clean_.size(), out);
+}
+
+void WholeTextDecryptor::FeedUnbroken(const char* text, std::size_t size, std::string& out) {
+  const char* const end = text + size;
+  // The next CR and the next LF, each looked for again only once passed, so a text
+  // wrapped at every line costs one pass over it.
+  auto next = [end](const char* from, char c) {
+    const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
+    return at ? static_cast<const char*>(at) : end;
+  };
+  const char* cr = next(text, '\r');
+  const char* lf = next(text, '\n');
+  if (cr == end && lf == end) return Feed(text, size, out);
+  // The lines are joined first: decoding them one short line at a time costs more.
+  clean_.clear();
+  for (;;) {
+    const char* brk = std::min(cr, lf);
+    clean_.append(text, brk);
+    if (brk == end) break;
+    text = brk + 1;
+    if (cr < text) cr = next(text, '\r');
+    if (lf < text) lf = next(text, '\n');
+  }
   Feed(clean_.data(), clean_.size(), out);
 }
 

@@ -58,7 +58,8 @@ class WholeTextDecryptor {
   WholeTextDecryptor(const WholeTextDecryptor&) = delete;
   WholeTextDecryptor& operator=(const WholeTextDecryptor&) = delete;
 
-  // Appends to out every plain byte that can be finished so far. Strict reading
+  // Appends to out every plain byte that can be finished so far. Lenient reading
+  // leaves CR and LF out and reads any other character as Base64 does. Strict reading
   // throws Base64Error at the first fault, before anything of that piece is appended.
   void Update(const char* text, std::size_t size, std::string& out);
   // Appends the rest (the partial last block). Lenient reading ignores characters past
@@ -68,6 +69,9 @@ class WholeTextDecryptor {
   void Final(std::string& out);
 
  private:
+  // Lenient reading: a whole-text cipher text is one line, so CR and LF can only be a
+  // wrapping (a mail program's) and are left out; everything else goes to Feed.
+  void FeedUnbroken(const char* text, std::size_t size, std::string& out);
   // Takes Base64 characters in the lenient way.
   void Feed(const char* text, std::size_t size, std::string& out);
   // Decodes size characters, whole groups of four, and appends what can be decrypted.

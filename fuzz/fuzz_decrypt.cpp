@@ -1,5 +1,6 @@
 // Decrypting arbitrary text under a fixed password, in both formats: no crash, and the
-// result is exactly as long as the text decodes to.
+// result is exactly as long as the text decodes to (a whole text without its CR and LF,
+// which the whole-text reading leaves out).
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,9 +13,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::size_t decoded = Base64DecodeStr(text).size();
+  std::string unbroken = text;
+  std::erase_if(unbroken, [](char c) { return c == '\r' || c == '\n'; });
 
   TMC_rijndael cipher;
-  if (DecryptWholeText(cipher, text, "fuzz").size() != decoded) std::abort();
+  if (DecryptWholeText(cipher, text, "fuzz").size() != Base64DecodeStr(unbroken).size()) std::abort();
 
   LineCipher lines("fuzz");
   if (lines.DecryptLine(text).size() != decoded) std::abort();

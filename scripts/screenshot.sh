@@ -27,6 +27,8 @@ xvfb_pid=$!
 read -r number <"$workdir/displayfd"
 export DISPLAY=":$number"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+# The window as it first starts, whatever this user has chosen in it before.
+export XDG_CONFIG_HOME="$workdir/config"
 
 build/default/app/memocrypt &
 app_pid=$!

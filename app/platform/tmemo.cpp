@@ -1,5 +1,7 @@
 #include "tmemo.h"
 
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -75,6 +77,22 @@ void TMemo::SetText(const std::string& text) {
   if (large) ReleaseFreedMemory();
 }
 
+void TMemo::ShowStart() {
+  horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+  verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+}
+
+void TMemo::ShowLine(int block) {
+  horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+  const QTextBlock line = document()->findBlockByNumber(block);
+  if (!line.isValid()) return;
+  const QRectF at = blockBoundingGeometry(line).translated(contentOffset());
+  if (at.top() >= 0 && at.bottom() <= viewport()->height()) return;
+  // Without wrapping the vertical bar counts blocks: the line goes to the top, with as
+  // many of the lines after it as fit.
+  verticalScrollBar()->setValue(block);
+}
+
 void TMemo::CheckText() const {
   std::string bytes = Text();
   Wipe(bytes);
@@ -127,7 +145,11 @@ std::string TStringsSnapshot::Get(std::size_t index) const {
 
 void TStringsSnapshot::Add(const std::string&) { throw Exception("A snapshot of a box is only read"); }
 
-TStringsAppend::TStringsAppend(TMemo& memo) : memo_(memo), lastLineEmpty_(memo.LastLineEmpty()) {}
+// A last line that is empty is filled by the first Add; any other gets a break first.
+TStringsAppend::TStringsAppend(TMemo& memo)
+    : memo_(memo),
+      lastLineEmpty_(memo.LastLineEmpty()),
+      firstBlock_(memo.document()->blockCount() - (lastLineEmpty_ ? 1 : 0)) {}
 
 TStringsAppend::~TStringsAppend() { Wipe(pending_); }
 

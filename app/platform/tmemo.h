@@ -48,6 +48,8 @@ class TStringsSnapshot : public TextLines {
   void Release();
 
   std::size_t Count() const override { return starts_.size() - 1; }
+  // The lines joined by LF, with one more at the end; empty after Release.
+  QStringView Joined() const { return text_; }
   std::string Get(std::size_t index) const override;
   void Add(const std::string&) override;  // a snapshot is only read: raises
 
@@ -70,11 +72,14 @@ class TStringsAppend : public TextLines {
   std::string Get(std::size_t index) const override;
   void Add(const std::string& s) override;
   void Commit();
+  // The block of the first line Commit puts in.
+  int FirstBlock() const { return firstBlock_; }
 
  private:
   TMemo& memo_;
   QString pending_;  // what Commit inserts at the end of the box
   bool lastLineEmpty_;
+  int firstBlock_;
 };
 
 class TMemo : public FoldedTextEdit {
@@ -93,6 +98,11 @@ class TMemo : public FoldedTextEdit {
   // Raises what Text would raise, without keeping the bytes: commands that write line
   // by line check their source first, so a bad character changes nothing.
   void CheckText() const;
+
+  // New output in view: ShowStart scrolls to the start of the text; ShowLine scrolls
+  // to the start of the line held by the given block, unless it is in view already.
+  void ShowStart();
+  void ShowLine(int block);
 
   TStrings* const Lines;
 

@@ -97,8 +97,16 @@ void Select(const std::string& name) {
 }
 
 std::string FromEnvironment() {
+  const std::string chosen = EnvironmentName();
+  return chosen.empty() ? LocaleName() : chosen;
+}
+
+std::string EnvironmentName() {
   const char* chosen = std::getenv("MEMOCRYPT_ENCODING");
-  if (chosen && *chosen) return chosen;
+  return chosen ? chosen : "";
+}
+
+std::string LocaleName() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset && *codeset ? codeset : "UTF-8";
 }

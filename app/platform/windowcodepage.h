@@ -15,6 +15,10 @@ void Select(const std::string& name);
 // The locale's character set (nl_langinfo(CODESET)), or MEMOCRYPT_ENCODING when set,
 // so texts made on a legacy Korean system can be read under a UTF-8 desktop.
 std::string FromEnvironment();
+// MEMOCRYPT_ENCODING, or empty when it is not set.
+std::string EnvironmentName();
+// The locale's character set alone.
+std::string LocaleName();
 const std::string& Name();
 
 // The bytes of text in the code page. A character the code page cannot represent

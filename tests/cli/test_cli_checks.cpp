@@ -160,6 +160,9 @@ TEST_F(CliChecks, LenientReadsDamagedTextsExactlyAsTheWindow) {
       c.substr(0, 8) + "==" + c.substr(10),
       c + "QQ",
       WholeText("ab") + WholeText("cd"),
+      // Wrapped: the window leaves the line breaks out, and so does --lenient.
+      Wrap(c, 76, "", "\r\n"),
+      Wrap(c.substr(0, 30) + "*" + c.substr(31), 64, "", "\n"),
   };
   for (const std::string& text : damaged) {
     // One LF ends the tool's input, as the encrypt command writes it.
@@ -167,8 +170,9 @@ TEST_F(CliChecks, LenientReadsDamagedTextsExactlyAsTheWindow) {
     EXPECT_EQ(r.status, 0) << text << ": " << r.err;
     EXPECT_TRUE(r.out == WindowDecrypt(text)) << text;
   }
-  // Valid input reads the same either way.
+  // Valid input reads the same either way, wrapped or not.
   EXPECT_EQ(Cli({"decrypt", "--lenient"}, c + "\n").out, kText);
+  EXPECT_EQ(WindowDecrypt(Wrap(c, 76, "", "\r\n")), kText);
 }
 
 // Wrong passwords, both formats, with and without a code page: status 1, the message,

@@ -68,6 +68,29 @@ TEST(WholeText, TrailingLineBreakOfTheCipherBoxIsIgnored) {
   EXPECT_EQ(DecryptWholeText(cipher, cipherText + "\r\n", "pw"), "some text");
 }
 
+// A whole-text cipher text is one line: lenient reading leaves out the breaks a mail
+// program wraps it with, also where a break falls at the edge of a piece. Strict
+// reading does the same by its own rule.
+TEST(WholeText, LenientReadingLeavesLineBreaksOut) {
+  TestRng rng(5);
+  TMC_rijndael cipher;
+  const Bytes text = rng.Next(700);
+  const std::string line = EncryptWholeText(cipher, text, "pw");
+  for (const char* lineEnd : {"\n", "\r\n", "\r", "\n\n"}) {
+    std::string wrapped;
+    for (std::size_t at = 0; at < line.size(); at += 76) wrapped += line.substr(at, 76) + lineEnd;
+    EXPECT_EQ(DecryptWholeText(cipher, wrapped, "pw"), text) << lineEnd;
+    for (int round = 0; round < 20; ++round) {
+      Bytes back;
+      WholeTextDecryptor decryptor(cipher, "pw");
+      InPieces(rng, wrapped, 7, [&](const char* p, std::size_t size) { decryptor.Update(p, size, back); });
+      decryptor.Final(back);
+      ASSERT_EQ(back, text) << lineEnd;
+    }
+    EXPECT_EQ(DecryptWholeText(cipher, wrapped, "pw", Base64Reading::Strict), text);
+  }
+}
+
 TEST(WholeText, AnEditedCharacterSpoilsOnlyItsBlockAndTheNext) {
   TMC_rijndael cipher;
   const Bytes text(80, 'x');  // five blocks

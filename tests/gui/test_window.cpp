@@ -744,7 +744,7 @@ class WindowTest : public QObject {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
     memo1->setFocus();
-    const char* order[] = {"Memo2", "Memo3", "Edt_Password", "Button1", "Button2", "Button3", "Button4", "Memo1"};
+    const char* order[] = {"Memo2", "Memo3", "Edt_Password", "Button1", "Button2", "Button3", "Button4", "CodePage", "Memo1"};
     for (const char* name : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget()->objectName(), QString(name));

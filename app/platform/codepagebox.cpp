@@ -1,0 +1,119 @@
+#include "codepagebox.h"
+
+#include <QInputDialog>
+#include <QSettings>
+#include <QSignalBlocker>
+
+#include "codepage.h"
+#include "exception.h"
+#include "textcheck.h"
+#include "windowcodepage.h"
+
+namespace {
+
+const char* const kKey = "window/codePage";
+const QString kToolTip =
+    QStringLiteral("The code page the texts of the boxes are in; applies to the next command and is remembered");
+
+QSettings Settings() {
+  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("memocrypt"), QStringLiteral("memocrypt"));
+}
+
+// The entry's code page, in the form iconv was given it; empty for "Other…".
+QString NameAt(const QComboBox& box, int index) { return box.itemData(index).toString(); }
+
+bool SameCodePage(const std::string& a, const std::string& b) {
+  if (IsUtf8Name(a) || IsUtf8Name(b)) return IsUtf8Name(a) && IsUtf8Name(b);
+  if (IsCp949Name(a) || IsCp949Name(b)) return IsCp949Name(a) && IsCp949Name(b);
+  return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+TCodePageBox::TCodePageBox(QWidget* parent) : QComboBox(parent) {
+  addItem(QStringLiteral("UTF-8"), QStringLiteral("UTF-8"));
+  addItem(QStringLiteral("CP949 (Korean)"), QStringLiteral("CP949"));
+  const std::string locale = windowcodepage::LocaleName();
+  if (!IsUtf8Name(locale) && !IsCp949Name(locale)) addItem(QString::fromStdString(locale), QString::fromStdString(locale));
+  addItem(QStringLiteral("Other…"));
+  setAccessibleName(QStringLiteral("Code page"));
+  setAccessibleDescription(QStringLiteral("The code page the texts of the boxes are in; applies to the next command"));
+  setToolTip(kToolTip);
+  connect(this, &QComboBox::activated, this, &TCodePageBox::Picked);
+}
+
+QString TCodePageBox::SettingsFile() { return Settings().fileName(); }
+
+QString TCodePageBox::Restore() {
+  QString warning;
+  const std::string environment = windowcodepage::EnvironmentName();
+  if (!environment.empty()) {
+    // Selected at start-up already; it wins over the remembered choice for this run only.
+    setToolTip(QStringLiteral("MEMOCRYPT_ENCODING chooses %1 for this run, over the remembered choice")
+                   .arg(QString::fromStdString(environment)));
+  } else {
+    const QString saved = Settings().value(QString::fromLatin1(kKey)).toString();
+    if (!saved.isEmpty()) {
+      try {
+        windowcodepage::Select(saved.toStdString());
+      } catch (const Exception&) {
+        warning = QStringLiteral("The remembered code page \"%1\" is not known to iconv; %2 is used")
+                      .arg(saved, QString::fromStdString(windowcodepage::Name()));
+      }
+    }
+  }
+  ShowCurrent();
+  return warning;
+}
+
+QString TCodePageBox::Choose(const std::string& name) {
+  windowcodepage::Select(name);  // raises for an unknown name, before anything changes
+  ShowCurrent();
+  setToolTip(kToolTip);  // no longer what MEMOCRYPT_ENCODING chose
+  QSettings settings = Settings();
+  settings.setValue(QString::fromLatin1(kKey), QString::fromStdString(name));
+  settings.sync();
+  if (settings.status() == QSettings::NoError) return {};
+  return QStringLiteral("The choice could not be remembered in %1").arg(settings.fileName());
+}
+
+void TCodePageBox::Picked(int index) {
+  const QString name = NameAt(*this, index);
+  if (name.isEmpty()) return AskOther();
+  if (index == shown_ && SameCodePage(name.toStdString(), windowcodepage::Name())) return;
+  const QString problem = Choose(name.toStdString());
+  emit Chosen(name, problem);
+}
+
+void TCodePageBox::AskOther() {
+  // Back to the code page in use until a known name is given.
+  setCurrentIndex(shown_);
+  bool ok = false;
+  const QString name =
+      QInputDialog::getText(window(), QStringLiteral("Code page"),
+                            QStringLiteral("Name of a code page iconv knows, such as EUC-KR or CP1252:"),
+                            QLineEdit::Normal, QString(), &ok)
+          .trimmed();
+  if (!ok || name.isEmpty()) return;
+  try {
+    const QString problem = Choose(name.toStdString());
+    emit Chosen(name, problem);
+  } catch (const Exception& e) {
+    emit Refused(QString::fromStdString(e.Message()) + QStringLiteral("; the code page stays ") +
+                 QString::fromStdString(windowcodepage::Name()));
+  }
+}
+
+void TCodePageBox::ShowCurrent() {
+  const std::string current = windowcodepage::Name();
+  int found = -1;
+  for (int i = 0; i + 1 < count() && found < 0; ++i)
+    if (SameCodePage(NameAt(*this, i).toStdString(), current)) found = i;
+  if (found < 0) {
+    found = count() - 1;  // before "Other…"
+    insertItem(found, QString::fromStdString(current), QString::fromStdString(current));
+  }
+  const QSignalBlocker quiet(this);
+  setCurrentIndex(found);
+  shown_ = found;
+}

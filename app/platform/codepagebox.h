@@ -1,0 +1,43 @@
+// The selector of the window's code page: UTF-8, CP949, the locale's own, and any name
+// iconv knows through "Other…". A choice made here is remembered with QSettings and
+// restored at the next start, unless MEMOCRYPT_ENCODING chooses for that run.
+#pragma once
+
+#include <string>
+
+#include <QComboBox>
+#include <QString>
+
+class TCodePageBox : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit TCodePageBox(QWidget* parent = nullptr);
+
+  // Selects the code page of this run: MEMOCRYPT_ENCODING when set, else the
+  // remembered choice, else the one in use. Returns a warning when the remembered name
+  // is unknown (the one in use stays), else an empty string.
+  QString Restore();
+  // Selects name as if picked here: the code page changes and is remembered. Returns
+  // why it could not be remembered, or an empty string. Raises Exception for a name
+  // iconv does not know, and changes nothing.
+  QString Choose(const std::string& name);
+
+  // Where the choice is kept.
+  static QString SettingsFile();
+
+ signals:
+  // A code page was picked in the box and is in use now; problem says why it could
+  // not be remembered, or is empty.
+  void Chosen(const QString& name, const QString& problem);
+  // A name typed under "Other…" that iconv does not know: nothing changed.
+  void Refused(const QString& message);
+
+ private:
+  void Picked(int index);
+  void AskOther();
+  // Selects the entry of the code page in use, adding one when there is none.
+  void ShowCurrent();
+
+  int shown_ = 0;  // the entry of the code page in use
+};

@@ -1,0 +1,83 @@
+#include "statusline.h"
+
+#include <QAccessible>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+TStatusLine::TStatusLine(QWidget* parent)
+    : QFrame(parent), icon_(new QLabel(this)), label_(new QLabel(this)), button_(new QPushButton(this)) {
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  icon_->setObjectName(QStringLiteral("StatusIcon"));
+  label_->setObjectName(QStringLiteral("StatusText"));
+  button_->setObjectName(QStringLiteral("StatusAction"));
+  const int side = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+  icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(side, side));
+  icon_->setAccessibleName(QStringLiteral("Warning"));
+  icon_->hide();
+  label_->setTextFormat(Qt::PlainText);
+  label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  label_->installEventFilter(this);
+  button_->setAutoDefault(false);
+  button_->hide();
+  connect(button_, &QPushButton::clicked, this, [this] {
+    // The action may show something new, which replaces it: it runs from a copy.
+    const std::function<void()> action = action_;
+    if (action) action();
+  });
+  layout->addWidget(icon_);
+  layout->addWidget(label_, 1);
+  layout->addWidget(button_);
+  setAccessibleName(QStringLiteral("Status"));
+  setAccessibleDescription(QStringLiteral("What the last command did"));
+}
+
+void TStatusLine::Show(const QString& summary, const QStringList& warnings) {
+  // Warnings first: when the line is cut to its room, they are what stays in view.
+  QStringList parts = warnings;
+  if (!summary.isEmpty()) parts << summary;
+  text_ = parts.join(QStringLiteral(". "));
+  warning_ = !warnings.isEmpty();
+  DropAction();
+  icon_->setVisible(warning_);
+  Fit();
+  // A warning is said first, so a screen reader starts with it.
+  setAccessibleName(warning_ ? QStringLiteral("Warning: ") + warnings.join(QStringLiteral(". ")) : text_);
+  setAccessibleDescription(text_);
+  // Qt sends no event for either itself; without one a screen reader would not know
+  // the line changed.
+  QAccessibleEvent named(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&named);
+  QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&described);
+}
+
+void TStatusLine::OfferAction(const QString& caption, std::function<void()> action) {
+  action_ = std::move(action);
+  button_->setText(caption);
+  button_->setAccessibleName(caption);
+  button_->show();
+  Fit();
+}
+
+void TStatusLine::DropAction() {
+  action_ = nullptr;
+  button_->hide();
+  Fit();
+}
+
+bool TStatusLine::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == label_ && event->type() == QEvent::Resize) Fit();
+  return QFrame::eventFilter(watched, event);
+}
+
+void TStatusLine::Fit() {
+  const int room = label_->width() > 0 ? label_->width() : width();
+  const QString shown = label_->fontMetrics().elidedText(text_, Qt::ElideRight, room);
+  label_->setText(shown);
+  label_->setToolTip(shown == text_ ? QString() : text_);
+}

@@ -1,0 +1,499 @@
+// The status line and the code-page selector, driven through the real window: what
+// each button reports, the warnings for a wrong password, a damaged or wrapped cipher
+// text and an empty password, new output brought into view, and the selector with its
+// remembered choice and the "Read as CP949" action.
+#include <QAccessible>
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "codepage.h"
+#include "codepagebox.h"
+#include "controls.h"
+#include "lines.h"
+#include "mcrijndael.h"
+#include "statusline.h"
+#include "tmemo.h"
+#include "unit1.h"
+#include "wholetext.h"
+#include "windowcodepage.h"
+
+namespace {
+
+std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+std::string ToCp949(const QString& text) {
+  CodePageConverter converter("UTF-8", "CP949");
+  std::string out;
+  const std::string utf8 = Utf8(text);
+  converter.Convert(utf8.data(), utf8.size(), out);
+  converter.Finish(out);
+  return out;
+}
+
+std::string WholeText(const std::string& bytes, const std::string& password) {
+  TMC_rijndael cipher;
+  return EncryptWholeText(cipher, bytes, password);
+}
+
+QString CipherLines(const std::vector<std::string>& lines, const std::string& passphrase) {
+  LineCipher cipher(passphrase);
+  QString out;
+  for (const std::string& line : lines) out += QString::fromStdString(cipher.EncryptLine(line)) + u'\n';
+  return out;
+}
+
+// Answers every modal window while a click runs: the passphrase prompt or the "Other…"
+// dialog gets text and OK. A copy of its own: the prompt wipes its buffer in place.
+class Answer {
+ public:
+  explicit Answer(const QString& text) : text_(text) {
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+        ++count;
+        dialog->findChild<QLineEdit*>()->setText(QString(text_.constData(), text_.size()));
+        dialog->accept();
+      }
+    });
+    timer_.start(5);
+  }
+  int count = 0;
+
+ private:
+  QString text_;
+  QTimer timer_;
+};
+
+QString configDir;  // where the test's QSettings live, in place of ~/.config
+
+const QString kNote = QStringLiteral("첫 줄, the first line\n둘째 줄\n\nlast line");
+const QString kPassword = QStringLiteral("비밀 password");
+
+}  // namespace
+
+class StatusLineTest : public QObject {
+  Q_OBJECT
+
+  TForm1* form = nullptr;
+  TStatusLine* status = nullptr;
+  TCodePageBox* codePage = nullptr;
+
+  template <class T = QWidget>
+  T* Find(const char* name) {
+    T* widget = form->findChild<T*>(QString::fromLatin1(name));
+    if (!widget) qFatal("no control %s", name);
+    return widget;
+  }
+  void Click(const char* button, const QString& passphrase = kPassword) {
+    Answer answer(passphrase);
+    QTest::mouseClick(Find<TButton>(button), Qt::LeftButton);
+  }
+  void NewForm() {
+    delete form;
+    form = new TForm1(Application);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));  // the scroll area shows its controls from the loop
+    status = Find<TStatusLine>("StatusLine");
+    codePage = Find<TCodePageBox>("CodePage");
+  }
+  QString Remembered() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "memocrypt", "memocrypt")
+        .value("window/codePage")
+        .toString();
+  }
+  void Remember(const QString& name) {
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "memocrypt", "memocrypt").setValue("window/codePage", name);
+  }
+
+ private slots:
+  void init() {
+    Remember({});
+    windowcodepage::Select("UTF-8");
+    NewForm();
+    form->Edt_Password->setText(kPassword);
+  }
+  void cleanup() {
+    delete form;
+    form = nullptr;
+    qunsetenv("MEMOCRYPT_ENCODING");
+  }
+
+  // What each button says, with the warnings valid input never raises.
+  void statusAfterEachButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("memo1");
+    QTest::addColumn<QString>("password");  // the password and the passphrase
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("warning");
+    QTest::newRow("whole encrypt") << "Button1" << kNote << kPassword << "Encrypted 35 characters into one line" << false;
+    QTest::newRow("whole decrypt") << "Button2" << kNote << kPassword << "Decrypted 35 characters" << false;
+    QTest::newRow("whole, one character") << "Button2" << "a" << kPassword << "Decrypted 1 character" << false;
+    QTest::newRow("line encrypt") << "Button3" << kNote << kPassword << "Encrypted 3 lines, 1 empty line skipped" << false;
+    QTest::newRow("line encrypt, none empty") << "Button3" << "a\nb" << kPassword << "Encrypted 2 lines" << false;
+    QTest::newRow("line decrypt") << "Button4" << kNote << kPassword << "Decrypted 3 lines" << false;
+    QTest::newRow("whole encrypt, empty password")
+        << "Button1" << "a" << "" << "The password was empty. Encrypted 1 character into one line" << true;
+    QTest::newRow("whole decrypt, empty password")
+        << "Button2" << "a" << "" << "The password was empty. Decrypted 1 character" << true;
+    QTest::newRow("line encrypt, empty passphrase")
+        << "Button3" << "a" << "" << "The passphrase was empty. Encrypted 1 line" << true;
+    QTest::newRow("line decrypt, empty passphrase")
+        << "Button4" << "a" << "" << "The passphrase was empty. Decrypted 1 line" << true;
+  }
+  void statusAfterEachButton() {
+    QFETCH(QString, button);
+    QFETCH(QString, memo1);
+    QFETCH(QString, password);
+    QFETCH(QString, expected);
+    QFETCH(bool, warning);
+    form->Memo1->setPlainText(memo1);
+    form->Edt_Password->setText(password);
+    // A decrypt reads what its encrypt wrote.
+    if (button == "Button2") Click("Button1", password);
+    if (button == "Button4") Click("Button3", password);
+    Click(button.toLatin1().constData(), password);
+    QCOMPARE(status->Text(), expected);
+    QCOMPARE(status->IsWarning(), warning);
+    QCOMPARE(Find<QLabel>("StatusIcon")->isVisible(), warning);
+    QCOMPARE(status->accessibleDescription(), expected);
+    if (warning) QVERIFY(status->accessibleName().startsWith("Warning: The pass"));
+    else QCOMPARE(status->accessibleName(), expected);
+    if (button == "Button2" || button == "Button4") {
+      const QString shown = form->Memo3->toPlainText();
+      QCOMPARE(button == "Button2" ? shown : shown.trimmed(), button == "Button2" ? memo1 : QString(memo1).replace("\n\n", "\n"));
+    }
+  }
+
+  // Cancelling the passphrase prompt changes nothing, the status line and its action included.
+  void cancelKeepsTheStatus() {
+    form->Memo2->setPlainText(QString::fromStdString(WholeText(ToCp949("옛 메모"), "secret")));
+    form->Edt_Password->setText("secret");
+    Click("Button2");
+    const QString before = status->Text();
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [] {
+      if (QWidget* prompt = QApplication::activeModalWidget()) QTest::keyClick(prompt, Qt::Key_Escape);
+    });
+    escape.start(5);
+    QTest::mouseClick(Find<TButton>("Button4"), Qt::LeftButton);
+    escape.stop();
+    QCOMPARE(status->Text(), before);
+    QVERIFY(Find<QPushButton>("StatusAction")->isVisible());
+  }
+
+  // A wrong password: the box gets what it decrypts to, and the status line says why it
+  // is garbage. Screen readers hear the warning first.
+  void wrongPassword_data() {
+    QTest::addColumn<QString>("encrypt");
+    QTest::addColumn<QString>("decrypt");
+    QTest::newRow("whole text") << "Button1" << "Button2";
+    QTest::newRow("lines") << "Button3" << "Button4";
+  }
+  void wrongPassword() {
+    QFETCH(QString, encrypt);
+    QFETCH(QString, decrypt);
+    form->Memo1->setPlainText(QStringLiteral("A note long enough to be sure: 다람쥐 헌 쳇바퀴에 타고파.\nAnd a second line."));
+    Click(encrypt.toLatin1().constData(), "right");
+    form->Edt_Password->setText("wrong");
+    Click(decrypt.toLatin1().constData(), "wrong");
+    QVERIFY(!form->Memo3->toPlainText().isEmpty());
+    QVERIFY2(status->Text().contains("The decrypted text is not valid UTF-8 (line 1): the password may be wrong"),
+             qPrintable(status->Text()));
+    QVERIFY(status->IsWarning());
+    QVERIFY(status->accessibleName().startsWith("Warning: The decrypted text is not valid UTF-8"));
+  }
+
+  // A whole-text cipher text wrapped by a mail program reads as the line it was; other
+  // characters outside Base64 are counted and read as "A".
+  void cipherTextInMemo2_data() {
+    QTest::addColumn<QString>("how");  // how Memo2 is changed from the cipher text
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("as written") << "" << "";
+    QTest::newRow("wrapped at 76, LF") << "wrap76" << "";
+    QTest::newRow("wrapped at 64, CR LF") << "wrap64crlf" << "";
+    QTest::newRow("two marks") << "marks" << "Memo2 held 2 characters outside Base64, read as \"A\"";
+    QTest::newRow("a Hangul syllable and a space") << "hangul" << "Memo2 held 2 characters outside Base64, read as \"A\"";
+  }
+  void cipherTextInMemo2() {
+    QFETCH(QString, how);
+    QFETCH(QString, warning);
+    const QString text = QString(kNote).repeated(4);
+    form->Memo1->setPlainText(text);
+    Click("Button1");
+    QString cipher = form->Memo2->toPlainText();
+    QVERIFY(cipher.size() > 76);
+    const int width = how == "wrap76" ? 76 : 64;
+    if (how.startsWith("wrap")) {
+      QString wrapped;
+      for (int at = 0; at < cipher.size(); at += width) wrapped += cipher.mid(at, width) + (how.endsWith("crlf") ? "\r\n" : "\n");
+      cipher = wrapped;
+    }
+    if (how == "marks") cipher.replace(8, 1, u'!').replace(20, 1, u'*');
+    if (how == "hangul") cipher.replace(8, 2, QStringLiteral("가 "));
+    form->Memo2->setPlainText(cipher);
+    Click("Button2");
+    if (how == "marks" || how == "hangul") {
+      QVERIFY(status->Text().contains(warning));
+      QVERIFY(status->IsWarning());
+      // What the tool's --lenient gives: the same bytes as the window.
+      TMC_rijndael reference;
+      TMemo shown;
+      shown.SetText(DecryptWholeText(reference, form->Memo2->Text(), Utf8(kPassword)));
+      QCOMPARE(form->Memo3->toPlainText(), shown.toPlainText());
+    } else {
+      QCOMPARE(form->Memo3->toPlainText(), text);
+      QCOMPARE(status->Text(), QStringLiteral("Decrypted %1 characters").arg(text.size()));
+    }
+  }
+
+  // New output in view: the line commands bring the first appended line into view at
+  // its start; the whole-text commands show the start of their box.
+  void newOutputInView_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("whole encrypt") << "Button1" << "Memo2";
+    QTest::newRow("whole decrypt") << "Button2" << "Memo3";
+    QTest::newRow("line encrypt") << "Button3" << "Memo2";
+    QTest::newRow("line decrypt") << "Button4" << "Memo3";
+  }
+  void newOutputInView() {
+    QFETCH(QString, button);
+    QFETCH(QString, target);
+    const bool whole = button == "Button1" || button == "Button2";
+    TMemo* memo = Find<TMemo>(target.toLatin1().constData());
+    QString filler;
+    for (int i = 0; i < 200; ++i) filler += QString(300, u'x') + QString::number(i) + u'\n';
+    if (whole) {
+      // The second run writes what the box holds already, which changes nothing in it.
+      form->Memo1->setPlainText(filler);
+      if (button == "Button2") Click("Button1");
+      Click(button.toLatin1().constData());
+    } else {
+      form->Memo1->setPlainText(kNote);
+      form->Memo2->setPlainText(button == "Button4" ? CipherLines({"one", "two"}, Utf8(kPassword)) : filler);
+      if (button == "Button4") form->Memo3->setPlainText(filler);
+    }
+    QApplication::processEvents();
+    // Scrolled sideways, and down for the whole text; at the top for the lines, so
+    // that the appended ones are out of view.
+    memo->horizontalScrollBar()->setValue(memo->horizontalScrollBar()->maximum());
+    memo->verticalScrollBar()->setValue(whole ? memo->verticalScrollBar()->maximum() : 0);
+    QVERIFY(memo->horizontalScrollBar()->value() > 0);
+    Click(button.toLatin1().constData());
+    QApplication::processEvents();
+    QCOMPARE(memo->horizontalScrollBar()->value(), 0);
+    if (whole) {
+      QCOMPARE(memo->verticalScrollBar()->value(), 0);
+      return;
+    }
+    QTextCursor first(memo->document()->findBlockByNumber(200));
+    QVERIFY(memo->viewport()->rect().contains(memo->cursorRect(first).center()));
+  }
+
+  // The selector: its entries, its name for screen readers, its place in the strip
+  // below Label2 and after Button4 in the tab order.
+  void selector() {
+    QStringList entries;
+    for (int i = 0; i < codePage->count(); ++i) entries << codePage->itemText(i);
+    QCOMPARE(entries.first(), QString("UTF-8"));
+    QCOMPARE(entries.at(1), QString("CP949 (Korean)"));
+    QCOMPARE(entries.last(), QString("Other…"));
+    const std::string locale = windowcodepage::LocaleName();
+    QCOMPARE(entries.size(), IsUtf8Name(locale) || IsCp949Name(locale) ? 3 : 4);
+    QCOMPARE(codePage->currentText(), QString("UTF-8"));
+    QCOMPARE(codePage->accessibleName(), QString("Code page"));
+    // The visible caption names it for assistive technology too.
+    const auto labels = QAccessible::queryAccessibleInterface(codePage)->relations(QAccessible::Label);
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](const auto& r) { return r.first->text(QAccessible::Name) == "Code page"; }));
+
+    const QRect label2 = Find("Label2")->geometry();
+    for (QWidget* strip : {static_cast<QWidget*>(status), static_cast<QWidget*>(codePage)}) {
+      QVERIFY(strip->geometry().top() >= label2.bottom());
+      QVERIFY(strip->geometry().bottom() < 635);
+      QVERIFY(strip->geometry().right() < 916);
+    }
+    QVERIFY(!status->geometry().intersects(codePage->geometry()));
+
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    Find("Button4")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), codePage);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("Memo1"));
+  }
+
+  // A switch changes no box; it applies to the next command, and is remembered.
+  void choiceRemembered() {
+    form->Memo1->setPlainText(kNote);
+    form->Memo2->setPlainText("cipher");
+    form->Memo3->setPlainText("plain");
+    codePage->setFocus();
+    QTest::keyClick(codePage, Qt::Key_Down);
+    QCOMPARE(codePage->currentText(), QString("CP949 (Korean)"));
+    QCOMPARE(status->Text(), QString("Code page: CP949 — applies to the next command"));
+    QCOMPARE(form->Memo1->toPlainText(), kNote);
+    QCOMPARE(form->Memo2->toPlainText(), QString("cipher"));
+    QCOMPARE(form->Memo3->toPlainText(), QString("plain"));
+    QCOMPARE(windowcodepage::Name(), std::string("CP949"));
+    QCOMPARE(Remembered(), QString("CP949"));
+    QCOMPARE(TCodePageBox::SettingsFile(), configDir + "/memocrypt/memocrypt.conf");
+    // The next command works in it: Memo1's Hangul is two bytes a syllable.
+    Click("Button1");
+    QCOMPARE(form->Memo2->Text(), WholeText(ToCp949(QString(kNote).replace("\n", "\r\n")), ToCp949(kPassword)));
+
+    // A new start restores it.
+    windowcodepage::Select("UTF-8");
+    NewForm();
+    QCOMPARE(windowcodepage::Name(), std::string("CP949"));
+    QCOMPARE(codePage->currentText(), QString("CP949 (Korean)"));
+  }
+
+  // MEMOCRYPT_ENCODING wins for its run and says so; the remembered choice stays.
+  void environmentWins() {
+    Remember("CP949");
+    qputenv("MEMOCRYPT_ENCODING", "EUC-KR");
+    windowcodepage::Select(windowcodepage::FromEnvironment());  // as the start-up does
+    NewForm();
+    QCOMPARE(windowcodepage::Name(), std::string("EUC-KR"));
+    QCOMPARE(codePage->currentText(), QString("EUC-KR"));
+    QVERIFY(codePage->toolTip().contains("MEMOCRYPT_ENCODING"));
+    QCOMPARE(Remembered(), QString("CP949"));
+  }
+
+  // A remembered name that iconv no longer knows is said, and changes nothing.
+  void rememberedUnknown() {
+    Remember("NO-SUCH-CODE-PAGE");
+    NewForm();
+    QCOMPARE(windowcodepage::Name(), std::string("UTF-8"));
+    QVERIFY(status->IsWarning());
+    QVERIFY(status->Text().contains("\"NO-SUCH-CODE-PAGE\" is not known to iconv"));
+  }
+
+  // "Other…" takes any name iconv knows; an unknown one is refused with a clear message.
+  void other_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");  // the status line
+    QTest::addColumn<QString>("entry");     // the selector's entry afterwards
+    QTest::newRow("known") << "EUC-KR" << "Code page: EUC-KR — applies to the next command" << "EUC-KR";
+    QTest::newRow("unknown")
+        << "NO-SUCH-CODE-PAGE"
+        << "The code page \"NO-SUCH-CODE-PAGE\" is not known to iconv; the code page stays UTF-8" << "UTF-8";
+  }
+  void other() {
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QFETCH(QString, entry);
+    Answer answer(name);
+    codePage->activated(codePage->count() - 1);  // "Other…", as a click on it sends
+    QCOMPARE(answer.count, 1);
+    QCOMPARE(status->Text(), expected);
+    QCOMPARE(status->IsWarning(), entry == "UTF-8");
+    QCOMPARE(codePage->currentText(), entry);
+    QCOMPARE(windowcodepage::Name(), entry.toStdString());
+    QCOMPARE(Remembered(), entry == "UTF-8" ? QString() : entry);
+  }
+
+  // A text made on a legacy Korean system, decrypted under UTF-8: the warning with the
+  // hint, and "Read as CP949" shows the same bytes again as CP949 without asking for
+  // the passphrase, for both decrypt buttons.
+  void readAsCp949_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("memo3");  // before the decrypt, for the line button
+    QTest::newRow("whole text") << "Button2" << "old";
+    QTest::newRow("lines, after a last line break") << "Button4" << "old\n";
+    QTest::newRow("lines, after a line without one") << "Button4" << "old";
+    QTest::newRow("lines, empty box") << "Button4" << "";
+  }
+  void readAsCp949() {
+    QFETCH(QString, button);
+    QFETCH(QString, memo3);
+    const QString note = QStringLiteral("옛 시스템의 메모\n둘째 줄입니다");
+    const std::string password = "secret";  // ASCII: the same bytes in either code page
+    // Appended lines: the first fills an empty last line, or starts with a break.
+    QString expected = memo3.isEmpty() || memo3.endsWith('\n') ? memo3 + note + "\n" : memo3 + "\n" + note;
+    if (button == "Button2") {
+      form->Memo2->setPlainText(QString::fromStdString(WholeText(ToCp949(QString(note).replace("\n", "\r\n")), password)));
+      expected = note;
+    } else {
+      form->Memo2->setPlainText(CipherLines({ToCp949("옛 시스템의 메모"), ToCp949("둘째 줄입니다")}, password));
+    }
+    form->Memo3->setPlainText(memo3);
+    form->Edt_Password->setText(QString::fromStdString(password));
+    Click(button.toLatin1().constData(), QString::fromStdString(password));
+    QVERIFY(form->Memo3->toPlainText().contains(u'\uFFFD'));
+    QVERIFY2(status->Text().contains("The decrypted text is not valid UTF-8 (line 1): the password may be wrong; "
+                                     "texts from a legacy Korean system need the code page CP949"),
+             qPrintable(status->Text()));
+    QPushButton* action = Find<QPushButton>("StatusAction");
+    QVERIFY(action->isVisible());
+    QCOMPARE(action->text(), QString("Read as CP949"));
+
+    // Reached with the keyboard, after the selector.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    codePage->setFocus();
+    QTest::keyClick(codePage, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), action);
+    QTest::keyClick(action, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->Memo1);
+
+    Answer prompts(QString::fromStdString(password));
+    QTest::mouseClick(action, Qt::LeftButton);
+    QCOMPARE(prompts.count, 0);  // the kept bytes are shown again, nothing is asked
+    QCOMPARE(form->Memo3->toPlainText(), expected);
+    QCOMPARE(codePage->currentText(), QString("CP949 (Korean)"));
+    QCOMPARE(windowcodepage::Name(), std::string("CP949"));
+    QCOMPARE(Remembered(), QString("CP949"));
+    QVERIFY(!status->IsWarning());
+    QVERIFY(!action->isVisible());
+  }
+
+  // The action goes when Memo3 no longer shows what was kept, or after the next command.
+  void readAsCp949Withdrawn_data() {
+    QTest::addColumn<bool>("edit");  // the user edits Memo3; else runs another command
+    QTest::newRow("Memo3 edited") << true;
+    QTest::newRow("next command") << false;
+  }
+  void readAsCp949Withdrawn() {
+    QFETCH(bool, edit);
+    form->Memo2->setPlainText(QString::fromStdString(WholeText(ToCp949("옛 메모"), "secret")));
+    form->Edt_Password->setText("secret");
+    Click("Button2");
+    QPushButton* action = Find<QPushButton>("StatusAction");
+    QVERIFY(action->isVisible());
+    if (edit) QTest::keyClicks(form->Memo3, "x");
+    else Click("Button1");
+    QVERIFY(!action->isVisible());
+  }
+};
+
+int main(int argc, char** argv) {
+  // ctest sets this too; it is here so the binary also runs by hand on a machine without a display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" MEMOCRYPT_SCREENS "/1920x1080.json");
+  // The remembered choice goes to a directory of the test's own, never the user's.
+  QTemporaryDir config;
+  configDir = config.path();
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir);
+  TApplication application(argc, argv);
+  application.Initialize();
+  StatusLineTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_status_line.moc"
