@@ -5,8 +5,11 @@
 #include "codepage.h"
 #include "failure.h"
 #include "input.h"
+#include "mcbase64.h"
 #include "mcrijndael.h"
+#include "mcsha256.h"
 #include "output.h"
+#include "pipeline.h"
 #include "progress.h"
 #include "run.h"
 #include "textcheck.h"
@@ -17,9 +20,114 @@ namespace {
 
 constexpr std::size_t kReadSize = 256 * 1024;
 
+// The encryption pipeline's pieces: a multiple of 48 plain bytes (whole cipher blocks
+// that are also whole Base64 groups, so pieces encode on their own), whose 1 MiB of
+// Base64 goes to the output in one write without a copy. Four of them keep the chain
+// fed while the other core writes.
+constexpr std::size_t kEncryptPiece = 768 * 1024;
+constexpr std::size_t kEncryptPieces = 4;
+static_assert(kEncryptPiece % 48 == 0);
+
+// The first stage of either pipeline: the input, with its progress.
+PipelineStages ReadingStage(Streams& s) {
+  PipelineStages stages;
+  stages.readFd = s.input.Descriptor();
+  stages.read = [&s](char* buffer, std::size_t size) {
+    const std::size_t n = s.input.Read(buffer, size);
+    s.progress.Advance(n);
+    return n;
+  };
+  return stages;
+}
+
+// The whole-text format's encryption, with the chain on this thread and the reading,
+// the Base64 and the writing on the other (pipeline.h). The cipher text is that of
+// WholeTextEncryptor: the same chain over pieces that are whole units of 48 bytes.
+void EncryptPipelined(Streams& s, const std::string& password) {
+  TMC_rijndael cipher;
+  cipher.InitStr(password, ClassOf<TMC_sha256>());
+  struct BurnOnExit {
+    TMC_rijndael& c;
+    ~BurnOnExit() { c.Burn(); }
+  } burn{cipher};
+  std::string text(4 * kEncryptPiece / 3 + 1, '\0');
+  PipelineStages stages = ReadingStage(s);
+  stages.work = [&](char* data, std::size_t& size, bool) {
+    cipher.EncryptCBC(data, data, static_cast<std::uint32_t>(size));
+  };
+  stages.write = [&](const char* data, std::size_t size, bool last) {
+    std::size_t n = Base64EncodeBuffer(reinterpret_cast<const std::uint8_t*>(data),
+                                       reinterpret_cast<std::uint8_t*>(text.data()), size);
+    if (last) text[n++] = '\n';
+    s.output.Write(text.data(), n);
+  };
+  RunPipeline(stages, kEncryptPiece, kEncryptPieces);
+}
+
+// Decryption pieces: 1 MiB of Base64 text, 768 KiB of plain text.
+constexpr std::size_t kDecryptPiece = 1024 * 1024;
+constexpr std::size_t kDecryptPieces = 4;
+
+// Whole-text decryption with the Base64 reading and the decryption on this thread, and
+// the reading of the input, the check that the result is text and the writing on the
+// other. A piece is checked before any of it is written: a wrong password writes
+// nothing.
+void DecryptPipelined(Streams& s, const std::string& password) {
+  TMC_rijndael cipher;
+  WholeTextDecryptor decryptor(cipher, password, s.lenient ? Base64Reading::Lenient : Base64Reading::Strict);
+  std::unique_ptr<TextCheck> check;
+  if (!s.binary) check = std::make_unique<TextCheck>(DecryptedCodePage(s));
+  std::string plain, tail;
+  WipeOnExit wipePlain(plain);
+  // Room for the largest piece up front: a buffer that grew would leave a freed copy
+  // of plain text behind.
+  plain.reserve(kDecryptPiece + kPieceSlack);
+  // The last two bytes of each piece wait for the next one: one LF or CR LF that ends
+  // the input is the encrypt command's line end, not cipher text.
+  char held[2];
+  std::size_t heldSize = 0;
+  PipelineStages stages = ReadingStage(s);
+  stages.work = [&](char* data, std::size_t& size, bool last) {
+    plain.clear();
+    if (!last) {
+      // Every piece but the last is a whole piece, far longer than two bytes.
+      decryptor.Update(held, heldSize, plain);
+      decryptor.Update(data, size - 2, plain);
+      std::memcpy(held, data + size - 2, 2);
+      heldSize = 2;
+    } else {
+      tail.assign(held, heldSize);
+      tail.append(data, size);
+      if (!tail.empty() && tail.back() == '\n') {
+        tail.pop_back();
+        if (!tail.empty() && tail.back() == '\r') tail.pop_back();
+      }
+      decryptor.Update(tail.data(), tail.size(), plain);
+      decryptor.Final(plain);
+    }
+    std::memcpy(data, plain.data(), plain.size());
+    size = plain.size();
+  };
+  stages.write = [&](const char* data, std::size_t size, bool last) {
+    if (check) {
+      check->Update(data, size);
+      if (last) check->Finish();
+      if (!check->Ok()) throw NotTextFailure(*check, s);
+    }
+    s.output.Write(data, size);
+  };
+  try {
+    RunPipeline(stages, kDecryptPiece, kDecryptPieces);
+  } catch (const Base64Error& e) {
+    throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
+  }
+}
+
 }  // namespace
 
 void EncryptWholeTextStream(Streams& s, const std::string& password) {
+  // Text in another code page is converted on the way, piece by piece in one thread.
+  if (!s.plainText) return EncryptPipelined(s, password);
   TMC_rijndael cipher;
   WholeTextEncryptor encryptor(cipher, password);
   std::string plain, converted, text;
@@ -52,6 +160,7 @@ void EncryptWholeTextStream(Streams& s, const std::string& password) {
 }
 
 void DecryptWholeTextStream(Streams& s, const std::string& password) {
+  if (!s.plainText) return DecryptPipelined(s, password);
   TMC_rijndael cipher;
   WholeTextDecryptor decryptor(cipher, password, s.lenient ? Base64Reading::Lenient : Base64Reading::Strict);
   std::unique_ptr<TextCheck> check;
