@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -26,7 +27,13 @@ struct Piece {
   std::unique_ptr<char[]> data;
   std::size_t size = 0;
   bool last = false;
+  std::size_t used = 0;  // the most bytes it has held: what the wipe must cover
 };
+
+// A fresh buffer, not zeroed: its pages are touched only as far as the input goes.
+std::unique_ptr<char[]> NewBuffer(std::size_t size) { return std::make_unique_for_overwrite<char[]>(size); }
+
+void WipePiece(Piece& piece) { SecureWipe(piece.data.get(), piece.used); }
 
 // Fills a piece whole, or up to the end of the input. False when asked to stop.
 bool Fill(const PipelineStages& stages, Piece& piece, std::size_t capacity, int stopFd) {
@@ -47,6 +54,7 @@ bool Fill(const PipelineStages& stages, Piece& piece, std::size_t capacity, int 
       break;
     }
     piece.size += n;
+    piece.used = std::max(piece.used, piece.size);
   }
   return true;
 }
@@ -75,7 +83,7 @@ class HelperStack {
   static std::size_t Size() { return kSize; }
 
  private:
-  static constexpr std::size_t kSize = 512 * 1024;
+  static constexpr std::size_t kSize = 256 * 1024;
   std::size_t page_ = 0;
   char* mapping_ = nullptr;
 };
@@ -84,11 +92,11 @@ class Ring {
  public:
   Ring(const PipelineStages& stages, std::size_t pieceSize, std::size_t pieces)
       : stages_(stages), pieceSize_(pieceSize), pieces_(pieces) {
-    for (Piece& p : pieces_) p.data = std::make_unique<char[]>(pieceSize + kPieceSlack);
+    for (Piece& p : pieces_) p.data = NewBuffer(pieceSize + kPieceSlack);
     if (pipe2(stop_, O_CLOEXEC) != 0) throw SystemFailure("cannot start the pipeline", errno);
   }
   ~Ring() {
-    for (Piece& p : pieces_) SecureWipe(p.data.get(), pieceSize_ + kPieceSlack);
+    for (Piece& p : pieces_) WipePiece(p);
     close(stop_[0]);
     close(stop_[1]);
   }
@@ -130,6 +138,7 @@ class Ring {
       Piece& piece = pieces_[worked_ % pieces_.size()];
       lock.unlock();
       stages_.work(piece.data.get(), piece.size, piece.last);
+      piece.used = std::max(piece.used, piece.size);
       lock.lock();
       ++worked_;
       changed_.notify_all();
@@ -202,15 +211,15 @@ class Ring {
 // The stages one after the other, in one buffer.
 void RunInTurn(const PipelineStages& stages, std::size_t pieceSize) {
   Piece piece;
-  piece.data = std::make_unique<char[]>(pieceSize + kPieceSlack);
-  struct WipePiece {
+  piece.data = NewBuffer(pieceSize + kPieceSlack);
+  struct WipeOnExit {
     Piece& p;
-    std::size_t size;
-    ~WipePiece() { SecureWipe(p.data.get(), size); }
-  } wipe{piece, pieceSize + kPieceSlack};
+    ~WipeOnExit() { WipePiece(p); }
+  } wipe{piece};
   do {
     Fill(stages, piece, pieceSize, -1);
     stages.work(piece.data.get(), piece.size, piece.last);
+    piece.used = std::max(piece.used, piece.size);
     stages.write(piece.data.get(), piece.size, piece.last);
   } while (!piece.last);
 }

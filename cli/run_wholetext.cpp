@@ -1,7 +1,9 @@
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
+#include "base64reader.h"
 #include "codepage.h"
 #include "failure.h"
 #include "input.h"
@@ -24,7 +26,7 @@ constexpr std::size_t kReadSize = 256 * 1024;
 // that are also whole Base64 groups, so pieces encode on their own), whose 1 MiB of
 // Base64 goes to the output in one write without a copy. Four of them keep the chain
 // fed while the other core writes.
-constexpr std::size_t kEncryptPiece = 768 * 1024;
+constexpr std::size_t kEncryptPiece = 192 * 1024;
 constexpr std::size_t kEncryptPieces = 4;
 static_assert(kEncryptPiece % 48 == 0);
 
@@ -50,22 +52,23 @@ void EncryptPipelined(Streams& s, const std::string& password) {
     TMC_rijndael& c;
     ~BurnOnExit() { c.Burn(); }
   } burn{cipher};
-  std::string text(4 * kEncryptPiece / 3 + 1, '\0');
+  // Not zeroed: its pages are touched only as far as the output goes.
+  const auto text = std::make_unique_for_overwrite<char[]>(4 * kEncryptPiece / 3 + 1);
   PipelineStages stages = ReadingStage(s);
   stages.work = [&](char* data, std::size_t& size, bool) {
     cipher.EncryptCBC(data, data, static_cast<std::uint32_t>(size));
   };
   stages.write = [&](const char* data, std::size_t size, bool last) {
     std::size_t n = Base64EncodeBuffer(reinterpret_cast<const std::uint8_t*>(data),
-                                       reinterpret_cast<std::uint8_t*>(text.data()), size);
+                                       reinterpret_cast<std::uint8_t*>(text.get()), size);
     if (last) text[n++] = '\n';
-    s.output.Write(text.data(), n);
+    s.output.Write(text.get(), n);
   };
   RunPipeline(stages, kEncryptPiece, kEncryptPieces);
 }
 
 // Decryption pieces: 1 MiB of Base64 text, 768 KiB of plain text.
-constexpr std::size_t kDecryptPiece = 1024 * 1024;
+constexpr std::size_t kDecryptPiece = 256 * 1024;
 constexpr std::size_t kDecryptPieces = 4;
 
 // Whole-text decryption with the Base64 reading and the decryption on this thread, and
@@ -74,7 +77,17 @@ constexpr std::size_t kDecryptPieces = 4;
 // nothing.
 void DecryptPipelined(Streams& s, const std::string& password) {
   TMC_rijndael cipher;
-  WholeTextDecryptor decryptor(cipher, password, s.lenient ? Base64Reading::Lenient : Base64Reading::Strict);
+  // Strict reading runs here, in front of the decryptor, so that the pieces of a long
+  // line go to it as they lie, without a copy (StrictBase64Reader::Pass); it is the
+  // decryptor's own strict reading in two steps.
+  WholeTextDecryptor decryptor(cipher, password, Base64Reading::Lenient);
+  StrictBase64Reader reader;
+  std::string clean;
+  auto feed = [&](const char* text, std::size_t size, std::string& out) {
+    if (s.lenient) return decryptor.Update(text, size, out);
+    const std::string_view passed = reader.Pass(text, size, clean);
+    decryptor.Update(passed.data(), passed.size(), out);
+  };
   std::unique_ptr<TextCheck> check;
   if (!s.binary) check = std::make_unique<TextCheck>(DecryptedCodePage(s));
   std::string plain, tail;
@@ -91,8 +104,8 @@ void DecryptPipelined(Streams& s, const std::string& password) {
     plain.clear();
     if (!last) {
       // Every piece but the last is a whole piece, far longer than two bytes.
-      decryptor.Update(held, heldSize, plain);
-      decryptor.Update(data, size - 2, plain);
+      feed(held, heldSize, plain);
+      feed(data, size - 2, plain);
       std::memcpy(held, data + size - 2, 2);
       heldSize = 2;
     } else {
@@ -102,7 +115,12 @@ void DecryptPipelined(Streams& s, const std::string& password) {
         tail.pop_back();
         if (!tail.empty() && tail.back() == '\r') tail.pop_back();
       }
-      decryptor.Update(tail.data(), tail.size(), plain);
+      feed(tail.data(), tail.size(), plain);
+      if (!s.lenient) {
+        clean.clear();
+        reader.Finish(clean);
+        decryptor.Update(clean.data(), clean.size(), plain);
+      }
       decryptor.Final(plain);
     }
     std::memcpy(data, plain.data(), plain.size());
