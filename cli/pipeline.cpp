@@ -55,6 +55,7 @@ bool Fill(const PipelineStages& stages, Piece& piece, std::size_t capacity, int 
     }
     piece.size += n;
     piece.used = std::max(piece.used, piece.size);
+    if (!stages.wholePieces) break;
   }
   return true;
 }

@@ -13,10 +13,12 @@
 #include <functional>
 
 struct PipelineStages {
-  // Second thread: one read of up to size bytes; 0 only at the end of the input. The
-  // pipeline fills each piece whole before it passes it on, so every piece but the
-  // last has the full piece size.
+  // Second thread: one read of up to size bytes; 0 only at the end of the input.
   std::function<std::size_t(char* buffer, std::size_t size)> read;
+  // Whether each piece is filled whole before it goes on, so that every piece but the
+  // last has the full piece size; otherwise a piece goes on with what one read gave,
+  // and a fault in a pipe's input shows without waiting for the rest of it.
+  bool wholePieces = true;
   // The descriptor read takes its bytes from, or -1. Before each read the second
   // thread waits on it beside a stop signal, so that a failure in work does not wait
   // for more input from a pipe or a terminal that may never come.

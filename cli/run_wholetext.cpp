@@ -95,19 +95,30 @@ void DecryptPipelined(Streams& s, const std::string& password) {
   // Room for the largest piece up front: a buffer that grew would leave a freed copy
   // of plain text behind.
   plain.reserve(kDecryptPiece + kPieceSlack);
-  // The last two bytes of each piece wait for the next one: one LF or CR LF that ends
-  // the input is the encrypt command's line end, not cipher text.
-  char held[2];
+  // The last two bytes so far wait for the next piece: one LF or CR LF that ends the
+  // input is the encrypt command's line end, not cipher text.
+  constexpr std::size_t kHold = 2;
+  char held[kHold];
   std::size_t heldSize = 0;
   PipelineStages stages = ReadingStage(s);
+  stages.wholePieces = false;
   stages.work = [&](char* data, std::size_t& size, bool last) {
     plain.clear();
-    if (!last) {
-      // Every piece but the last is a whole piece, far longer than two bytes.
+    if (!last && size >= kHold) {
       feed(held, heldSize, plain);
-      feed(data, size - 2, plain);
-      std::memcpy(held, data + size - 2, 2);
-      heldSize = 2;
+      feed(data, size - kHold, plain);
+      std::memcpy(held, data + size - kHold, kHold);
+      heldSize = kHold;
+    } else if (!last) {
+      // A read that gave one byte: it joins the held ones.
+      char joined[2 * kHold];
+      std::memcpy(joined, held, heldSize);
+      std::memcpy(joined + heldSize, data, size);
+      const std::size_t total = heldSize + size;
+      const std::size_t ready = total > kHold ? total - kHold : 0;
+      feed(joined, ready, plain);
+      heldSize = total - ready;
+      std::memcpy(held, joined + ready, heldSize);
     } else {
       tail.assign(held, heldSize);
       tail.append(data, size);
