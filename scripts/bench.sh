@@ -54,18 +54,21 @@ timed() {
   shift 2
   rm -f "$file"
   case $target in
-    file) /usr/bin/time -f "%e %M" -o "$out/time.tmp" "$@" >"$file" ;;
-    null) /usr/bin/time -f "%e %M" -o "$out/time.tmp" "$@" >/dev/null ;;
-    -o) /usr/bin/time -f "%e %M" -o "$out/time.tmp" "$@" -o "$file" >/dev/null ;;
+    file) /usr/bin/time -f "%e %M %U %S" -o "$out/time.tmp" "$@" >"$file" ;;
+    null) /usr/bin/time -f "%e %M %U %S" -o "$out/time.tmp" "$@" >/dev/null ;;
+    -o) /usr/bin/time -f "%e %M %U %S" -o "$out/time.tmp" "$@" -o "$file" >/dev/null ;;
   esac
   echo "$name $(cat "$out/time.tmp")" >>"$out/e2e.txt"
 }
-# The chain: openssl speed's rate on 64 KiB blocks, as seconds for the 64 MiB text.
+# The chain: openssl speed's rate on 64 KiB blocks, as seconds for the 64 MiB text. By
+# wall time (-elapsed), as the tools are timed; by default it counts CPU time, which
+# on a busy machine is less than the wall time of the same work.
 chain() {
   local rate
-  rate=$(openssl speed -seconds 1 -evp aes-256-cbc -bytes 65536 2>/dev/null | awk '/^AES-256-CBC/ {print $2}')
+  rate=$(openssl speed -elapsed -seconds 1 -evp aes-256-cbc -bytes 65536 2>/dev/null |
+         awk '/^AES-256-CBC/ {print $2}')
   rate=${rate%k}
-  echo "chain_encrypt $(python3 -c "print(f'{67108864 / ($rate * 1000):.4f}')") 0" >>"$out/e2e.txt"
+  echo "chain_encrypt $(python3 -c "print(f'{67108864 / ($rate * 1000):.4f}')") 0 0 0" >>"$out/e2e.txt"
 }
 : >"$out/e2e.txt"
 for round in 1 2 3 4 5 6 7; do

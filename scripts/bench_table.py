@@ -42,16 +42,20 @@ for label, suffix, target in ROWS:
 runs = {}
 for line in (out / "e2e.txt").read_text().split("\n"):
     if line.strip():
-        name, seconds, kib = line.split()
-        runs.setdefault(name, []).append((float(seconds), int(kib)))
+        name, seconds, kib, user, system = line.split()
+        runs.setdefault(name, []).append((float(seconds), int(kib), float(user) + float(system)))
 
 
 def median(name):
-    return statistics.median(s for s, _ in runs[name]) if name in runs else None
+    return statistics.median(r[0] for r in runs[name]) if name in runs else None
+
+
+def cpu(name):
+    return statistics.median(r[2] for r in runs[name])
 
 
 def rss(name):
-    return f"{max(k for _, k in runs[name]) / 1024:.1f} MiB" if name in runs and runs[name][0][1] else ""
+    return f"{max(r[1] for r in runs[name]) / 1024:.1f} MiB" if name in runs and runs[name][0][1] else ""
 
 
 # row label, ours, peer, peer's label, target for ours / peer
@@ -69,11 +73,14 @@ E2E = [
     ("encrypt to a file, 1 core", "ours_encrypt_1core", "ours_encrypt_file", "ours, 2 cores", ""),
 ]
 print()
-print("| end to end, 64 MiB text      | ours s | against          | its s | ratio | target | ours peak RSS | its peak RSS |")
-print("|------------------------------|--------|------------------|-------|-------|--------|---------------|--------------|")
+# Wall time decides; the CPU time (user + system, both threads) shows the work done.
+print("| end to end, 64 MiB text      | ours s | ours CPU s | against          | its s | ratio | target | "
+      "ours peak RSS | its peak RSS |")
+print("|------------------------------|--------|------------|------------------|-------|-------|--------|"
+      "---------------|--------------|")
 for label, ours, peer, peer_label, target in E2E:
     t_ours, t_peer = median(ours), median(peer)
     if t_ours is None or t_peer is None:
         continue
-    print(f"| {label:28} | {t_ours:6.3f} | {peer_label:16} | {t_peer:5.3f} | {t_ours / t_peer:5.2f} | {target:6} | "
-          f"{rss(ours):>13} | {rss(peer):>12} |")
+    print(f"| {label:28} | {t_ours:6.3f} | {cpu(ours):10.3f} | {peer_label:16} | {t_peer:5.3f} | "
+          f"{t_ours / t_peer:5.2f} | {target:6} | {rss(ours):>13} | {rss(peer):>12} |")
