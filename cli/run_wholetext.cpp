@@ -67,15 +67,18 @@ void EncryptPipelined(Streams& s, const std::string& password) {
   RunPipeline(stages, kEncryptPiece, kEncryptPieces);
 }
 
-// Decryption pieces: 1 MiB of Base64 text, 768 KiB of plain text.
+// Decryption pieces: 256 KiB of Base64 text, 192 KiB of plain text. One at a time, on
+// this thread: decryption has no chain, and each stage is a pass at about memory
+// speed, so handing every piece to the other core and back cost as much as the
+// overlap saved; measured, two threads were no faster than one, and slower when the
+// other core was busy.
 constexpr std::size_t kDecryptPiece = 256 * 1024;
-constexpr std::size_t kDecryptPieces = 4;
+constexpr std::size_t kDecryptPieces = 1;
 
-// Whole-text decryption with the Base64 reading and the decryption on this thread, and
-// the reading of the input, the check that the result is text and the writing on the
-// other. A piece is checked before any of it is written: a wrong password writes
-// nothing.
-void DecryptPipelined(Streams& s, const std::string& password) {
+// Whole-text decryption in the pipeline's stages: reading, the Base64 reading and the
+// decryption, then the check that the result is text and the writing. A piece is
+// checked before any of it is written: a wrong password writes nothing.
+void DecryptInPieces(Streams& s, const std::string& password) {
   TMC_rijndael cipher;
   // Strict reading runs here, in front of the decryptor, so that the pieces of a long
   // line go to it as they lie, without a copy (StrictBase64Reader::Pass); it is the
@@ -189,7 +192,7 @@ void EncryptWholeTextStream(Streams& s, const std::string& password) {
 }
 
 void DecryptWholeTextStream(Streams& s, const std::string& password) {
-  if (!s.plainText) return DecryptPipelined(s, password);
+  if (!s.plainText) return DecryptInPieces(s, password);
   TMC_rijndael cipher;
   WholeTextDecryptor decryptor(cipher, password, s.lenient ? Base64Reading::Lenient : Base64Reading::Strict);
   std::unique_ptr<TextCheck> check;
