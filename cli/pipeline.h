@@ -1,8 +1,9 @@
-// A bounded pipeline over two cores for the whole-text loops. The calling thread runs
+// A bounded pipeline over two cores for whole-text encryption. The calling thread runs
 // the one stage that cannot be split (the CBC chain: every block waits for the one
 // before it); a second thread reads the input into pieces ahead of it and finishes and
 // writes the pieces behind it. Everything but the chain then overlaps the chain, so a
 // run takes about as long as the chain alone instead of the sum of all the stages.
+// Decryption, with no chain to overlap, runs the same stages in turn on one thread.
 //
 // The pieces go through a ring of a few fixed buffers, so memory stays bounded whatever
 // the input's size, and they are worked and written strictly in order, so the output
@@ -31,13 +32,13 @@ struct PipelineStages {
   std::function<void(const char* data, std::size_t size, bool last)> write;
 };
 
-// Runs the stages until the last piece is written, and wipes the pieces (they held
-// plain text) on every path. An exception from a stage stops both threads and is
-// rethrown here, with nothing written after the piece that failed. Where the process
-// may use only one processor the stages run in turn on the calling thread: two threads
-// on one core would only add switches between them.
 constexpr std::size_t kPieceSlack = 64;
 
+// Runs the stages until the last piece is written, and wipes the pieces (they held
+// plain text) on every path. An exception from a stage stops both threads and is
+// rethrown here, with nothing written after the piece that failed. With one piece, or
+// where the process may use only one processor, the stages run in turn on the calling
+// thread: two threads on one core would only add switches between them.
 void RunPipeline(const PipelineStages& stages, std::size_t pieceSize, std::size_t pieces);
 
 // The number of processors this process may run on.
