@@ -111,8 +111,9 @@ class Ring {
     int started;
     {
       // The helper takes the asynchronous signals' mask from here: they all go to the
-      // calling thread, whose SignalBlock sections they must respect. A broken pipe or
-      // a file too large is the helper's own write's signal and still ends the run.
+      // calling thread, whose SignalBlock sections they must respect. The signals its
+      // own instructions raise (a broken pipe, a file too large, a fault) it takes
+      // itself, so that they still end the run through the cleanup.
       SignalBlock block;
       started = pthread_create(&helper, &attributes, &Ring::StartHelper, this);
     }
@@ -158,7 +159,7 @@ class Ring {
   void Helper() {
     sigset_t own;
     sigemptyset(&own);
-    for (int s : {SIGPIPE, SIGXFSZ}) sigaddset(&own, s);
+    for (int s : {SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigaddset(&own, s);
     pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
     try {
       bool readAll = false;
