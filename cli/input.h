@@ -25,6 +25,7 @@ class Input {
   const struct stat& Status() const { return status_; }
   // The size of a regular file; 0 for anything else.
   std::uint64_t RegularSize() const;
+  int Descriptor() const { return fd_; }
 
  private:
   int fd_;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -200,7 +201,9 @@ Output::~Output() {
     unlink(temporary_.c_str());
     SetTemporaryFile(nullptr);
   }
-  Wipe(buffer_);
+  // Only what was ever written: wiping the untouched rest would fault in its pages.
+  SecureWipe(buffer_.data(), bufferUsed_);
+  buffer_.clear();
 }
 
 void Output::Write(const char* data, std::size_t size) {
@@ -210,6 +213,7 @@ void Output::Write(const char* data, std::size_t size) {
     return;
   }
   buffer_.append(data, size);
+  bufferUsed_ = std::max(bufferUsed_, buffer_.size());
 }
 
 void Output::Flush() {

@@ -55,4 +55,5 @@ class Output {
   uid_t owner_ = 0;
   gid_t group_ = 0;
   std::string buffer_;
+  std::size_t bufferUsed_ = 0;  // the most bytes buffer_ has held: what the wipe must cover
 };

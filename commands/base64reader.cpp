@@ -67,16 +67,7 @@ void StrictBase64Reader::Update(const char* text, std::size_t size, std::string&
     if (pads == 0) {
       // Runs of alphabet characters, the bulk of any text, are copied as they are.
       const std::size_t start = i;
-      const std::uint8_t* classes = kClasses.c;
-      for (; i + 8 <= size; i += 8) {
-        const unsigned char* q = in + i;
-        const unsigned other = (classes[q[0]] ^ kAlphabet) | (classes[q[1]] ^ kAlphabet) |
-                               (classes[q[2]] ^ kAlphabet) | (classes[q[3]] ^ kAlphabet) |
-                               (classes[q[4]] ^ kAlphabet) | (classes[q[5]] ^ kAlphabet) |
-                               (classes[q[6]] ^ kAlphabet) | (classes[q[7]] ^ kAlphabet);
-        if (other != 0) break;
-      }
-      while (i < size && classes[in[i]] == kAlphabet) ++i;
+      i += Base64AlphabetRun(in + i, size - i);
       if (i > start) {
         std::memcpy(o, in + start, i - start);
         o += i - start;
@@ -114,6 +105,20 @@ void StrictBase64Reader::Update(const char* text, std::size_t size, std::string&
   count_ = count, line_ = line, lineStart_ = lineStart, pads_ = pads;
   offset_ += size;
   out.resize(static_cast<std::size_t>(o - out.data()));
+}
+
+std::string_view StrictBase64Reader::Pass(const char* text, std::size_t size, std::string& scratch) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text);
+  if (pads_ == 0 && size > 0 && Base64AlphabetRun(in, size) == size) {
+    count_ += size;
+    lastOffset_ = offset_ + size - 1, lastLine_ = line_, lastLineStart_ = lineStart_;
+    last_ = in[size - 1];
+    offset_ += size;
+    return {text, size};
+  }
+  scratch.clear();
+  Update(text, size, scratch);
+  return scratch;
 }
 
 void StrictBase64Reader::Finish(std::string& out) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // How a decryptor reads its Base64 text: Lenient as the window does (never an error;
 // a whole text leaves CR and LF out), Strict through StrictBase64Reader.
@@ -41,6 +42,10 @@ class StrictBase64Reader {
   // Checks the next piece and appends its alphabet characters and pads to out,
   // whitespace left out. Throws Base64Error at the first fault.
   void Update(const char* text, std::size_t size, std::string& out);
+  // The same check, without the copy where none is needed: the piece itself when it
+  // holds alphabet characters only (a long line's pieces), otherwise its characters as
+  // Update leaves them in scratch. The view is valid until scratch changes.
+  std::string_view Pass(const char* text, std::size_t size, std::string& scratch);
   // Ends the text: appends the "=" that an unpadded last group lacks, or throws when
   // one character is left past the last whole group.
   void Finish(std::string& out);

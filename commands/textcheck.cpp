@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "codepage.h"
+#include "cpu.h"
+#include "textcheck_avx2.h"
 #include "wipe.h"
 
 namespace {
@@ -72,11 +74,14 @@ class Cp949Pairs {
 
 // The length of the leading run of printable ASCII, tabs, CRs and (when lines is not
 // null, counted there) LFs: the bulk of most texts, valid alike in UTF-8 and CP949.
-// Eight bytes at a time; a word with a high bit, a byte below 0x20 or DEL is looked
-// at byte by byte.
+// 32 bytes at a time on AVX2, then eight at a time; a word with a high bit, a byte
+// below 0x20 or DEL is looked at byte by byte.
 std::size_t PlainRun(const unsigned char* p, std::size_t size, std::uint64_t* lines) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   std::size_t i = 0;
+#if MEMOCRYPT_X86
+  if (Cpu().avx2) i = avx2::TextRun(p, size, lines);
+#endif
   while (i < size) {
     if (i + 8 <= size) {
       std::uint64_t w;

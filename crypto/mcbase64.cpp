@@ -21,6 +21,14 @@ constexpr auto kDecodeTable = [] {
   return t;
 }();
 
+// 1 for every character outside the alphabet, "=" included.
+constexpr auto kOutsideAlphabet = [] {
+  struct Table { std::uint8_t v[256]; } t{};
+  for (int c = 0; c < 256; ++c) t.v[c] = 1;
+  for (int i = 0; i < 64; ++i) t.v[static_cast<std::uint8_t>(kAlphabet[i])] = 0;
+  return t;
+}();
+
 // The group rules, for any text: four characters give one to three bytes.
 std::uint8_t* DecodeGroups(const std::uint8_t* v, const std::uint8_t* in, std::size_t groups, std::uint8_t* o) noexcept {
   for (std::size_t g = 0; g < groups; ++g, in += 4) {
@@ -101,6 +109,23 @@ std::size_t Base64DecodeBuffer(const std::uint8_t* in, std::uint8_t* out, std::s
     groups -= slow;
   }
   return static_cast<std::size_t>(o - out);
+}
+
+std::size_t Base64AlphabetRun(const std::uint8_t* in, std::size_t size) noexcept {
+  std::size_t i = 0;
+#if MEMOCRYPT_X86
+  if (Cpu().avx2) i = avx2::Base64AlphabetRun(in, size);
+#endif
+  // Eight at a time: one test per eight characters while they are all in the alphabet.
+  const std::uint8_t* outside = kOutsideAlphabet.v;
+  for (; size - i >= 8; i += 8) {
+    const std::uint8_t* q = in + i;
+    if ((outside[q[0]] | outside[q[1]] | outside[q[2]] | outside[q[3]] | outside[q[4]] | outside[q[5]] |
+         outside[q[6]] | outside[q[7]]) != 0)
+      break;
+  }
+  while (i < size && outside[in[i]] == 0) ++i;
+  return i;
 }
 
 std::int32_t Base64Encode(const void* input, void* output, std::int32_t size) {

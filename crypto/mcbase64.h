@@ -20,3 +20,7 @@ std::string Base64DecodeStr(const std::string& text);
 // The buffer forms for any size; the int32 forms above call these.
 std::size_t Base64EncodeBuffer(const std::uint8_t* input, std::uint8_t* output, std::size_t size) noexcept;
 std::size_t Base64DecodeBuffer(const std::uint8_t* input, std::uint8_t* output, std::size_t size) noexcept;
+
+// The length of the leading run of alphabet characters (A-Z, a-z, 0-9, "+", "/") at
+// input: where a strict reader must look closer (a pad, whitespace, anything else).
+std::size_t Base64AlphabetRun(const std::uint8_t* input, std::size_t size) noexcept;

@@ -42,15 +42,38 @@ AVX2_TARGET std::size_t Base64Encode(const std::uint8_t* in, std::size_t size, s
   return done;
 }
 
-AVX2_TARGET std::size_t Base64Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out) noexcept {
-  // A character is in the alphabet when the bits its low and high nibble pick from these
-  // two tables have nothing in common.
+namespace {
+
+// A character is in the alphabet when the bits its low and high nibble pick from these
+// two tables have nothing in common.
+AVX2_TARGET inline bool AllAlphabet(__m256i chars) {
   const __m256i lowClass = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A,
                                             0x1B, 0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
                                             0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
   const __m256i highClass = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10,
                                              0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
                                              0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi32(chars, 4), _mm256_set1_epi8(0x0f));
+  const __m256i low = _mm256_and_si256(chars, _mm256_set1_epi8(0x0f));
+  return _mm256_testz_si256(_mm256_shuffle_epi8(lowClass, low), _mm256_shuffle_epi8(highClass, high));
+}
+
+}  // namespace
+
+AVX2_TARGET std::size_t Base64AlphabetRun(const std::uint8_t* in, std::size_t size) noexcept {
+  std::size_t done = 0;
+  // Two pieces per step: the common case is a long line with nothing else in it.
+  for (; size - done >= 64; done += 64) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done + 32));
+    if (!AllAlphabet(a)) return done;
+    if (!AllAlphabet(b)) return done + 32;
+  }
+  if (size - done >= 32 && AllAlphabet(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done)))) done += 32;
+  return done;
+}
+
+AVX2_TARGET std::size_t Base64Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out) noexcept {
   // What to add to a character to get its value, by high nibble ("/" moved to row 1).
   const __m256i shift = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0,
                                          0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
@@ -60,9 +83,8 @@ AVX2_TARGET std::size_t Base64Decode(const std::uint8_t* in, std::size_t size, s
   std::size_t done = 0;
   for (; size - done >= 32; done += 32, out += 24) {
     const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + done));
+    if (!AllAlphabet(chars)) break;
     const __m256i high = _mm256_and_si256(_mm256_srli_epi32(chars, 4), _mm256_set1_epi8(0x0f));
-    const __m256i low = _mm256_and_si256(chars, _mm256_set1_epi8(0x0f));
-    if (!_mm256_testz_si256(_mm256_shuffle_epi8(lowClass, low), _mm256_shuffle_epi8(highClass, high))) break;
     const __m256i slash = _mm256_cmpeq_epi8(chars, _mm256_set1_epi8('/'));
     const __m256i values = _mm256_add_epi8(chars, _mm256_shuffle_epi8(shift, _mm256_add_epi8(slash, high)));
     // Four 6-bit values to one 24-bit number per 32-bit word, then three bytes each.

@@ -17,4 +17,8 @@ std::size_t Base64Encode(const std::uint8_t* in, std::size_t size, std::uint8_t*
 // multiple of 32; the output is 3/4 of that.
 std::size_t Base64Decode(const std::uint8_t* in, std::size_t size, std::uint8_t* out) noexcept;
 
+// The alphabet characters at in, 32 at a time: the length of the leading run of whole
+// 32-character pieces that hold nothing else, a multiple of 32.
+std::size_t Base64AlphabetRun(const std::uint8_t* in, std::size_t size) noexcept;
+
 }  // namespace avx2

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Measures our hardware and portable paths against OpenSSL in the same runs, and the
-# command-line tool against `openssl enc` on a 64 MiB text, then prints one table.
+# command-line tool against the CBC chain and `openssl enc` on a 64 MiB text, then
+# prints the tables.
 # Usage: scripts/bench.sh [seconds per benchmark, default 0.5]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh libbenchmark-dev libcli11-dev openssl time python3
+scripts/deps.sh libbenchmark-dev libcli11-dev openssl time python3 util-linux
 cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
 
@@ -20,10 +21,13 @@ cli=build/bench/cli/memocrypt-cli
 MEMOCRYPT_CPU=portable OPENSSL_ia32cap="~0x200000200000000" \
   "$bench" --benchmark_min_time="$min_time" --benchmark_format=json >"$out/portable.json"
 
-# End to end: a 64 MiB text, ours and openssl alternately, wall time and peak RSS. The
-# timed runs write to /dev/null, so that the machine's cost of fresh output pages
-# (large and erratic on virtual machines) does not drown the tools' own; one more run
-# of each writes a file and checks the round trip.
+# End to end: a 64 MiB text, ours and openssl alternately, seven rounds; wall time and
+# peak RSS of each run. Encryption is one CBC chain, so its floor is the chain's own
+# time, which `openssl speed` measures on 64 KiB blocks in the same rounds. Runs that
+# write a file write a fresh one through the page cache (ours "> file", openssl
+# "-out file"), the old file removed before the clock starts; "-o" adds our fsync and
+# rename. The "1 core" rows run under `taskset -c 0`; BASELINE_CLI=path adds another
+# build of memocrypt-cli (say, the one before the two-core pipeline) on one core too.
 text=$out/text.txt
 if [ ! -s "$text" ]; then
   # The last head closes the pipe early on purpose.
@@ -36,18 +40,56 @@ iv=$(head -c 16 /dev/zero | openssl enc -aes-256-ecb -nopad -K "$key" | od -An -
 "$cli" decrypt -q -i "$out/ours.b64" -o "$out/ours.txt" --password-env MEMOCRYPT_BENCH_PASSWORD
 cmp -s "$text" "$out/ours.txt" || { echo "memocrypt-cli did not give the text back" >&2; exit 1; }
 openssl enc -aes-256-cbc -nosalt -K "$key" -iv "$iv" -a -A -in "$text" -out "$out/ssl.b64"
+# Both write one Base64 line of the same cipher text, up to openssl's padding block.
+same=$(( ($(stat -c %s "$out/ours.b64") - 1) / 64 * 64 - 64 ))
+cmp -s -n "$same" "$out/ours.b64" "$out/ssl.b64" ||
+  { echo "memocrypt-cli and openssl disagree on the cipher text" >&2; exit 1; }
 
-ours_enc=("$cli" encrypt -q -i "$text" --password-env MEMOCRYPT_BENCH_PASSWORD)
-ours_dec=("$cli" decrypt -q -i "$out/ours.b64" --password-env MEMOCRYPT_BENCH_PASSWORD)
-ssl_enc=(openssl enc -aes-256-cbc -nosalt -K "$key" -iv "$iv" -a -A -in "$text")
-ssl_dec=(openssl enc -d -aes-256-cbc -nosalt -K "$key" -iv "$iv" -a -A -in "$out/ssl.b64")
-timed() { /usr/bin/time -f "%e %M" -o "$out/time.tmp" "$@" >/dev/null && cat "$out/time.tmp"; }
+pass=(--password-env MEMOCRYPT_BENCH_PASSWORD)
+file=$out/e2e.out
+baseline=${BASELINE_CLI:-}
+# name, output (file, null or -o), command...; the file is removed before the clock starts.
+timed() {
+  local name=$1 target=$2
+  shift 2
+  rm -f "$file"
+  case $target in
+    file) /usr/bin/time -f "%e %M %U %S" -o "$out/time.tmp" "$@" >"$file" ;;
+    null) /usr/bin/time -f "%e %M %U %S" -o "$out/time.tmp" "$@" >/dev/null ;;
+    -o) /usr/bin/time -f "%e %M %U %S" -o "$out/time.tmp" "$@" -o "$file" >/dev/null ;;
+  esac
+  echo "$name $(cat "$out/time.tmp")" >>"$out/e2e.txt"
+}
+# The chain: openssl speed's rate on 64 KiB blocks, as seconds for the 64 MiB text. By
+# wall time (-elapsed), as the tools are timed; by default it counts CPU time, which
+# on a busy machine is less than the wall time of the same work.
+chain() {
+  local rate
+  rate=$(openssl speed -elapsed -seconds 1 -evp aes-256-cbc -bytes 65536 2>/dev/null |
+         awk '/^AES-256-CBC/ {print $2}')
+  rate=${rate%k}
+  echo "chain_encrypt $(python3 -c "print(f'{67108864 / ($rate * 1000):.4f}')") 0 0 0" >>"$out/e2e.txt"
+}
 : >"$out/e2e.txt"
 for round in 1 2 3 4 5 6 7; do
-  echo "ours_encrypt $(timed "${ours_enc[@]}")" >>"$out/e2e.txt"
-  echo "openssl_encrypt $(timed "${ssl_enc[@]}")" >>"$out/e2e.txt"
-  echo "ours_decrypt $(timed "${ours_dec[@]}")" >>"$out/e2e.txt"
-  echo "openssl_decrypt $(timed "${ssl_dec[@]}")" >>"$out/e2e.txt"
+  chain
+  timed ours_encrypt_file file "$cli" encrypt -q -i "$text" "${pass[@]}"
+  timed openssl_encrypt_file file openssl enc -aes-256-cbc -nosalt -K "$key" -iv "$iv" -a -A -in "$text"
+  timed ours_decrypt_file file "$cli" decrypt -q -i "$out/ours.b64" "${pass[@]}"
+  timed openssl_decrypt_file file openssl enc -d -aes-256-cbc -nosalt -K "$key" -iv "$iv" -a -A -in "$out/ssl.b64"
+  timed ours_encrypt_null null "$cli" encrypt -q -i "$text" "${pass[@]}"
+  timed openssl_encrypt_null null openssl enc -aes-256-cbc -nosalt -K "$key" -iv "$iv" -a -A -in "$text"
+  timed ours_decrypt_null null "$cli" decrypt -q -i "$out/ours.b64" "${pass[@]}"
+  timed openssl_decrypt_null null openssl enc -d -aes-256-cbc -nosalt -K "$key" -iv "$iv" -a -A -in "$out/ssl.b64"
+  timed ours_encrypt_o -o "$cli" encrypt -q -i "$text" "${pass[@]}"
+  timed ours_decrypt_o -o "$cli" decrypt -q -i "$out/ours.b64" "${pass[@]}"
+  timed ours_encrypt_1core file taskset -c 0 "$cli" encrypt -q -i "$text" "${pass[@]}"
+  timed ours_decrypt_1core file taskset -c 0 "$cli" decrypt -q -i "$out/ours.b64" "${pass[@]}"
+  if [ -n "$baseline" ]; then
+    timed baseline_encrypt_1core file taskset -c 0 "$baseline" encrypt -q -i "$text" "${pass[@]}"
+    timed baseline_decrypt_1core file taskset -c 0 "$baseline" decrypt -q -i "$out/ours.b64" "${pass[@]}"
+  fi
 done
+rm -f "$file"
 
 python3 scripts/bench_table.py "$out"

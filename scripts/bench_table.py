@@ -42,17 +42,45 @@ for label, suffix, target in ROWS:
 runs = {}
 for line in (out / "e2e.txt").read_text().split("\n"):
     if line.strip():
-        name, seconds, kib = line.split()
-        runs.setdefault(name, []).append((float(seconds), int(kib)))
+        name, seconds, kib, user, system = line.split()
+        runs.setdefault(name, []).append((float(seconds), int(kib), float(user) + float(system)))
+
+
+def median(name):
+    return statistics.median(r[0] for r in runs[name]) if name in runs else None
+
+
+def cpu(name):
+    return statistics.median(r[2] for r in runs[name])
+
+
+def rss(name):
+    return f"{max(r[1] for r in runs[name]) / 1024:.1f} MiB" if name in runs and runs[name][0][1] else ""
+
+
+# row label, ours, peer, peer's label, target for ours / peer
+E2E = [
+    ("encrypt to a file", "ours_encrypt_file", "chain_encrypt", "CBC chain", "≤ 1.3"),
+    ("encrypt to a file", "ours_encrypt_file", "openssl_encrypt_file", "openssl enc", ""),
+    ("decrypt to a file", "ours_decrypt_file", "openssl_decrypt_file", "openssl enc -d", "≤ 0.2"),
+    ("encrypt to /dev/null", "ours_encrypt_null", "chain_encrypt", "CBC chain", ""),
+    ("encrypt to /dev/null", "ours_encrypt_null", "openssl_encrypt_null", "openssl enc", "≤ 0.33"),
+    ("decrypt to /dev/null", "ours_decrypt_null", "openssl_decrypt_null", "openssl enc -d", "≤ 0.25"),
+    ("encrypt -o (fsync, rename)", "ours_encrypt_o", "chain_encrypt", "CBC chain", ""),
+    ("decrypt -o (fsync, rename)", "ours_decrypt_o", "openssl_decrypt_file", "openssl enc -d", ""),
+    ("encrypt to a file, 1 core", "ours_encrypt_1core", "baseline_encrypt_1core", "baseline, 1 core", "≤ 1.05"),
+    ("decrypt to a file, 1 core", "ours_decrypt_1core", "baseline_decrypt_1core", "baseline, 1 core", ""),
+    ("encrypt to a file, 1 core", "ours_encrypt_1core", "ours_encrypt_file", "ours, 2 cores", ""),
+]
 print()
-print("| end to end, 64 MiB text      | ours s | openssl s | time ratio | target | ours peak RSS | openssl peak RSS |")
-print("|------------------------------|--------|-----------|------------|--------|---------------|------------------|")
-for what, goal in (("encrypt", 0.33), ("decrypt", 0.25)):
-    ours = runs[f"ours_{what}"]
-    ssl = runs[f"openssl_{what}"]
-    t_ours = statistics.median(s for s, _ in ours)
-    t_ssl = statistics.median(s for s, _ in ssl)
-    rss_ours = max(k for _, k in ours) / 1024
-    rss_ssl = max(k for _, k in ssl) / 1024
-    print(f"| memocrypt-cli {what:15} | {t_ours:6.3f} | {t_ssl:9.3f} | {t_ours / t_ssl:10.2f} | ≤ {goal:.2f} | "
-          f"{rss_ours:9.1f} MiB | {rss_ssl:12.1f} MiB |")
+# Wall time decides; the CPU time (user + system, both threads) shows the work done.
+print("| end to end, 64 MiB text      | ours s | ours CPU s | against          | its s | ratio | target | "
+      "ours peak RSS | its peak RSS |")
+print("|------------------------------|--------|------------|------------------|-------|-------|--------|"
+      "---------------|--------------|")
+for label, ours, peer, peer_label, target in E2E:
+    t_ours, t_peer = median(ours), median(peer)
+    if t_ours is None or t_peer is None:
+        continue
+    print(f"| {label:28} | {t_ours:6.3f} | {cpu(ours):10.3f} | {peer_label:16} | {t_peer:5.3f} | "
+          f"{t_ours / t_peer:5.2f} | {target:6} | {rss(ours):>13} | {rss(peer):>12} |")

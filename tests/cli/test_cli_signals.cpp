@@ -3,11 +3,13 @@
 // file is left, during encrypt and during decrypt (where it holds plain text and is
 // private until the rename).
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -85,5 +87,69 @@ INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalTest, ::testing::ValuesIn(Case
   if (info.param.number == SIGRTMAX) name = "RTMAX";
   return std::string(info.param.encrypting ? "Encrypt_" : "Decrypt_") + name;
 });
+
+// A large input that keeps coming, so that when the signal arrives pieces are being
+// read, worked and written at once, and the threads of the two-core pipeline are in
+// different stages. Whichever thread the signal lands on, the run ends with the old
+// file intact and no temporary file. A socket stands in for the pipe, so that the
+// feeder's writes after the end raise no SIGPIPE in the test itself.
+class PipelineSignalTest : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(PipelineSignalTest, MidRunLeavesNothingBehind) {
+  const SignalCase k = GetParam();
+  TempFolder folder;
+  folder.Write("out", "keep me");
+  std::string chunk(3 << 20, 'p');
+  for (std::size_t i = 0; i < chunk.size(); i += 77) chunk[i] = '\n';
+  if (!k.encrypting) {
+    TMC_rijndael cipher;
+    chunk = EncryptWholeText(cipher, chunk, "pw");  // 4 MiB of whole groups, no "=": copies join up
+  }
+  int in[2], sink[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in), 0);
+  ASSERT_EQ(pipe(sink), 0);
+  // Cipher text repeated decrypts to bytes that are not text after its first copy.
+  std::vector<std::string> args = {"encrypt", "--password-env", "PW", "-o", folder.Path("out")};
+  if (!k.encrypting) args = {"decrypt", "--binary", "--password-env", "PW", "-o", folder.Path("out")};
+  const pid_t pid = SpawnCli(args, {{"PW", "pw"}}, in[0], sink[1], sink[1]);
+  close(in[0]);
+  std::atomic<bool> done{false};
+  std::thread feeder([&] {
+    for (int round = 0; round < 40 && !done; ++round)
+      for (std::size_t at = 0; at < chunk.size() && !done;) {
+        const ssize_t n = send(in[1], chunk.data() + at, chunk.size() - at, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        at += static_cast<std::size_t>(n);
+      }
+  });
+  // Written output means pieces have passed every stage; the feeder keeps the others full.
+  std::string temporary;
+  for (int i = 0; i < 1000 && temporary.empty(); ++i) {
+    for (const std::string& name : folder.Files()) {
+      struct stat st {};
+      if (name != "out" && stat(folder.Path(name).c_str(), &st) == 0 && st.st_size > (2 << 20)) temporary = name;
+    }
+    if (temporary.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kill(pid, k.number);
+  const int status = WaitFor(pid);
+  done = true;
+  shutdown(in[1], SHUT_RDWR);
+  feeder.join();
+  for (int fd : {in[1], sink[0], sink[1]}) close(fd);
+  ASSERT_FALSE(temporary.empty()) << "the output never grew";
+  EXPECT_EQ(status, 128 + k.number);
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"out"});
+  EXPECT_EQ(folder.Read("out"), "keep me");
+}
+
+INSTANTIATE_TEST_SUITE_P(LargeInput, PipelineSignalTest,
+                         ::testing::Values(SignalCase{SIGINT, true}, SignalCase{SIGTERM, true},
+                                           SignalCase{SIGPIPE, true}, SignalCase{SIGINT, false},
+                                           SignalCase{SIGTERM, false}, SignalCase{SIGPIPE, false}),
+                         [](const auto& info) {
+                           return std::string(info.param.encrypting ? "Encrypt_" : "Decrypt_") +
+                                  sigabbrev_np(info.param.number);
+                         });
 
 }  // namespace

@@ -25,16 +25,22 @@ struct Outcome {
   std::optional<Base64Error> error;
 };
 
-Outcome ReadInPieces(const std::string& text, const std::vector<std::size_t>& cuts) {
+// With pass, each piece goes through Pass, which hands back a clean piece itself.
+Outcome ReadInPieces(const std::string& text, const std::vector<std::size_t>& cuts, bool pass = false) {
   StrictBase64Reader reader;
-  std::string clean;
+  std::string clean, scratch;
+  auto read = [&](std::size_t at, std::size_t size) {
+    if (!pass) return reader.Update(text.data() + at, size, clean);
+    const std::string_view passed = reader.Pass(text.data() + at, size, scratch);
+    clean.append(passed.data(), passed.size());
+  };
   try {
     std::size_t at = 0;
     for (std::size_t cut : cuts) {
-      reader.Update(text.data() + at, cut - at, clean);
+      read(at, cut - at);
       at = cut;
     }
-    reader.Update(text.data() + at, text.size() - at, clean);
+    read(at, text.size() - at);
     reader.Finish(clean);
   } catch (const Base64Error& e) {
     return {{}, e};
@@ -100,11 +106,14 @@ TEST(StrictBase64, EachFaultNamesItsKindAndPlace) {
   }
 }
 
-// Fed in two pieces cut anywhere, or a character at a time, the reader gives the
-// result, or the error at the place, of one call.
+// Fed in two pieces cut anywhere, or a character at a time, through Update or Pass,
+// the reader gives the result, or the error at the place, of one call. The long lines
+// take the 32-character steps.
 TEST(StrictBase64, PiecesEqualOneCallAtEverySplit) {
+  const std::string line(96, 'Q');
   const std::string texts[] = {"Zm9v\r\nYmFy\r\nZm9vYg==\r\n", " Zm9vYmE \n", "Zm9vYg", "Zm9v\nY!Fy",
-                               "Zg==\n\nZg==", "Zm9vY\n\n"};
+                               "Zg==\n\nZg==", "Zm9vY\n\n", line + "Zm9vYg==", line + "\n" + line + "Zm9v",
+                               line + "Zm9v.Q==", line + "QQ=Q", line + "Q"};
   for (const std::string& text : texts) {
     const Outcome whole = ReadInPieces(text, {});
     std::vector<std::size_t> each;
@@ -112,13 +121,16 @@ TEST(StrictBase64, PiecesEqualOneCallAtEverySplit) {
     std::vector<std::vector<std::size_t>> splits{each};
     for (std::size_t i = 0; i <= text.size(); ++i) splits.push_back({i});
     for (const auto& cuts : splits) {
-      const Outcome o = ReadInPieces(text, cuts);
-      ASSERT_EQ(o.bytes, whole.bytes) << text;
-      ASSERT_EQ(o.error.has_value(), whole.error.has_value()) << text;
-      if (o.error) {
-        EXPECT_EQ(o.error->offset, whole.error->offset) << text;
-        EXPECT_EQ(o.error->line, whole.error->line) << text;
-        EXPECT_EQ(o.error->column, whole.error->column) << text;
+      for (const bool pass : {false, true}) {
+        const Outcome o = ReadInPieces(text, cuts, pass);
+        ASSERT_EQ(o.bytes, whole.bytes) << text;
+        ASSERT_EQ(o.error.has_value(), whole.error.has_value()) << text;
+        if (o.error) {
+          EXPECT_EQ(o.error->kind, whole.error->kind) << text;
+          EXPECT_EQ(o.error->offset, whole.error->offset) << text;
+          EXPECT_EQ(o.error->line, whole.error->line) << text;
+          EXPECT_EQ(o.error->column, whole.error->column) << text;
+        }
       }
     }
   }

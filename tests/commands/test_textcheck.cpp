@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
+
 #include "codepage.h"
 #include "mcrijndael.h"
 #include "testutil.h"
@@ -63,6 +65,35 @@ TEST(TextCheck, PiecesEqualOneCallAtEverySplit) {
       EXPECT_EQ(r.validCp949, whole.validCp949) << k.name << " cut at " << cut;
     }
   }
+}
+
+// Each kind of fault, and a valid character, at every place of a text long enough for
+// the 32-byte steps: the fault is found on its own line, a character is text.
+TEST(TextCheck, EveryPlaceOfALongText) {
+  std::string text;
+  for (int i = 0; text.size() < 150; ++i) text += (i % 5 == 4) ? '\n' : static_cast<char>('a' + i % 26);
+  text += "\t\r";
+  const struct {
+    std::string bytes;
+    bool fault;
+  } inserts[] = {{std::string(1, '\0'), true}, {"\x1f", true}, {"\x1b", true}, {"\x7f", true},
+                 {"\x80", true}, {"\xff", true}, {"\xc3\x28", true}, {"\xc2\x9f", true},
+                 {" ", false}, {"~", false}, {"\xc3\xa9", false}, {"\xf0\x9f\x98\x80", false}};
+  for (const auto& insert : inserts) {
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+      const std::string bytes = text.substr(0, at) + insert.bytes + text.substr(at);
+      const std::uint64_t line = 1 + static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + at, '\n'));
+      const TextCheckResult r = CheckText(bytes);
+      ASSERT_EQ(r.ok, !insert.fault) << "at " << at;
+      ASSERT_EQ(r.line, insert.fault ? line : 0) << "at " << at;
+    }
+  }
+  // A LF anywhere in one line of the line format is its fault.
+  std::string one = text;
+  std::replace(one.begin(), one.end(), '\n', ' ');
+  ASSERT_TRUE(CheckText(one, "UTF-8", TextCheck::Shape::OneLine).ok);
+  for (std::size_t at = 0; at <= one.size(); ++at)
+    ASSERT_FALSE(CheckText(one.substr(0, at) + "\n" + one.substr(at), "UTF-8", TextCheck::Shape::OneLine).ok) << at;
 }
 
 TEST(TextCheck, LinesOfTheLineFormatCarryTheirNumbers) {

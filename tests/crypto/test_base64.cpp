@@ -129,4 +129,25 @@ TEST(Base64, DecodingNeverFailsOnArbitraryText) {
   }
 }
 
+// Every byte value at every place of a line long enough for the 32-character steps:
+// the run ends exactly there unless the byte is in the alphabet.
+TEST(Base64, AlphabetRunStopsAtTheFirstOtherByte) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string line;
+  while (line.size() < 140) line += alphabet;
+  line.resize(140);
+  const auto* p = reinterpret_cast<const std::uint8_t*>(line.data());
+  EXPECT_EQ(Base64AlphabetRun(p, line.size()), line.size());
+  EXPECT_EQ(Base64AlphabetRun(p, 0), 0u);
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool inAlphabet = alphabet.find(static_cast<char>(byte)) != std::string::npos;
+    for (std::size_t at = 0; at < line.size(); ++at) {
+      std::string text = line;
+      text[at] = static_cast<char>(byte);
+      const std::size_t run = Base64AlphabetRun(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+      ASSERT_EQ(run, inAlphabet ? text.size() : at) << "byte " << byte << " at " << at;
+    }
+  }
+}
+
 }  // namespace

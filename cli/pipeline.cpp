@@ -1,0 +1,252 @@
+#include "pipeline.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "cleanup.h"
+#include "failure.h"
+#include "wipe.h"
+
+namespace {
+
+struct Piece {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  bool last = false;
+  std::size_t used = 0;  // the most bytes it has held: what the wipe must cover
+};
+
+// A fresh buffer, not zeroed: its pages are touched only as far as the input goes.
+std::unique_ptr<char[]> NewBuffer(std::size_t size) { return std::make_unique_for_overwrite<char[]>(size); }
+
+void WipePiece(Piece& piece) { SecureWipe(piece.data.get(), piece.used); }
+
+// Fills a piece whole, or up to the end of the input. False when asked to stop.
+bool Fill(const PipelineStages& stages, Piece& piece, std::size_t capacity, int stopFd) {
+  piece.size = 0;
+  piece.last = false;
+  while (piece.size < capacity) {
+    if (stages.readFd >= 0 && stopFd >= 0) {
+      pollfd fds[2] = {{stages.readFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        throw SystemFailure("cannot wait for input", errno);
+      }
+      if (fds[1].revents != 0) return false;
+    }
+    const std::size_t n = stages.read(piece.data.get() + piece.size, capacity - piece.size);
+    if (n == 0) {
+      piece.last = true;
+      break;
+    }
+    piece.size += n;
+    piece.used = std::max(piece.used, piece.size);
+    if (!stages.wholePieces) break;
+  }
+  return true;
+}
+
+// The helper thread's stack, ours rather than the C library's, so that it can be wiped
+// after the thread ends: plain text passes through the helper's registers, and a lazy
+// binding or a signal saves those on its stack (the library would keep a finished
+// thread's stack for the next one, as it was). A page without access below it stops
+// an overflow.
+class HelperStack {
+ public:
+  HelperStack() {
+    page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* p = mmap(nullptr, page_ + kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (p == MAP_FAILED) throw SystemFailure("cannot start a thread", errno);
+    mapping_ = static_cast<char*>(p);
+    mprotect(mapping_, page_, PROT_NONE);
+  }
+  ~HelperStack() {
+    SecureWipe(Base(), kSize);
+    munmap(mapping_, page_ + kSize);
+  }
+  HelperStack(const HelperStack&) = delete;
+  HelperStack& operator=(const HelperStack&) = delete;
+  void* Base() const { return mapping_ + page_; }
+  static std::size_t Size() { return kSize; }
+
+ private:
+  static constexpr std::size_t kSize = 256 * 1024;
+  std::size_t page_ = 0;
+  char* mapping_ = nullptr;
+};
+
+class Ring {
+ public:
+  Ring(const PipelineStages& stages, std::size_t pieceSize, std::size_t pieces)
+      : stages_(stages), pieceSize_(pieceSize), pieces_(pieces) {
+    for (Piece& p : pieces_) p.data = NewBuffer(pieceSize + kPieceSlack);
+    if (pipe2(stop_, O_CLOEXEC) != 0) throw SystemFailure("cannot start the pipeline", errno);
+  }
+  ~Ring() {
+    for (Piece& p : pieces_) WipePiece(p);
+    close(stop_[0]);
+    close(stop_[1]);
+  }
+
+  void Run() {
+    HelperStack stack;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstack(&attributes, stack.Base(), stack.Size());
+    pthread_t helper;
+    int started;
+    {
+      // The helper takes the asynchronous signals' mask from here: they all go to the
+      // calling thread, whose SignalBlock sections they must respect. The signals its
+      // own instructions raise (a broken pipe, a file too large, a fault) it takes
+      // itself, so that they still end the run through the cleanup.
+      SignalBlock block;
+      started = pthread_create(&helper, &attributes, &Ring::StartHelper, this);
+    }
+    pthread_attr_destroy(&attributes);
+    if (started != 0) throw SystemFailure("cannot start a thread", started);
+    try {
+      Work();
+    } catch (...) {
+      Stop(std::current_exception());
+    }
+    pthread_join(helper, nullptr);
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  using Lock = std::unique_lock<std::mutex>;
+
+  // The calling thread: works each filled piece in order.
+  void Work() {
+    for (;;) {
+      Lock lock(mutex_);
+      changed_.wait(lock, [&] { return stopped_ || worked_ < filled_; });
+      if (stopped_) return;
+      Piece& piece = pieces_[worked_ % pieces_.size()];
+      lock.unlock();
+      stages_.work(piece.data.get(), piece.size, piece.last);
+      piece.used = std::max(piece.used, piece.size);
+      lock.lock();
+      ++worked_;
+      changed_.notify_all();
+      if (piece.last) return;
+    }
+  }
+
+  static void* StartHelper(void* ring) {
+    static_cast<Ring*>(ring)->Helper();
+    return nullptr;
+  }
+
+  // The second thread: reads ahead of the work and writes behind it. Reading comes
+  // first while fewer than two pieces wait for the work, so that the chain never
+  // waits for input; otherwise a worked piece is written, which frees its buffer.
+  void Helper() {
+    sigset_t own;
+    sigemptyset(&own);
+    for (int s : {SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigaddset(&own, s);
+    pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+    try {
+      bool readAll = false;
+      for (;;) {
+        Lock lock(mutex_);
+        auto canRead = [&] { return !readAll && filled_ - written_ < pieces_.size(); };
+        auto canWrite = [&] { return written_ < worked_; };
+        changed_.wait(lock, [&] { return stopped_ || canRead() || canWrite(); });
+        if (stopped_) return;
+        const bool read = canRead() && (filled_ - worked_ < 2 || !canWrite());
+        Piece& piece = pieces_[(read ? filled_ : written_) % pieces_.size()];
+        lock.unlock();
+        if (read) {
+          if (!Fill(stages_, piece, pieceSize_, stop_[0])) return;
+          readAll = piece.last;
+        } else {
+          stages_.write(piece.data.get(), piece.size, piece.last);
+        }
+        lock.lock();
+        ++(read ? filled_ : written_);
+        changed_.notify_all();
+        if (!read && piece.last) return;
+      }
+    } catch (...) {
+      Stop(std::current_exception());
+    }
+  }
+
+  // Records the first failure and stops both threads.
+  void Stop(std::exception_ptr error) {
+    Lock lock(mutex_);
+    if (!error_) error_ = error;
+    stopped_ = true;
+    changed_.notify_all();
+    const char byte = 0;
+    (void)!write(stop_[1], &byte, 1);  // wakes a read waiting for input
+  }
+
+  const PipelineStages& stages_;
+  const std::size_t pieceSize_;
+  std::vector<Piece> pieces_;
+  int stop_[2] = {-1, -1};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  // Pieces filled, worked and written so far; piece n lives in buffer n % pieces.
+  std::uint64_t filled_ = 0, worked_ = 0, written_ = 0;
+  bool stopped_ = false;
+  std::exception_ptr error_;
+};
+
+// The stages one after the other, in one buffer.
+void RunInTurn(const PipelineStages& stages, std::size_t pieceSize) {
+  Piece piece;
+  piece.data = NewBuffer(pieceSize + kPieceSlack);
+  struct WipeOnExit {
+    Piece& p;
+    ~WipeOnExit() { WipePiece(p); }
+  } wipe{piece};
+  do {
+    Fill(stages, piece, pieceSize, -1);
+    stages.work(piece.data.get(), piece.size, piece.last);
+    piece.used = std::max(piece.used, piece.size);
+    stages.write(piece.data.get(), piece.size, piece.last);
+  } while (!piece.last);
+}
+
+// Wipes the stack below the caller, where the stages' callees ran: plain text passes
+// through the registers, and a lazy binding or a signal saves those on the stack.
+__attribute__((noinline)) void ScrubStack() {
+  char area[64 * 1024];
+  SecureWipe(area, sizeof area);
+}
+
+struct ScrubOnExit {
+  ~ScrubOnExit() { ScrubStack(); }
+};
+
+}  // namespace
+
+int UsableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return CPU_COUNT(&set);
+}
+
+void RunPipeline(const PipelineStages& stages, std::size_t pieceSize, std::size_t pieces) {
+  ScrubOnExit scrub;
+  if (UsableProcessors() < 2 || pieces < 2) return RunInTurn(stages, pieceSize);
+  Ring(stages, pieceSize, pieces).Run();
+}
