@@ -17,7 +17,7 @@ LineCipher::LineCipher(const std::string& passphrase) { rc4_.InitStr(passphrase,
 
 LineCipher::~LineCipher() {
   rc4_.Burn();
-  SecureWipe(carry_.data(), carry_.size());
+  Wipe(carry_);  // erase left plain bytes in its spare capacity
 }
 
 std::string LineCipher::EncryptLine(const std::string& line) { return rc4_.EncryptString(line); }
@@ -35,8 +35,7 @@ void LineCipher::BeginLine(Base64Reading reading, std::uint64_t line) {
   indices_ = {};
   reading_ = reading;
   reader_.Start(line);
-  SecureWipe(carry_.data(), carry_.size());
-  carry_.clear();
+  Wipe(carry_);
 }
 
 void LineCipher::EncryptPiece(const char* data, std::size_t size, std::string& out) {
