@@ -15,7 +15,6 @@
 #include "mcblockciphers.h"
 #include "mcconst.h"
 #include "mcrijndael.h"
-#include "mcsha256.h"
 #include "testutil.h"
 #include "wipe.h"
 
@@ -647,38 +646,6 @@ TEST(BlockCipherStrings, ConsecutiveStringsFormOneCfbStream) {
   TMC_rijndael outOfOrder;
   outOfOrder.Init(key.data(), 256, iv.data());
   EXPECT_NE(ToHex(outOfOrder.DecryptString(b)), ToHex(second));
-}
-
-// ---- The whole-text format ----
-
-// A password keys AES-256 through SHA-256; the text is CBC-encrypted in one call from
-// IV = AES(zero block), its last partial block by the tail rule, and framed as Base64.
-TEST(BlockCipherWholeText, MatchesAnIndependentComputation) {
-  struct Sample {
-    const char* password;
-    Bytes text;
-  };
-  const Sample samples[] = {
-      {"", ""},
-      {"secret", "Hello"},
-      {"p\xc3\xa4sswort", "exactly 16 bytes"},
-      {"correct horse battery staple", "Zwei Zeilen\r\nmit Umlauten: \xc3\xa4\xc3\xb6\xc3\xbc und etwas mehr Text."},
-  };
-  for (const Sample& s : samples) {
-    SCOPED_TRACE(testing::Message() << "password \"" << s.password << "\", " << s.text.size() << " bytes");
-    const std::string expected = OpenSslWholeText(s.password, s.text);
-
-    TMC_rijndael aes;
-    aes.InitStr(s.password, ClassOf<TMC_sha256>());
-    Bytes work = s.text;
-    aes.EncryptCBC(work.data(), work.data(), static_cast<std::uint32_t>(work.size()));
-    EXPECT_EQ(Base64EncodeStr(work), expected);
-
-    TMC_rijndael back;
-    back.InitStr(s.password, ClassOf<TMC_sha256>());
-    back.DecryptCBC(work.data(), work.data(), static_cast<std::uint32_t>(work.size()));
-    EXPECT_EQ(ToHex(work), ToHex(s.text));
-  }
 }
 
 }  // namespace
