@@ -85,7 +85,7 @@ TEST_P(RijndaelKnownAnswer, EncryptsAndDecryptsBetweenBuffersAndInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fips197, RijndaelKnownAnswer, testing::ValuesIn(kFips197),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Rijndael, SelfTestPasses) {
   EXPECT_TRUE(TMC_rijndael::SelfTest());
@@ -157,7 +157,7 @@ TEST_P(RijndaelShortKeys, ActAsTheNextAesKeyWithZeroBytesAppended) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bits, RijndaelShortKeys, testing::ValuesIn(kShortKeys),
-                         [](const auto& info) { return std::to_string(info.param.bits); });
+                         [](const auto& row) { return std::to_string(row.param.bits); });
 
 // ---- Constant tables ----
 
