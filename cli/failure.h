@@ -8,7 +8,7 @@
 
 class Failure : public std::runtime_error {
  public:
-  explicit Failure(const std::string& what, int status = 1) : std::runtime_error(what), status(status) {}
+  explicit Failure(const std::string& what, int exitStatus = 1) : std::runtime_error(what), status(exitStatus) {}
   int status;
 };
 

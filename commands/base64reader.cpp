@@ -38,11 +38,11 @@ std::string Describe(Base64Error::Kind kind, unsigned char c) {
 
 }  // namespace
 
-Base64Error::Base64Error(Kind kind, std::uint64_t offset, std::uint64_t line, std::uint64_t column,
-                         unsigned char character)
-    : std::runtime_error("line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
-                         Describe(kind, character)),
-      kind(kind), offset(offset), line(line), column(column), character(character) {}
+Base64Error::Base64Error(Kind errorKind, std::uint64_t at, std::uint64_t atLine, std::uint64_t atColumn,
+                         unsigned char byte)
+    : std::runtime_error("line " + std::to_string(atLine) + ", column " + std::to_string(atColumn) + ": " +
+                         Describe(errorKind, byte)),
+      kind(errorKind), offset(at), line(atLine), column(atColumn), character(byte) {}
 
 void StrictBase64Reader::Start(std::uint64_t line) { *this = StrictBase64Reader(), line_ = line; }
 

@@ -68,7 +68,7 @@ CodePageConverter::CodePageConverter(const std::string& from, const std::string&
 
 CodePageConverter::~CodePageConverter() {
   iconv_close(Handle(cd_));
-  SecureWipe(pending_.data(), pending_.size());  // it may hold part of a password
+  Wipe(pending_);  // it may hold part of a password, in its spare capacity too
 }
 
 void CodePageConverter::Convert(const char* data, std::size_t size, std::string& out) {
@@ -105,8 +105,7 @@ void CodePageConverter::Finish(std::string& out) {
 
 void CodePageConverter::StartLine(std::uint64_t line) {
   iconv(Handle(cd_), nullptr, nullptr, nullptr, nullptr);
-  SecureWipe(pending_.data(), pending_.size());
-  pending_.clear();
+  Wipe(pending_);
   line_ = line;
 }
 

@@ -14,8 +14,8 @@
 class CodePageError : public std::runtime_error {
  public:
   enum class Kind { Unrepresentable, Invalid };
-  CodePageError(Kind kind, std::uint64_t line, char32_t codePoint, const std::string& what)
-      : std::runtime_error(what), kind(kind), line(line), codePoint(codePoint) {}
+  CodePageError(Kind errorKind, std::uint64_t errorLine, char32_t character, const std::string& what)
+      : std::runtime_error(what), kind(errorKind), line(errorLine), codePoint(character) {}
 
   Kind kind;
   std::uint64_t line;

@@ -1,14 +1,14 @@
 #include "lines.h"
 
-#include <algorithm>
-
 #include "mcbase64.h"
 #include "mcsha1.h"
+#include "wholeunits.h"
 #include "wipe.h"
 
 namespace {
 
-// Pieces are worked through this many bytes at a time, a whole number of Base64 groups.
+// Pieces are worked through at most this many bytes at a time, a whole number of Base64
+// groups of either side.
 constexpr std::size_t kChunk = 48 * 1024;
 
 }  // namespace
@@ -17,7 +17,7 @@ LineCipher::LineCipher(const std::string& passphrase) { rc4_.InitStr(passphrase,
 
 LineCipher::~LineCipher() {
   rc4_.Burn();
-  SecureWipe(carry_.data(), carry_.size());
+  Wipe(carry_);  // erase left plain bytes in its spare capacity
 }
 
 std::string LineCipher::EncryptLine(const std::string& line) { return rc4_.EncryptString(line); }
@@ -35,24 +35,18 @@ void LineCipher::BeginLine(Base64Reading reading, std::uint64_t line) {
   indices_ = {};
   reading_ = reading;
   reader_.Start(line);
-  SecureWipe(carry_.data(), carry_.size());
-  carry_.clear();
+  Wipe(carry_);
 }
 
 void LineCipher::EncryptPiece(const char* data, std::size_t size, std::string& out) {
-  while (size > 0) {
-    const std::size_t take = std::min(size, kChunk - carry_.size());
-    carry_.append(data, take);
-    data += take;
-    size -= take;
-    const std::size_t ready = carry_.size() / 3 * 3;
-    rc4_.EncryptPiece(carry_.data(), carry_.data(), static_cast<std::uint32_t>(ready), indices_);
+  FeedWholeUnits(carry_, data, size, 3, kChunk, [&](const char* plain, std::size_t n) {
+    if (bytes_.size() < n) bytes_.resize(n);
+    rc4_.EncryptPiece(plain, bytes_.data(), static_cast<std::uint32_t>(n), indices_);
     const std::size_t at = out.size();
-    out.resize(at + ready / 3 * 4);
-    Base64EncodeBuffer(reinterpret_cast<const std::uint8_t*>(carry_.data()),
-                       reinterpret_cast<std::uint8_t*>(out.data() + at), ready);
-    carry_.erase(0, ready);
-  }
+    out.resize(at + n / 3 * 4);
+    Base64EncodeBuffer(reinterpret_cast<const std::uint8_t*>(bytes_.data()),
+                       reinterpret_cast<std::uint8_t*>(out.data() + at), n);
+  });
 }
 
 void LineCipher::EndEncryptedLine(std::string& out) {
@@ -70,20 +64,14 @@ void LineCipher::DecryptPiece(const char* text, std::size_t size, std::string& o
 }
 
 void LineCipher::DecryptGroups(const char* text, std::size_t size, std::string& out) {
-  while (size > 0) {
-    const std::size_t take = std::min(size, kChunk - carry_.size());
-    carry_.append(text, take);
-    text += take;
-    size -= take;
-    const std::size_t groups = carry_.size() / 4 * 4;
+  FeedWholeUnits(carry_, text, size, 4, kChunk, [&](const char* groups, std::size_t n) {
     const std::size_t at = out.size();
-    out.resize(at + groups / 4 * 3);
-    const std::size_t n = Base64DecodeBuffer(reinterpret_cast<const std::uint8_t*>(carry_.data()),
-                                             reinterpret_cast<std::uint8_t*>(out.data() + at), groups);
-    out.resize(at + n);
-    rc4_.EncryptPiece(out.data() + at, out.data() + at, static_cast<std::uint32_t>(n), indices_);
-    carry_.erase(0, groups);
-  }
+    out.resize(at + n / 4 * 3);
+    const std::size_t got = Base64DecodeBuffer(reinterpret_cast<const std::uint8_t*>(groups),
+                                               reinterpret_cast<std::uint8_t*>(out.data() + at), n);
+    out.resize(at + got);
+    rc4_.EncryptPiece(out.data() + at, out.data() + at, static_cast<std::uint32_t>(got), indices_);
+  });
 }
 
 void LineCipher::EndDecryptedLine(std::string& out) {

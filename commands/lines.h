@@ -40,12 +40,13 @@ class LineCipher {
   void EndDecryptedLine(std::string& out);
 
  private:
-  // Decodes and decrypts the whole groups of four in carry_ plus text.
+  // Decodes and decrypts the whole groups of four in carry_ plus text; the rest waits in carry_.
   void DecryptGroups(const char* text, std::size_t size, std::string& out);
 
   TMC_rc4 rc4_;
   TMC_rc4::Indices indices_;
   std::string carry_;  // bytes or characters short of a whole Base64 group
+  std::string bytes_;  // cipher bytes on their way to Base64
   Base64Reading reading_ = Base64Reading::Lenient;
   StrictBase64Reader reader_;
   std::string clean_;  // a piece as the strict reader passed it

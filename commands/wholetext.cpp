@@ -6,6 +6,7 @@
 #include "mcbase64.h"
 #include "mcrijndael.h"
 #include "mcsha256.h"
+#include "wholeunits.h"
 #include "wipe.h"
 
 namespace {
@@ -84,24 +85,8 @@ WholeTextEncryptor::~WholeTextEncryptor() {
 }
 
 void WholeTextEncryptor::Update(const char* data, std::size_t size, std::string& out) {
-  // A unit begun in an earlier call is completed first.
-  if (!pending_.empty()) {
-    const std::size_t take = std::min(size, kEncryptUnit - pending_.size());
-    pending_.append(data, take);
-    data += take;
-    size -= take;
-    if (pending_.size() < kEncryptUnit) return;
-    Emit(pending_.data(), kEncryptUnit, out);
-    Wipe(pending_);
-  }
-  // Whole units go straight from the input, a piece at a time.
-  while (size >= kEncryptUnit) {
-    const std::size_t n = std::min(size, kPiece) / kEncryptUnit * kEncryptUnit;
-    Emit(data, n, out);
-    data += n;
-    size -= n;
-  }
-  pending_.assign(data, size);
+  FeedWholeUnits(pending_, data, size, kEncryptUnit, kPiece,
+                 [&](const char* plain, std::size_t n) { Emit(plain, n, out); });
 }
 
 void WholeTextEncryptor::Emit(const char* plain, std::size_t size, std::string& out) {
@@ -161,23 +146,7 @@ void WholeTextDecryptor::FeedUnbroken(const char* text, std::size_t size, std::s
 }
 
 void WholeTextDecryptor::Feed(const char* text, std::size_t size, std::string& out) {
-  // A group of four begun in an earlier call is completed first.
-  if (!text_.empty()) {
-    const std::size_t take = std::min(size, 4 - text_.size());
-    text_.append(text, take);
-    text += take;
-    size -= take;
-    if (text_.size() < 4) return;
-    Decode(text_.data(), 4, out);
-    text_.clear();
-  }
-  while (size >= 4) {
-    const std::size_t n = std::min(size, kPiece) / 4 * 4;
-    Decode(text, n, out);
-    text += n;
-    size -= n;
-  }
-  text_.assign(text, size);
+  FeedWholeUnits(text_, text, size, 4, kPiece, [&](const char* groups, std::size_t n) { Decode(groups, n, out); });
 }
 
 void WholeTextDecryptor::Decode(const char* text, std::size_t size, std::string& out) {

@@ -61,11 +61,30 @@ constexpr auto ClassOf() {
     return &kCipherClassInfo<T>;
 }
 
+// The informational properties a hash and a cipher share: they read the values of the
+// instance's class (Component::ClassType) and ignore writes. Each kind adds its own size.
+template <class Component>
+class TMC_classproperties {
+ public:
+  std::int32_t _GetId() const { return Self().ClassType()->GetId(); }
+  std::string _GetAlgorithm() const { return Self().ClassType()->GetAlgorithm(); }
+  void DeadInt(std::int32_t) {}
+  void DeadStr(const std::string&) {}
+
+  std::int32_t Id() const { return _GetId(); }
+  void SetId(std::int32_t value) { DeadInt(value); }
+  std::string Algorithm() const { return _GetAlgorithm(); }
+  void SetAlgorithm(const std::string& value) { DeadStr(value); }
+
+ private:
+  const Component& Self() const { return static_cast<const Component&>(*this); }
+};
+
 // Message digest. Algorithms override the virtual operations and the static class-level
 // answers, and ClassType so that an instance reaches them. A hash has no key to burn
 // at construction; an algorithm's destructor burns it when it is still initialised
 // (a base destructor cannot reach the derived Burn).
-class TMC_hash : public TComponent {
+class TMC_hash : public TComponent, public TMC_classproperties<TMC_hash> {
  public:
   using TComponent::TComponent;
 
@@ -85,17 +104,7 @@ class TMC_hash : public TComponent {
   // Feeds size bytes read from the stream in pieces of at most 8192 bytes.
   void UpdateStream(TStream& stream, std::uint32_t size);
 
-  std::int32_t _GetId() const { return ClassType()->GetId(); }
-  std::string _GetAlgorithm() const { return ClassType()->GetAlgorithm(); }
   std::int32_t _GetHashSize() const { return ClassType()->GetHashSize(); }
-  void DeadInt(std::int32_t) {}
-  void DeadStr(const std::string&) {}
-
-  // Informational properties: they read the class values and ignore writes.
-  std::int32_t Id() const { return _GetId(); }
-  void SetId(std::int32_t value) { DeadInt(value); }
-  std::string Algorithm() const { return _GetAlgorithm(); }
-  void SetAlgorithm(const std::string& value) { DeadStr(value); }
   std::int32_t HashSize() const { return _GetHashSize(); }
   void SetHashSize(std::int32_t value) { DeadInt(value); }
 
@@ -108,7 +117,7 @@ class TMC_hash : public TComponent {
 // Symmetric cipher. Every class that overrides Burn calls it at the end of its own
 // constructor and, when still initialised, in its destructor: C++ dispatches a virtual
 // call made there to the class being built or torn down, so each level burns its own.
-class TMC_cipher : public TComponent {
+class TMC_cipher : public TComponent, public TMC_classproperties<TMC_cipher> {
  public:
   explicit TMC_cipher(TComponent* owner = nullptr);
   ~TMC_cipher() override;
@@ -137,17 +146,7 @@ class TMC_cipher : public TComponent {
   std::uint32_t EncryptStream(TStream& in, TStream& out, std::uint32_t size);
   std::uint32_t DecryptStream(TStream& in, TStream& out, std::uint32_t size);
 
-  std::int32_t _GetId() const { return ClassType()->GetId(); }
-  std::string _GetAlgorithm() const { return ClassType()->GetAlgorithm(); }
   std::int32_t _GetMaxKeySize() const { return ClassType()->GetMaxKeySize(); }
-  void DeadInt(std::int32_t) {}
-  void DeadStr(const std::string&) {}
-
-  // Informational properties: they read the class values and ignore writes.
-  std::int32_t Id() const { return _GetId(); }
-  void SetId(std::int32_t value) { DeadInt(value); }
-  std::string Algorithm() const { return _GetAlgorithm(); }
-  void SetAlgorithm(const std::string& value) { DeadStr(value); }
   std::int32_t MaxKeySize() const { return _GetMaxKeySize(); }
   void SetMaxKeySize(std::int32_t value) { DeadInt(value); }
 

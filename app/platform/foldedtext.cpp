@@ -370,9 +370,9 @@ void FoldedTextEdit::insertFromMimeData(const QMimeData* source) {
 
 QMimeData* FoldedTextEdit::createMimeDataFromSelection() const {
   const QTextCursor cursor = textCursor();
-  auto* data = new QMimeData;
-  data->setText(Span(cursor.selectionStart(), cursor.selectionEnd(), u"\n"));
-  return data;
+  auto* mime = new QMimeData;
+  mime->setText(Span(cursor.selectionStart(), cursor.selectionEnd(), u"\n"));
+  return mime;
 }
 
 int FoldedTextEdit::LineCount() const {

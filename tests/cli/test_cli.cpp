@@ -212,7 +212,7 @@ TEST_P(FormatTest, FilesMatchThePipes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, FormatTest, ::testing::ValuesIn(Samples()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(CliTest, WholeTextDecryptDropsOneTrailingLineBreakOnly) {
   const std::string text = "Twenty-one bytes here";

@@ -158,6 +158,6 @@ TEST(LargeInput, WholeTextCipherTextMatchesOpenSslPastFourGiB) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, MemoryTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Lines" : "WholeText"; });
+                         [](const auto& row) { return row.param ? "Lines" : "WholeText"; });
 
 }  // namespace

@@ -80,12 +80,12 @@ TEST_P(SignalTest, LeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(folder.Read("out"), "keep me");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalTest, ::testing::ValuesIn(Cases()), [](const auto& info) {
-  const char* abbrev = sigabbrev_np(info.param.number);
-  std::string name = abbrev ? abbrev : "RT" + std::to_string(info.param.number);
-  if (info.param.number == SIGRTMIN) name = "RTMIN";
-  if (info.param.number == SIGRTMAX) name = "RTMAX";
-  return std::string(info.param.encrypting ? "Encrypt_" : "Decrypt_") + name;
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalTest, ::testing::ValuesIn(Cases()), [](const auto& row) {
+  const char* abbrev = sigabbrev_np(row.param.number);
+  std::string name = abbrev ? abbrev : "RT" + std::to_string(row.param.number);
+  if (row.param.number == SIGRTMIN) name = "RTMIN";
+  if (row.param.number == SIGRTMAX) name = "RTMAX";
+  return std::string(row.param.encrypting ? "Encrypt_" : "Decrypt_") + name;
 });
 
 // A large input that keeps coming, so that when the signal arrives pieces are being

@@ -11,7 +11,7 @@ namespace {
 class VectorLines : public TextLines {
  public:
   VectorLines() = default;
-  VectorLines(std::initializer_list<std::string> lines) : lines(lines) {}
+  VectorLines(std::initializer_list<std::string> initial) : lines(initial) {}
   std::size_t Count() const override { return lines.size(); }
   std::string Get(std::size_t index) const override { return lines.at(index); }
   void Add(const std::string& line) override { lines.push_back(line); }

@@ -22,6 +22,9 @@ const Sample kSamples[] = {
     {"", "an empty password still keys the cipher"},
     {"\xeb\xb9\x84\xeb\xb0\x80", "line one\r\nline two\r\n"},  // line breaks are part of the text
     {"pw", Bytes("nul\0inside", 10)},
+    {"secret", "Hello"},
+    {"p\xc3\xa4sswort", "exactly 16 bytes"},  // a UTF-8 password
+    {"correct horse battery staple", "Zwei Zeilen\r\nmit Umlauten: \xc3\xa4\xc3\xb6\xc3\xbc und etwas mehr Text."},
 };
 
 TEST(WholeText, MatchesAnIndependentComputationAndRoundTrips) {

@@ -15,7 +15,6 @@
 #include "mcblockciphers.h"
 #include "mcconst.h"
 #include "mcrijndael.h"
-#include "mcsha256.h"
 #include "testutil.h"
 #include "wipe.h"
 
@@ -255,14 +254,14 @@ class ReferenceModes {
 template <class Suite>
 class BlockModes : public testing::Test {
  protected:
-  using Cipher = Inspect<typename Suite::Cipher>;
-  static constexpr std::size_t B = Suite::Cipher::kBlockBytes;
+  using CipherType = Inspect<typename Suite::Cipher>;
+  static constexpr std::size_t kBlock = Suite::Cipher::kBlockBytes;
 
   ReferenceModes Reference(const Bytes& iv) const {
     return ReferenceModes([k = key](const Bytes& b) { return Suite::E(k, b); },
                           [k = key](const Bytes& b) { return Suite::D(k, b); }, iv);
   }
-  void Init(Cipher& cipher, const Bytes& iv) const {
+  void Init(CipherType& cipher, const Bytes& iv) const {
     cipher.Init(key.data(), Suite::kKeyBits, iv.empty() ? nullptr : iv.data());
   }
 
@@ -284,14 +283,14 @@ TYPED_TEST_SUITE(BlockModes, Suites, SuiteNames);
 // returns and leaves the chain where the reference leaves it; decrypting with the same
 // split gives the text back.
 TYPED_TEST(BlockModes, FollowTheReferenceAcrossCalls) {
-  constexpr std::size_t B = TestFixture::B;
+  constexpr std::size_t B = TestFixture::kBlock;
   for (const Mode& m : kModes) {
     for (int trial = 0; trial < 12; ++trial) {
       const std::size_t n = trial == 0 ? 0 : this->rng.Below(201);
       SCOPED_TRACE(testing::Message() << m.name << ", " << n << " bytes, trial " << trial);
       const Bytes iv = this->rng.Next(B), plain = this->rng.Next(n);
       const std::vector<std::size_t> pieces = Split(this->rng, n, 1, 2 * B + 1);
-      typename TestFixture::Cipher cipher;
+      typename TestFixture::CipherType cipher;
       this->Init(cipher, iv);
 
       ReferenceModes ref = this->Reference(iv);
@@ -321,8 +320,8 @@ TYPED_TEST(BlockModes, FollowTheReferenceAcrossCalls) {
 }
 
 TYPED_TEST(BlockModes, IvIsTheEncryptedZeroBlockOrTheOneGiven) {
-  constexpr std::size_t B = TestFixture::B;
-  using Cipher = typename TestFixture::Cipher;
+  constexpr std::size_t B = TestFixture::kBlock;
+  using Cipher = typename TestFixture::CipherType;
   const Bytes zeroIv = TypeParam::E(this->key, Bytes(B, '\0'));
   const Bytes iv = this->rng.Next(B), other = this->rng.Next(B), plain = this->rng.Next(3 * B + 5);
 
@@ -352,7 +351,7 @@ TYPED_TEST(BlockModes, IvIsTheEncryptedZeroBlockOrTheOneGiven) {
 
 // The counter is one big-endian number over the whole block.
 TYPED_TEST(BlockModes, CounterCarriesAndWraps) {
-  constexpr std::size_t B = TestFixture::B;
+  constexpr std::size_t B = TestFixture::kBlock;
   struct Case {
     char prefixIn;
     const char* tailIn;
@@ -377,7 +376,7 @@ TYPED_TEST(BlockModes, CounterCarriesAndWraps) {
     const Bytes start = counter(c.prefixIn, c.tailIn), end = counter(c.prefixOut, c.tailOut);
     SCOPED_TRACE("counter " + ToHex(start));
     const Bytes plain = this->rng.Next(c.bytes * B + c.extra);
-    typename TestFixture::Cipher cipher;
+    typename TestFixture::CipherType cipher;
     this->Init(cipher, start);
     ReferenceModes ref = this->Reference(start);
     EXPECT_EQ(ToHex(RunMode(cipher, &TMC_blockcipher::EncryptCTR, plain)), ToHex(ref.Run(cmCTR, true, plain)));
@@ -388,8 +387,8 @@ TYPED_TEST(BlockModes, CounterCarriesAndWraps) {
 // Misuse before Init and after Burn: every operation raises, writes nothing and leaves
 // both vectors as Burn left them. A size of 0 is no exception.
 TYPED_TEST(BlockModes, UnkeyedObjectRaisesAndChangesNothing) {
-  constexpr std::size_t B = TestFixture::B;
-  using Cipher = typename TestFixture::Cipher;
+  constexpr std::size_t B = TestFixture::kBlock;
+  using Cipher = typename TestFixture::CipherType;
   using Op = std::function<void(Cipher&, const char* in, char* out)>;
   std::vector<std::pair<std::string, Op>> ops = {
       {"SetIV", [](Cipher& c, const char* in, char*) { c.SetIV(in); }},
@@ -445,9 +444,9 @@ TYPED_TEST(BlockModes, UnkeyedObjectRaisesAndChangesNothing) {
 }
 
 TYPED_TEST(BlockModes, SizeZeroOnAKeyedObjectChangesNothing) {
-  constexpr std::size_t B = TestFixture::B;
+  constexpr std::size_t B = TestFixture::kBlock;
   const Bytes iv = this->rng.Next(B), in = this->rng.Next(B);
-  typename TestFixture::Cipher cipher;
+  typename TestFixture::CipherType cipher;
   this->Init(cipher, iv);
   for (const Mode& m : kModes) {
     RunMode(cipher, m.encrypt, this->rng.Next(B + 3));  // somewhere in mid-chain
@@ -462,8 +461,8 @@ TYPED_TEST(BlockModes, SizeZeroOnAKeyedObjectChangesNothing) {
 }
 
 TYPED_TEST(BlockModes, RejectedKeySizeLeavesTheObjectBurnt) {
-  constexpr std::size_t B = TestFixture::B;
-  using Cipher = typename TestFixture::Cipher;
+  constexpr std::size_t B = TestFixture::kBlock;
+  using Cipher = typename TestFixture::CipherType;
   const Bytes longKey = this->rng.Next(64);
   for (std::uint32_t bits : {0u, 130u, TypeParam::kKeyBits + 4}) {
     SCOPED_TRACE(std::to_string(bits) + " bits");
@@ -538,7 +537,7 @@ TEST_P(ModeVectors, EncryptAndDecrypt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sp800_38A, ModeVectors, testing::ValuesIn(kSp800),
-                         [](const auto& info) { return std::string(info.param.section); });
+                         [](const auto& row) { return std::string(row.param.section); });
 
 Bytes OpenSslEncrypt(const Mode& m, const Bytes& key, const Bytes& iv, const Bytes& plain) {
   return m.mode == cmCBC ? OpenSslCbcWithTail(key, iv, plain) : OpenSslCipher(m.openssl, key, iv, plain, true);
@@ -647,38 +646,6 @@ TEST(BlockCipherStrings, ConsecutiveStringsFormOneCfbStream) {
   TMC_rijndael outOfOrder;
   outOfOrder.Init(key.data(), 256, iv.data());
   EXPECT_NE(ToHex(outOfOrder.DecryptString(b)), ToHex(second));
-}
-
-// ---- The whole-text format ----
-
-// A password keys AES-256 through SHA-256; the text is CBC-encrypted in one call from
-// IV = AES(zero block), its last partial block by the tail rule, and framed as Base64.
-TEST(BlockCipherWholeText, MatchesAnIndependentComputation) {
-  struct Sample {
-    const char* password;
-    Bytes text;
-  };
-  const Sample samples[] = {
-      {"", ""},
-      {"secret", "Hello"},
-      {"p\xc3\xa4sswort", "exactly 16 bytes"},
-      {"correct horse battery staple", "Zwei Zeilen\r\nmit Umlauten: \xc3\xa4\xc3\xb6\xc3\xbc und etwas mehr Text."},
-  };
-  for (const Sample& s : samples) {
-    SCOPED_TRACE(testing::Message() << "password \"" << s.password << "\", " << s.text.size() << " bytes");
-    const std::string expected = OpenSslWholeText(s.password, s.text);
-
-    TMC_rijndael aes;
-    aes.InitStr(s.password, ClassOf<TMC_sha256>());
-    Bytes work = s.text;
-    aes.EncryptCBC(work.data(), work.data(), static_cast<std::uint32_t>(work.size()));
-    EXPECT_EQ(Base64EncodeStr(work), expected);
-
-    TMC_rijndael back;
-    back.InitStr(s.password, ClassOf<TMC_sha256>());
-    back.DecryptCBC(work.data(), work.data(), static_cast<std::uint32_t>(work.size()));
-    EXPECT_EQ(ToHex(work), ToHex(s.text));
-  }
 }
 
 }  // namespace

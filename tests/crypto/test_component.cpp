@@ -47,33 +47,42 @@ TEST(Component, DestroyingAnOwnedComponentLeavesItsOwner) {
 }
 
 // Class-level answers reach the most derived class, through a class reference and
-// through an instance seen as its base.
+// through an instance it made, seen as the base; the informational properties ignore
+// writes. Ids and names are the framework's published ones, which stored settings use.
 struct ClassCase {
-  TMC_cipher* (*make)();
+  TMC_cipherclass cls;
   std::int32_t id;
   const char* algorithm;
   std::int32_t maxKeySize;
+  bool selfTest;
 };
 
 TEST(ClassReference, CipherInformationReachesTheMostDerivedClass) {
   const ClassCase cases[] = {
-      {[]() -> TMC_cipher* { return new TMC_rijndael; }, 9, "Rijndael", 256},
-      {[]() -> TMC_cipher* { return new TMC_rc4; }, 19, "RC4", 2048},
-      {[]() -> TMC_cipher* { return new TMC_cipher; }, -1, "", -1},
+      {ClassOf<TMC_rijndael>(), 9, "Rijndael", 256, true},
+      {ClassOf<TMC_rc4>(), 19, "RC4", 2048, true},
+      {ClassOf<TMC_cipher>(), -1, "", -1, false},
   };
   for (const ClassCase& c : cases) {
-    std::unique_ptr<TMC_cipher> cipher(c.make());
+    SCOPED_TRACE(c.algorithm);
+    EXPECT_EQ(c.cls->GetId(), c.id);
+    EXPECT_EQ(c.cls->GetAlgorithm(), c.algorithm);
+    EXPECT_EQ(c.cls->GetMaxKeySize(), c.maxKeySize);
+    EXPECT_EQ(c.cls->SelfTest(), c.selfTest);
+
+    TComponent owner;
+    TMC_cipher* cipher = c.cls->Create(&owner);
+    EXPECT_EQ(cipher->Owner(), &owner);
+    EXPECT_EQ(cipher->ClassType(), c.cls);
     EXPECT_EQ(cipher->Id(), c.id);
     EXPECT_EQ(cipher->Algorithm(), c.algorithm);
     EXPECT_EQ(cipher->MaxKeySize(), c.maxKeySize);
-    // Informational properties ignore writes.
     cipher->SetId(99);
     cipher->SetAlgorithm("x");
     cipher->SetMaxKeySize(1);
     EXPECT_EQ(cipher->Id(), c.id);
     EXPECT_EQ(cipher->Algorithm(), c.algorithm);
     EXPECT_EQ(cipher->MaxKeySize(), c.maxKeySize);
-    EXPECT_EQ(cipher->ClassType()->GetId(), c.id);
   }
 }
 

@@ -179,7 +179,7 @@ class AccessibilityTest : public QObject {
     t->setSelection(0, 3, inThird);
     QCOMPARE(t->selectionCount(), 1);
     t->selection(0, &start, &end);
-    QCOMPARE(QPair(start, end), QPair(3, inThird));
+    QCOMPARE(std::pair(start, end), std::pair(3, inThird));
     QCOMPARE(memo->textCursor().selectedText().remove(QChar::ParagraphSeparator), text.mid(3, inThird - 3).remove(u'\n'));
     t->removeSelection(0);
     QCOMPARE(t->selectionCount(), 0);

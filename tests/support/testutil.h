@@ -43,7 +43,7 @@ void InPieces(TestRng& rng, const Bytes& data, std::uint32_t maxPiece, Feed feed
 // stream helpers. MaxRead caps what one Read returns, to model short reads.
 class MemoryStream : public TStream {
  public:
-  explicit MemoryStream(Bytes data = {}) : data(std::move(data)) {}
+  explicit MemoryStream(Bytes bytes = {}) : data(std::move(bytes)) {}
   std::int32_t Read(void* buffer, std::int32_t count) override;
   std::int32_t Write(const void* buffer, std::int32_t count) override;
 

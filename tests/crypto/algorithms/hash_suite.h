@@ -82,14 +82,14 @@ inline void ExpectHashNotInitialized(const std::function<void()>& call) {
 template <class Traits>
 class HashAlgorithmTest : public testing::Test {
  protected:
-  using Hash = typename Traits::Hash;
+  using HashType = typename Traits::Hash;
   static Bytes Reference(const Bytes& message) { return OpenSslDigest(Traits::kOpenSslName, message); }
 };
 
 TYPED_TEST_SUITE_P(HashAlgorithmTest);
 
 TYPED_TEST_P(HashAlgorithmTest, KnownAnswers) {
-  using Hash = typename TestFixture::Hash;
+  using Hash = typename TestFixture::HashType;
   constexpr std::size_t kDigestBytes = TypeParam::kHashSize / 8;
   for (const HashVector& v : TypeParam::kVectors) {
     SCOPED_TRACE(v.name);
@@ -107,7 +107,7 @@ TYPED_TEST_P(HashAlgorithmTest, KnownAnswers) {
 }
 
 TYPED_TEST_P(HashAlgorithmTest, ClassInformationAndSelfTest) {
-  using Hash = typename TestFixture::Hash;
+  using Hash = typename TestFixture::HashType;
   const TMC_hashclass cls = ClassOf<Hash>();
   EXPECT_EQ(cls->GetId(), TypeParam::kId);
   EXPECT_EQ(cls->GetAlgorithm(), TypeParam::kAlgorithm);
@@ -126,7 +126,7 @@ TYPED_TEST_P(HashAlgorithmTest, ClassInformationAndSelfTest) {
 }
 
 TYPED_TEST_P(HashAlgorithmTest, RandomMessagesInRandomPiecesMatchOpenSsl) {
-  using Hash = typename TestFixture::Hash;
+  using Hash = typename TestFixture::HashType;
   TestRng rng;
   Hash h;  // one instance for all messages: Init after Final must start clean
   auto check = [&](std::size_t length) {
@@ -145,7 +145,7 @@ TYPED_TEST_P(HashAlgorithmTest, RandomMessagesInRandomPiecesMatchOpenSsl) {
 }
 
 TYPED_TEST_P(HashAlgorithmTest, SplitAtEveryPointMatchesOneCall) {
-  using Hash = typename TestFixture::Hash;
+  using Hash = typename TestFixture::HashType;
   const Bytes message = TestRng().Next(130);
   const Bytes whole = DigestOf<Hash>(message);
   EXPECT_EQ(ToHex(whole), ToHex(TestFixture::Reference(message)));
@@ -164,7 +164,7 @@ TYPED_TEST_P(HashAlgorithmTest, PaddingEdges) {
   for (std::uint32_t length : {55u, 56u, 63u, 64u, 65u, 119u, 120u, 128u}) {
     SCOPED_TRACE(length);
     const Bytes message = TestRng(length).Next(length);
-    Exposed<typename TestFixture::Hash> h;
+    Exposed<typename TestFixture::HashType> h;
     h.Init();
     h.Update(message.data(), length);
     EXPECT_EQ(h.BlockFill, length % 64);
@@ -186,7 +186,7 @@ TYPED_TEST_P(HashAlgorithmTest, BitCountCarriesIntoHighWord) {
   };
   const Bytes message(64, 'x');
   for (const Case& c : kCases) {
-    Exposed<typename TestFixture::Hash> h;
+    Exposed<typename TestFixture::HashType> h;
     h.Init();
     h.BitCountHigh = c.high;
     h.BitCountLow = c.low;
@@ -197,7 +197,7 @@ TYPED_TEST_P(HashAlgorithmTest, BitCountCarriesIntoHighWord) {
 }
 
 TYPED_TEST_P(HashAlgorithmTest, UnusableUntilInitAndWipedAfterFinalOrBurn) {
-  using Probe = Exposed<typename TestFixture::Hash>;
+  using Probe = Exposed<typename TestFixture::HashType>;
   const Bytes message = TestRng().Next(100);
   struct State {
     const char* name;
@@ -224,7 +224,7 @@ TYPED_TEST_P(HashAlgorithmTest, UnusableUntilInitAndWipedAfterFinalOrBurn) {
 }
 
 TYPED_TEST_P(HashAlgorithmTest, InitDiscardsMessageInProgress) {
-  using Hash = typename TestFixture::Hash;
+  using Hash = typename TestFixture::HashType;
   // 70 bytes: one compressed block plus six waiting, so state, count and buffer all
   // carry traces of the discarded message.
   const Bytes discarded = TestRng().Next(70);
@@ -239,7 +239,7 @@ TYPED_TEST_P(HashAlgorithmTest, InitDiscardsMessageInProgress) {
 TYPED_TEST_P(HashAlgorithmTest, DestroyingInitialisedHashWipesItsState) {
   // The base destructor cannot reach the algorithm's Burn, so each algorithm must burn
   // in its own. Destroy one in storage the test keeps, then look at what is left there.
-  using Probe = Exposed<typename TestFixture::Hash>;
+  using Probe = Exposed<typename TestFixture::HashType>;
   alignas(Probe) unsigned char storage[sizeof(Probe)];
   auto* h = new (storage) Probe;
   h->Init();

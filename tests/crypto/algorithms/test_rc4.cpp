@@ -161,14 +161,6 @@ TEST(Rc4, LifeCycle) {
   EXPECT_THROW(rc4.EncryptString(""), EMC_cipher);  // Encrypt runs even for no bytes
 }
 
-TEST(Rc4, ClassInformationAndSelfTest) {
-  TMC_cipherclass cls = ClassOf<TMC_rc4>();
-  EXPECT_EQ(cls->GetId(), 19);
-  EXPECT_EQ(cls->GetAlgorithm(), "RC4");
-  EXPECT_EQ(cls->GetMaxKeySize(), 2048);
-  EXPECT_TRUE(cls->SelfTest());
-}
-
 TEST(Rc4, PassphraseKeyIsTheSha1Digest) {
   const Bytes passphrase = "correct horse";
   TMC_rc4 rc4;

@@ -85,7 +85,7 @@ TEST_P(RijndaelKnownAnswer, EncryptsAndDecryptsBetweenBuffersAndInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fips197, RijndaelKnownAnswer, testing::ValuesIn(kFips197),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Rijndael, SelfTestPasses) {
   EXPECT_TRUE(TMC_rijndael::SelfTest());
@@ -157,7 +157,7 @@ TEST_P(RijndaelShortKeys, ActAsTheNextAesKeyWithZeroBytesAppended) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bits, RijndaelShortKeys, testing::ValuesIn(kShortKeys),
-                         [](const auto& info) { return std::to_string(info.param.bits); });
+                         [](const auto& row) { return std::to_string(row.param.bits); });
 
 // ---- Constant tables ----
 
@@ -222,25 +222,13 @@ TEST(RijndaelTables, FollowFromTheFieldArithmetic) {
 
 // ---- Class information ----
 
-TEST(Rijndael, ClassInformationAndIgnoredWrites) {
-  const TMC_cipherclass cls = ClassOf<TMC_rijndael>();
-  EXPECT_EQ(cls->GetId(), 9);
-  EXPECT_EQ(cls->GetAlgorithm(), "Rijndael");
-  EXPECT_EQ(cls->GetMaxKeySize(), 256);
+// The id, name and key size are in the class table (test_component.cpp); the block
+// size is the block cipher's own, and reads the same through the base.
+TEST(Rijndael, BlockSizeIgnoresWritesAndTheModeStartsAsCbc) {
   EXPECT_EQ(TMC_rijndael::GetBlockSize(), 128);
-
-  std::unique_ptr<TMC_cipher> made(cls->Create(nullptr));
-  auto* aes = dynamic_cast<TMC_rijndael*>(made.get());
-  ASSERT_NE(aes, nullptr);
-  TMC_blockcipher& base = *aes;
-  base.SetId(1);
-  base.SetAlgorithm("other");
-  base.SetMaxKeySize(8);
+  TMC_rijndael aes;
+  TMC_blockcipher& base = aes;
   base.SetBlockSize(64);
-  EXPECT_EQ(base.ClassType(), cls);
-  EXPECT_EQ(base.Id(), 9);
-  EXPECT_EQ(base.Algorithm(), "Rijndael");
-  EXPECT_EQ(base.MaxKeySize(), 256);
   EXPECT_EQ(base.BlockSize(), 128);
   EXPECT_EQ(base.CipherMode, cmCBC);
 }
