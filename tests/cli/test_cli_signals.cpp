@@ -147,9 +147,9 @@ INSTANTIATE_TEST_SUITE_P(LargeInput, PipelineSignalTest,
                          ::testing::Values(SignalCase{SIGINT, true}, SignalCase{SIGTERM, true},
                                            SignalCase{SIGPIPE, true}, SignalCase{SIGINT, false},
                                            SignalCase{SIGTERM, false}, SignalCase{SIGPIPE, false}),
-                         [](const auto& info) {
-                           return std::string(info.param.encrypting ? "Encrypt_" : "Decrypt_") +
-                                  sigabbrev_np(info.param.number);
+                         [](const auto& row) {
+                           return std::string(row.param.encrypting ? "Encrypt_" : "Decrypt_") +
+                                  sigabbrev_np(row.param.number);
                          });
 
 }  // namespace
