@@ -100,30 +100,10 @@ std::vector<std::string> WithPassword(std::vector<std::string> args) {
 
 class CliTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/memocrypt-cli-test.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-
-  std::string Read(const std::string& name) const {
-    std::ifstream f(Path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-  }
-
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::string Path(const std::string& name) const { return folder_.Path(name); }
+  void Write(const std::string& name, const std::string& bytes) const { folder_.Write(name, bytes); }
+  std::string Read(const std::string& name) const { return folder_.Read(name); }
+  std::vector<std::string> Files() const { return folder_.Files(); }
 
   static ProcessResult Cli(std::vector<std::string> args, std::string input = {},
                            const std::string& password = kPassword) {
@@ -134,7 +114,7 @@ class CliTest : public ::testing::Test {
     return RunCli(launch);
   }
 
-  fs::path dir_;
+  TempFolder folder_;
 };
 
 // ---- the formats, through pipes and through files ----

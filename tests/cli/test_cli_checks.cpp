@@ -63,21 +63,9 @@ std::string ToCp949(const std::string& utf8) {
 
 class CliChecks : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/memocrypt-cli-checks.XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  void Write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& name) const {
-    std::ifstream f(Path(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-  }
+  std::string Path(const std::string& name) const { return folder_.Path(name); }
+  void Write(const std::string& name, const std::string& bytes) const { folder_.Write(name, bytes); }
+  std::string Read(const std::string& name) const { return folder_.Read(name); }
 
   static ProcessResult Cli(std::vector<std::string> args, const std::string& input,
                            const std::string& password = kPassword) {
@@ -89,7 +77,7 @@ class CliChecks : public ::testing::Test {
     return RunCli(launch);
   }
 
-  fs::path dir_;
+  TempFolder folder_;
 };
 
 TEST_F(CliChecks, WrappedAndIndentedCipherTextsDecryptRight) {
