@@ -206,8 +206,10 @@ class LongCommandTest : public QObject {
       QVERIFY(!driver.progressSeen);
     }
     QCOMPARE(Memo("Memo2")->Lines->Count(), std::size_t{3});
-    // A shorter delay than the real one, so that the suite need not run half a second.
-    LongCommand::showAfterMs = 50;
+    // No delay at all, so that the dialog shows at the command's first step however fast
+    // the machine runs it (a delay of a few milliseconds made this depend on the load).
+    LongCommand::showAfterMs = 0;
+    LongCommand::eventsEveryMs = 0;
     Memo("Memo1")->setPlainText(QString::fromStdString(Joined(PlainLines(120000))).remove(QChar(0)));
     {
       Driver driver;
