@@ -53,6 +53,35 @@ std::string CodePointName(char32_t codePoint) {
   return name;
 }
 
+std::string_view ConvertPiece(CodePageConverter* converter, const char* data, std::size_t size, bool last,
+                              std::string& out) {
+  if (!converter) return {data, size};
+  out.clear();
+  converter->Convert(data, size, out);
+  if (last) converter->Finish(out);
+  return out;
+}
+
+std::string SecretToCodePage(CodePageConverter& converter, std::string_view secret) {
+  std::string out;
+  // Room for the longest conversion and a stateful target's closing bytes up front:
+  // a buffer that grew would leave a freed copy of the secret.
+  out.reserve(4 * secret.size() + 128);
+  converter.StartLine(1);
+  try {
+    converter.Convert(secret.data(), secret.size(), out);
+    converter.Finish(out);
+  } catch (const CodePageError& e) {
+    Wipe(out);
+    converter.StartLine(1);
+    throw CodePageError(e.kind, 0, 0,
+                        e.kind == CodePageError::Kind::Unrepresentable
+                            ? "the secret holds a character that " + converter.To() + " cannot represent"
+                            : "the secret is not valid " + converter.From());
+  }
+  return out;
+}
+
 CodePageConverter::CodePageConverter(const std::string& from, const std::string& to)
     : from_(from), to_(to), fromUtf8_(IsUtf8Name(from)) {
   const iconv_t cd = iconv_open(to.c_str(), from.c_str());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // The conversion cannot go on. Line counts LF bytes of the input from the line given
 // to StartLine (1 at first), so that a caller can point at the place; CodePoint is
@@ -57,6 +58,17 @@ class CodePageConverter {
   std::string pending_;  // the start of a character cut at the end of a piece
   std::uint64_t line_ = 1;
 };
+
+// A piece of a text as the next step takes it: converted into out (emptied first) when
+// there is a converter, and finished when it is the text's last piece; otherwise the
+// piece as it stands.
+std::string_view ConvertPiece(CodePageConverter* converter, const char* data, std::size_t size, bool last,
+                              std::string& out);
+
+// A secret (a password) whole in the converter's target code page, for a key that is
+// made from its bytes there. Nothing of it is left behind in freed memory, and a
+// failure throws a CodePageError that names neither a character nor a line of it.
+std::string SecretToCodePage(CodePageConverter& converter, std::string_view secret);
 
 // "U+1F600": how messages name a character.
 std::string CodePointName(char32_t codePoint);

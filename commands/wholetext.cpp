@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <utility>
 
 #include "mcbase64.h"
 #include "mcrijndael.h"
@@ -74,8 +76,15 @@ std::string DecryptWholeText(TMC_rijndael& cipher, const std::string& cipherText
 
 // ---- encryption ----
 
+WholeTextEncryptor::WholeTextEncryptor(const std::string& password)
+    : WholeTextEncryptor(std::make_unique<TMC_rijndael>(), nullptr, password) {}
+
 WholeTextEncryptor::WholeTextEncryptor(TMC_rijndael& cipher, const std::string& password)
-    : cipher_(cipher), cipherBytes_(kPiece, '\0') {
+    : WholeTextEncryptor(nullptr, &cipher, password) {}
+
+WholeTextEncryptor::WholeTextEncryptor(std::unique_ptr<TMC_rijndael> owned, TMC_rijndael* given,
+                                       const std::string& password)
+    : owned_(std::move(owned)), cipher_(given ? *given : *owned_), cipherBytes_(kPiece, '\0') {
   cipher_.InitStr(password, ClassOf<TMC_sha256>());
 }
 
@@ -94,6 +103,14 @@ void WholeTextEncryptor::Emit(const char* plain, std::size_t size, std::string& 
   AppendBase64(cipherBytes_.data(), size, out);
 }
 
+void WholeTextEncryptor::EncryptInPlace(char* data, std::size_t size) {
+  if (!pending_.empty()) throw std::logic_error("WholeTextEncryptor: EncryptInPlace after a partial Update");
+  // The chain goes on between calls, so a long piece is taken in steps the cipher's
+  // 32-bit count can hold.
+  for (; size > kPiece; data += kPiece, size -= kPiece) cipher_.EncryptCBC(data, data, kPiece);
+  cipher_.EncryptCBC(data, data, static_cast<std::uint32_t>(size));
+}
+
 void WholeTextEncryptor::Final(std::string& out) {
   cipher_.EncryptCBC(pending_.data(), pending_.data(), static_cast<std::uint32_t>(pending_.size()));
   AppendBase64(pending_.data(), pending_.size(), out);
@@ -103,8 +120,15 @@ void WholeTextEncryptor::Final(std::string& out) {
 
 // ---- decryption ----
 
+WholeTextDecryptor::WholeTextDecryptor(const std::string& password, Base64Reading reading)
+    : WholeTextDecryptor(std::make_unique<TMC_rijndael>(), nullptr, password, reading) {}
+
 WholeTextDecryptor::WholeTextDecryptor(TMC_rijndael& cipher, const std::string& password, Base64Reading reading)
-    : cipher_(cipher), reading_(reading) {
+    : WholeTextDecryptor(nullptr, &cipher, password, reading) {}
+
+WholeTextDecryptor::WholeTextDecryptor(std::unique_ptr<TMC_rijndael> owned, TMC_rijndael* given,
+                                       const std::string& password, Base64Reading reading)
+    : owned_(std::move(owned)), cipher_(given ? *given : *owned_), reading_(reading) {
   cipher_.InitStr(password, ClassOf<TMC_sha256>());
 }
 

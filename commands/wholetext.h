@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "base64reader.h"
@@ -28,9 +29,11 @@ inline std::string DecryptWholeText(TMC_rijndael& cipher, const std::string& cip
 }
 
 // Streaming forms: the same bytes as the one-shot commands for any split of the input,
-// with a bounded buffer and no 32-bit count in the way of large inputs.
+// with a bounded buffer and no 32-bit count in the way of large inputs. Each either
+// keys a cipher it is given (the window's component) or owns one of its own.
 class WholeTextEncryptor {
  public:
+  explicit WholeTextEncryptor(const std::string& password);
   WholeTextEncryptor(TMC_rijndael& cipher, const std::string& password);
   ~WholeTextEncryptor();
   WholeTextEncryptor(const WholeTextEncryptor&) = delete;
@@ -41,10 +44,18 @@ class WholeTextEncryptor {
   // Appends the rest, with the partial last block and the Base64 padding; burns the cipher.
   void Final(std::string& out);
 
+  // For a caller that encodes the Base64 itself, away from the chain: encrypts size
+  // plain bytes where they lie, continuing the chain. Every piece but the last must be
+  // whole units of 48 bytes, and Update must not have been used. The cipher is burnt
+  // when the encryptor goes.
+  void EncryptInPlace(char* data, std::size_t size);
+
  private:
+  WholeTextEncryptor(std::unique_ptr<TMC_rijndael> owned, TMC_rijndael* given, const std::string& password);
   // Encrypts size plain bytes, a multiple of 48, and appends their Base64 text.
   void Emit(const char* plain, std::size_t size, std::string& out);
 
+  std::unique_ptr<TMC_rijndael> owned_;  // null when the cipher was given
   TMC_rijndael& cipher_;
   std::string pending_;      // plain bytes short of a whole unit of 48
   std::string cipherBytes_;  // room for one piece of cipher bytes
@@ -52,6 +63,7 @@ class WholeTextEncryptor {
 
 class WholeTextDecryptor {
  public:
+  explicit WholeTextDecryptor(const std::string& password, Base64Reading reading = Base64Reading::Lenient);
   WholeTextDecryptor(TMC_rijndael& cipher, const std::string& password,
                      Base64Reading reading = Base64Reading::Lenient);
   ~WholeTextDecryptor();
@@ -69,6 +81,8 @@ class WholeTextDecryptor {
   void Final(std::string& out);
 
  private:
+  WholeTextDecryptor(std::unique_ptr<TMC_rijndael> owned, TMC_rijndael* given, const std::string& password,
+                     Base64Reading reading);
   // Lenient reading: a whole-text cipher text is one line, so CR and LF can only be a
   // wrapping (a mail program's) and are left out; everything else goes to Feed.
   void FeedUnbroken(const char* text, std::size_t size, std::string& out);
@@ -77,6 +91,7 @@ class WholeTextDecryptor {
   // Decodes size characters, whole groups of four, and appends what can be decrypted.
   void Decode(const char* text, std::size_t size, std::string& out);
 
+  std::unique_ptr<TMC_rijndael> owned_;  // null when the cipher was given
   TMC_rijndael& cipher_;
   std::string text_;   // Base64 characters short of a whole group of four
   std::string bytes_;  // cipher bytes short of a whole block

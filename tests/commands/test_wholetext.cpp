@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <vector>
+
+#include "mcbase64.h"
 
 #include "mcrijndael.h"
 #include "testutil.h"
@@ -135,6 +139,41 @@ TEST(WholeText, StreamingEqualsOneShotForAnySplit) {
     ASSERT_EQ(back, text) << n;
     EXPECT_FALSE(cipher.Initialized());
   }
+}
+
+// An encryptor or decryptor with a cipher of its own gives the same bytes, and
+// EncryptInPlace (the command-line tool's pipeline) continues the chain across pieces,
+// also across one longer than the cipher takes in a single call.
+TEST(WholeText, OwnCipherAndInPlacePiecesGiveTheOneShotBytes) {
+  TestRng rng(5);
+  TMC_rijndael reference;
+  for (std::size_t n : {0u, 1u, 48u, 100u, 200000u}) {
+    const Bytes text = rng.Next(n);
+    const std::string expected = EncryptWholeText(reference, text, "pw");
+
+    Bytes bytes = text;
+    {
+      WholeTextEncryptor encryptor("pw");
+      const std::size_t first = std::min<std::size_t>(n / 48 * 48, 48 * 3000);
+      encryptor.EncryptInPlace(bytes.data(), first);
+      encryptor.EncryptInPlace(bytes.data() + first, n - first);
+    }
+    ASSERT_EQ(Base64EncodeStr(bytes), expected) << n;
+
+    Bytes back;
+    {
+      WholeTextDecryptor decryptor("pw", Base64Reading::Strict);
+      decryptor.Update(expected.data(), expected.size(), back);
+      decryptor.Final(back);
+    }
+    ASSERT_EQ(back, text) << n;
+  }
+  // Bytes waiting in the encryptor would be skipped by the chain.
+  WholeTextEncryptor encryptor("pw");
+  std::string out;
+  encryptor.Update("x", 1, out);
+  char piece[48] = {};
+  EXPECT_THROW(encryptor.EncryptInPlace(piece, sizeof piece), std::logic_error);
 }
 
 // With progress the input goes through in pieces of a mebibyte: the bytes stay OpenSSL's,
