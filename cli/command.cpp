@@ -47,10 +47,8 @@ void ConvertPassword(std::string& password, const std::string& encoding) {
   CodePageConverter converter(kTerminalEncoding, encoding);
   std::string converted;
   try {
-    converter.Convert(password.data(), password.size(), converted);
-    converter.Finish(converted);
+    converted = SecretToCodePage(converter, password);
   } catch (const CodePageError& e) {
-    Wipe(converted);
     throw Failure(e.kind == CodePageError::Kind::Unrepresentable
                       ? "the password holds a character that " + encoding + " cannot represent"
                       : "the password is not valid UTF-8");

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 class Input;
 
@@ -34,7 +35,7 @@ class Output {
   Output& operator=(const Output&) = delete;
 
   void Write(const char* data, std::size_t size);
-  void Write(const std::string& s) { Write(s.data(), s.size()); }
+  void Write(std::string_view s) { Write(s.data(), s.size()); }
   // Writes what is buffered now (a filter, before it waits for more input).
   void Flush();
   // Writes what is buffered and puts the file in place.

@@ -30,9 +30,11 @@ void DecryptWholeTextStream(Streams& streams, const std::string& password);
 void EncryptLinesStream(Streams& streams, const std::string& password);
 void DecryptLinesStream(Streams& streams, const std::string& password);
 
-// The message for a conversion that failed on the plain text; it names the line and,
-// when decrypting, that the password may be wrong.
-Failure PlainTextFailure(const CodePageError& error, const Streams& streams, bool encrypting, bool lines);
+enum class Command { EncryptWholeText, DecryptWholeText, EncryptLines, DecryptLines };
+
+// The message for a conversion that failed on the plain text in the command; it names
+// the line and, when decrypting, that the password may be wrong.
+Failure PlainTextFailure(const CodePageError& error, const Streams& streams, Command command);
 // The message for decrypted bytes that are not text, with the hint when they are
 // text in CP949.
 Failure NotTextFailure(const TextCheck& check, const Streams& streams);

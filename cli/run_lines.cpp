@@ -39,19 +39,11 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
   LineReader::Piece piece;
   try {
     while (reader.Next(piece)) {
-      const char* data = piece.data;
-      std::size_t size = piece.size;
-      if (s.plainText) {
-        converted.clear();
-        s.plainText->Convert(data, size, converted);
-        if (piece.lineEnds) s.plainText->Finish(converted);
-        data = converted.data();
-        size = converted.size();
-      }
-      if (size > 0) {
+      const std::string_view plain = ConvertPiece(s.plainText, piece.data, piece.size, piece.lineEnds, converted);
+      if (!plain.empty()) {
         if (!started) cipher.BeginLine();
         started = true;
-        cipher.EncryptPiece(data, size, text);
+        cipher.EncryptPiece(plain.data(), plain.size(), text);
       }
       if (piece.lineEnds) {
         if (started) {
@@ -66,7 +58,7 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
       text.clear();
     }
   } catch (const CodePageError& e) {
-    throw PlainTextFailure(e, s, true, true);
+    throw PlainTextFailure(e, s, Command::EncryptLines);
   }
 }
 
@@ -103,14 +95,7 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
         if (piece.lineEnds) check->Finish();
         if (!check->Ok()) throw NotTextFailure(*check, s);
       }
-      if (s.plainText) {
-        converted.clear();
-        s.plainText->Convert(plain.data(), plain.size(), converted);
-        if (piece.lineEnds) s.plainText->Finish(converted);
-        s.output.Write(converted);
-      } else {
-        s.output.Write(plain);
-      }
+      s.output.Write(ConvertPiece(s.plainText, plain.data(), plain.size(), piece.lineEnds, converted));
       if (piece.lineEnds) {
         s.output.Write("\n", 1);
         ++line;
@@ -118,7 +103,7 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
       }
     }
   } catch (const CodePageError& e) {
-    throw PlainTextFailure(e, s, false, true);
+    throw PlainTextFailure(e, s, Command::DecryptLines);
   } catch (const Base64Error& e) {
     throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
   }

@@ -8,8 +8,6 @@
 #include "failure.h"
 #include "input.h"
 #include "mcbase64.h"
-#include "mcrijndael.h"
-#include "mcsha256.h"
 #include "output.h"
 #include "pipeline.h"
 #include "progress.h"
@@ -46,17 +44,12 @@ PipelineStages ReadingStage(Streams& s) {
 // the Base64 and the writing on the other (pipeline.h). The cipher text is that of
 // WholeTextEncryptor: the same chain over pieces that are whole units of 48 bytes.
 void EncryptPipelined(Streams& s, const std::string& password) {
-  TMC_rijndael cipher;
-  cipher.InitStr(password, ClassOf<TMC_sha256>());
-  struct BurnOnExit {
-    TMC_rijndael& c;
-    ~BurnOnExit() { c.Burn(); }
-  } burn{cipher};
+  WholeTextEncryptor encryptor(password);
   // Not zeroed: its pages are touched only as far as the output goes.
   const auto text = std::make_unique_for_overwrite<char[]>(4 * kEncryptPiece / 3 + 1);
   PipelineStages stages = ReadingStage(s);
   stages.work = [&](char* data, std::size_t& size, bool) {
-    cipher.EncryptCBC(data, data, static_cast<std::uint32_t>(size));
+    encryptor.EncryptInPlace(data, size);
   };
   stages.write = [&](const char* data, std::size_t size, bool last) {
     std::size_t n = Base64EncodeBuffer(reinterpret_cast<const std::uint8_t*>(data),
@@ -79,11 +72,10 @@ constexpr std::size_t kDecryptPieces = 1;
 // decryption, then the check that the result is text and the writing. A piece is
 // checked before any of it is written: a wrong password writes nothing.
 void DecryptInPieces(Streams& s, const std::string& password) {
-  TMC_rijndael cipher;
   // Strict reading runs here, in front of the decryptor, so that the pieces of a long
   // line go to it as they lie, without a copy (StrictBase64Reader::Pass); it is the
   // decryptor's own strict reading in two steps.
-  WholeTextDecryptor decryptor(cipher, password, Base64Reading::Lenient);
+  WholeTextDecryptor decryptor(password, Base64Reading::Lenient);
   StrictBase64Reader reader;
   std::string clean;
   auto feed = [&](const char* text, std::size_t size, std::string& out) {
@@ -160,30 +152,23 @@ void DecryptInPieces(Streams& s, const std::string& password) {
 void EncryptWholeTextStream(Streams& s, const std::string& password) {
   // Text in another code page is converted on the way, piece by piece in one thread.
   if (!s.plainText) return EncryptPipelined(s, password);
-  TMC_rijndael cipher;
-  WholeTextEncryptor encryptor(cipher, password);
+  WholeTextEncryptor encryptor(password);
   std::string plain, converted, text;
   WipeOnExit wipePlain(plain), wipeConverted(converted);
   plain.resize(kReadSize);
-  if (s.plainText) converted.reserve(4 * kReadSize);  // never grown: no freed copy is left
+  converted.reserve(4 * kReadSize);  // never grown: no freed copy is left
   try {
     for (;;) {
       const std::size_t n = s.input.Read(plain.data(), plain.size());
       s.progress.Advance(n);
+      const std::string_view piece = ConvertPiece(s.plainText, plain.data(), n, n == 0, converted);
       text.clear();
-      if (s.plainText) {
-        converted.clear();
-        if (n > 0) s.plainText->Convert(plain.data(), n, converted);
-        else s.plainText->Finish(converted);
-        encryptor.Update(converted.data(), converted.size(), text);
-      } else {
-        encryptor.Update(plain.data(), n, text);
-      }
+      encryptor.Update(piece.data(), piece.size(), text);
       s.output.Write(text);
       if (n == 0) break;
     }
   } catch (const CodePageError& e) {
-    throw PlainTextFailure(e, s, true, false);
+    throw PlainTextFailure(e, s, Command::EncryptWholeText);
   }
   text.clear();
   encryptor.Final(text);
@@ -193,8 +178,7 @@ void EncryptWholeTextStream(Streams& s, const std::string& password) {
 
 void DecryptWholeTextStream(Streams& s, const std::string& password) {
   if (!s.plainText) return DecryptInPieces(s, password);
-  TMC_rijndael cipher;
-  WholeTextDecryptor decryptor(cipher, password, s.lenient ? Base64Reading::Lenient : Base64Reading::Strict);
+  WholeTextDecryptor decryptor(password, s.lenient ? Base64Reading::Lenient : Base64Reading::Strict);
   std::unique_ptr<TextCheck> check;
   if (!s.binary) check = std::make_unique<TextCheck>(DecryptedCodePage(s));
   // The last two bytes are held back until the end of the input: one LF or CR LF that
@@ -207,7 +191,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
   // Room for the largest piece up front: a buffer that grew would leave a freed copy
   // of plain text behind. A code page's text grows at most fourfold in UTF-8.
   plain.reserve(kReadSize + kHold);
-  if (s.plainText) converted.reserve(4 * (kReadSize + kHold));
+  converted.reserve(4 * (kReadSize + kHold));
 
   auto emit = [&](const char* data, std::size_t size, bool last) {
     plain.clear();
@@ -219,14 +203,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
       if (last) check->Finish();
       if (!check->Ok()) throw NotTextFailure(*check, s);
     }
-    if (!s.plainText) {
-      s.output.Write(plain);
-      return;
-    }
-    converted.clear();
-    s.plainText->Convert(plain.data(), plain.size(), converted);
-    if (last) s.plainText->Finish(converted);
-    s.output.Write(converted);
+    s.output.Write(ConvertPiece(s.plainText, plain.data(), plain.size(), last, converted));
   };
 
   try {
@@ -246,7 +223,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
     }
     emit(text.data(), held, true);
   } catch (const CodePageError& e) {
-    throw PlainTextFailure(e, s, false, false);
+    throw PlainTextFailure(e, s, Command::DecryptWholeText);
   } catch (const Base64Error& e) {
     throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
   }
