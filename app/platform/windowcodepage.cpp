@@ -117,18 +117,27 @@ std::string ToBytes(const QString& text, const char* secret) {
   CheckSurrogates(text, secret);
   QByteArray utf8 = text.toUtf8();
   WipeOnExit wipeUtf8(utf8);
+  const std::string_view bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
   State& state = Current();
-  if (state.utf8) return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  if (state.utf8) return std::string(bytes);
+  if (secret) {
+    try {
+      return SecretToCodePage(*state.encoder, bytes);
+    } catch (const CodePageError& e) {
+      if (e.kind == CodePageError::Kind::Unrepresentable) Unrepresentable(0, secret);
+      // Not expected from UTF-8 input.
+      throw Exception(std::string(secret) + " cannot be converted to the code page " + state.name);
+    }
+  }
   std::string out;
   try {
     state.encoder->StartLine(1);
-    state.encoder->Convert(utf8.constData(), static_cast<std::size_t>(utf8.size()), out);
+    state.encoder->Convert(bytes.data(), bytes.size(), out);
     state.encoder->Finish(out);
   } catch (const CodePageError& e) {
-    SecureWipe(out.data(), out.size());
-    if (e.kind == CodePageError::Kind::Unrepresentable) Unrepresentable(e.codePoint, secret);
-    // Not expected from UTF-8 input; its text would point into the secret only by line.
-    throw Exception(secret ? std::string(secret) + " cannot be converted to the code page " + state.name : e.what());
+    Wipe(out);
+    if (e.kind == CodePageError::Kind::Unrepresentable) Unrepresentable(e.codePoint, nullptr);
+    throw Exception(e.what());
   }
   return out;
 }
