@@ -44,11 +44,7 @@ class ByteLimit : public QValidator {
 // of them clears the box's own, so the passphrase does not linger in the freed dialog.
 void WipeEditText(QLineEdit& edit) {
   QString shared = edit.text();
-  // Text set from a literal lives in read-only memory and was never typed: nothing to
-  // wipe there, and writing would crash. Typed text is always in a buffer of its own.
-  if (!shared.isEmpty() && std::as_const(shared).data_ptr().isMutable()) {
-    SecureWipe(const_cast<QChar*>(shared.constData()), static_cast<std::size_t>(shared.size()) * sizeof(QChar));
-  }
+  WipeShared(shared);
   edit.clear();
 }
 

@@ -9,20 +9,33 @@
 
 #include "wipe.h"
 
+// Wipes the whole block behind a Qt string: its text and the room before and after
+// it, where earlier edits of the same buffer may have left characters. Static data (a
+// literal) was never typed and is read-only: it is left alone.
+template <class DataPointer>
+void WipeAllocation(DataPointer& d) noexcept {
+  if (!d.isMutable()) return;
+  const qsizetype before = d.freeSpaceAtBegin();
+  const qsizetype units = before + d.size + d.freeSpaceAtEnd();
+  SecureWipe(d.data() - before, static_cast<std::size_t>(units) * sizeof(*d.data()));
+}
+
+// The bytes are wiped only when this string alone holds them; a shared buffer belongs
+// to someone else too, and only our share is let go.
 inline void Wipe(QByteArray& s) noexcept {
-  if (!s.isDetached()) {  // the bytes belong to someone else too: let go of our share only
-    s.clear();
-    return;
-  }
-  SecureWipe(s.data(), static_cast<std::size_t>(s.size()));
+  if (s.isDetached()) WipeAllocation(s.data_ptr());
   s.clear();
 }
 
 inline void Wipe(QString& s) noexcept {
-  if (!s.isDetached()) {
-    s.clear();
-    return;
-  }
-  SecureWipe(s.data(), static_cast<std::size_t>(s.size()) * sizeof(QChar));
+  if (s.isDetached()) WipeAllocation(s.data_ptr());
+  s.clear();
+}
+
+// Wipes a buffer that other strings share, through this one: a widget hands out its
+// own text this way, and this clears the widget's copy, which it would otherwise free
+// unwiped.
+inline void WipeShared(QString& s) noexcept {
+  WipeAllocation(s.data_ptr());
   s.clear();
 }
