@@ -56,6 +56,9 @@ void CheckSurrogates(const QString& text, const char* secret) {
 std::string DecodeReplacing(CodePageConverter& decoder, std::string_view bytes) {
   static const char kReplacement[] = "\xEF\xBF\xBD";
   std::string out;
+  // A byte gives at most three bytes of UTF-8; the converter asks for 64 bytes of room.
+  // Reserved up front: a buffer that grew would leave a freed copy of the text.
+  out.reserve(3 * bytes.size() + 64);
   std::size_t start = 0;  // first byte of the character being read
   std::size_t next = 0;
   decoder.StartLine(1);
@@ -130,6 +133,7 @@ std::string ToBytes(const QString& text, const char* secret) {
     }
   }
   std::string out;
+  out.reserve(4 * bytes.size() + 128);  // never grown: no freed copy of the text is left
   try {
     state.encoder->StartLine(1);
     state.encoder->Convert(bytes.data(), bytes.size(), out);
@@ -145,13 +149,19 @@ std::string ToBytes(const QString& text, const char* secret) {
 QString FromBytes(std::string_view bytes) {
   State& state = Current();
   if (state.utf8) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  // The text in UTF-8 on its way to the box: decrypted text, wiped once it is shown.
   std::string utf8;
+  WipeOnExit wipeUtf8(utf8);
+  utf8.reserve(4 * bytes.size() + 128);
   try {
     state.decoder->StartLine(1);
     state.decoder->Convert(bytes.data(), bytes.size(), utf8);
     state.decoder->Finish(utf8);
   } catch (const CodePageError&) {
-    utf8 = DecodeReplacing(*state.decoder, bytes);
+    Wipe(utf8);
+    std::string replaced = DecodeReplacing(*state.decoder, bytes);
+    utf8.swap(replaced);
+    Wipe(replaced);
   }
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
