@@ -206,12 +206,10 @@ void TForm1::ReadAsCp949() {
     Memo3->ShowLine(target.FirstBlock());
     check = checked.Result();
   }
-  kept_.Clear();
+  kept_.Clear();  // and so nothing more to offer
   QStringList warnings;
   AddIf(warnings, !problem.isEmpty(), problem);
-  const QString notText = NotTextWarning(check, windowcodepage::Name());
-  if (!notText.isEmpty()) warnings.prepend(notText);
-  StatusLine->Show(QStringLiteral("The decrypted text is shown as CP949, the code page from now on"), warnings);
+  ReportDecrypted(QStringLiteral("The decrypted text is shown as CP949, the code page from now on"), warnings, check);
 }
 
 void TForm1::CodePageChosen(const QString& name, const QString& problem) {
