@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include <QGuiApplication>
-
 #include "application.h"
 #include "memocryptmain.h"
 #include "startup.h"
@@ -16,7 +14,5 @@ int main(int argc, char** argv) {
   if (const auto status = RunOwnOptions(argc, argv, stdout)) return *status;
   TApplication application(argc, argv);
   OpenDisplay(application);
-  // Desktops match the window to its menu entry, installed under this id.
-  QGuiApplication::setDesktopFileName(QStringLiteral(MEMOCRYPT_APP_ID));
   return MemocryptMain();
 }

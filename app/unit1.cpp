@@ -3,6 +3,7 @@
 #include <string>
 
 #include <QCloseEvent>
+#include <QScopedValueRollback>
 #include <QTextCursor>
 
 #include "codepage.h"
@@ -45,18 +46,6 @@ qsizetype Characters(const std::string& bytes) {
     count += !text[i].isLowSurrogate() && !(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n');
   return count;
 }
-
-// Marks the window's own writes to Memo3, which keep the last decrypt's bytes.
-class Writing {
- public:
-  explicit Writing(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Writing() { flag_ = false; }
-  Writing(const Writing&) = delete;
-  Writing& operator=(const Writing&) = delete;
-
- private:
-  bool& flag_;
-};
 
 void AddIf(QStringList& warnings, bool when, const QString& warning) {
   if (when) warnings << warning;
@@ -120,10 +109,7 @@ void TForm1::Button2Click(QObject*) {
   std::string plain = DecryptWholeText(*MC_rijndael1, cipherText, password, StepsOf(command));
   WipeOnExit wipePlain(plain);
   const TextCheckResult check = CheckText(plain, windowcodepage::Name());
-  {
-    Writing writing(writing_);
-    Memo3->SetText(plain);
-  }
+  Memo3->SetText(plain);
   Memo3->ShowStart();
   const QString summary = QStringLiteral("Decrypted %1").arg(CountOf(Characters(plain), "character", "characters"));
   if (OfferCp949(check, windowcodepage::Name())) {
@@ -177,10 +163,7 @@ void TForm1::Button4Click(QObject*) {
   const int from = Memo3->document()->characterCount() - 1;
   DecryptLines(passphrase, source, checked);
   source.Release();
-  {
-    Writing writing(writing_);
-    target.Commit();
-  }
+  target.Commit();
   Memo3->ShowLine(target.FirstBlock());
   const TextCheckResult check = checked.Result();
   if (OfferCp949(check, windowcodepage::Name())) {
@@ -203,7 +186,8 @@ void TForm1::ReportDecrypted(const QString& summary, QStringList warnings, const
 void TForm1::ReadAsCp949() {
   if (kept_.Empty()) return;
   const QString problem = CodePage->Choose("CP949");
-  Writing writing(writing_);
+  // The window's own write to Memo3, which keeps the bytes it shows: not a user's edit.
+  const QScopedValueRollback<bool> writing(writing_, true);
   TextCheckResult check;
   if (kept_.whole) {
     Memo3->SetText(kept_.text);
@@ -222,12 +206,10 @@ void TForm1::ReadAsCp949() {
     Memo3->ShowLine(target.FirstBlock());
     check = checked.Result();
   }
-  kept_.Clear();
+  kept_.Clear();  // and so nothing more to offer
   QStringList warnings;
   AddIf(warnings, !problem.isEmpty(), problem);
-  const QString notText = NotTextWarning(check, windowcodepage::Name());
-  if (!notText.isEmpty()) warnings.prepend(notText);
-  StatusLine->Show(QStringLiteral("The decrypted text is shown as CP949, the code page from now on"), warnings);
+  ReportDecrypted(QStringLiteral("The decrypted text is shown as CP949, the code page from now on"), warnings, check);
 }
 
 void TForm1::CodePageChosen(const QString& name, const QString& problem) {

@@ -45,7 +45,8 @@ void TApplication::Initialize() {
     qt_ = std::make_unique<QApplication>(argc_, argv_);
     Title = ApplicationTitle(QCoreApplication::applicationFilePath());
     QApplication::setQuitOnLastWindowClosed(false);  // the main form ends the loop, see TForm
-    QApplication::setDesktopFileName(QStringLiteral("memocrypt"));
+    // Desktops match the window to its menu entry, installed under this id.
+    QApplication::setDesktopFileName(QStringLiteral(MEMOCRYPT_APP_ID));
     Q_INIT_RESOURCE(memocrypt);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.svg")));
   }

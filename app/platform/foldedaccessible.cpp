@@ -57,6 +57,13 @@ void Forward(QAccessibleEvent* event) {
   QAccessible::installUpdateHandler(&FoldedAccessible::Translate);
 }
 
+// What an event says went in at document position from (folds counted as characters),
+// read back from the box with its folds joined; the end is kept within the text.
+QString InsertedText(const FoldedTextEdit& edit, int from, const QString& inserted) {
+  const int to = std::min(from + static_cast<int>(inserted.size()), edit.document()->characterCount() - 1);
+  return edit.Span(from, to, u"\n");
+}
+
 }  // namespace
 
 void FoldedAccessible::Translate(QAccessibleEvent* event) {
@@ -82,8 +89,7 @@ void FoldedAccessible::Translate(QAccessibleEvent* event) {
     case QAccessible::TextInserted: {
       const auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
       const int from = inserted->changePosition();
-      const int to = std::min(from + static_cast<int>(inserted->textInserted().size()), edit->document()->characterCount() - 1);
-      QAccessibleTextInsertEvent joined(edit, edit->JoinedOffset(from), edit->Span(from, to, u"\n"));
+      QAccessibleTextInsertEvent joined(edit, edit->JoinedOffset(from), InsertedText(*edit, from, inserted->textInserted()));
       Forward(&joined);
       return;
     }
@@ -97,8 +103,8 @@ void FoldedAccessible::Translate(QAccessibleEvent* event) {
     case QAccessible::TextUpdated: {
       const auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
       const int from = updated->changePosition();
-      const int to = std::min(from + static_cast<int>(updated->textInserted().size()), edit->document()->characterCount() - 1);
-      QAccessibleTextUpdateEvent joined(edit, edit->JoinedOffset(from), updated->textRemoved(), edit->Span(from, to, u"\n"));
+      QAccessibleTextUpdateEvent joined(edit, edit->JoinedOffset(from), updated->textRemoved(),
+                                        InsertedText(*edit, from, updated->textInserted()));
       Forward(&joined);
       return;
     }

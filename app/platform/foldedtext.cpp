@@ -47,6 +47,33 @@ bool HasLongLine(QStringView text) {
   return false;
 }
 
+// text for one insertText: its lines cut into pieces of at most kFold characters,
+// pieces and lines separated alike, and the kind of every separator noted in breaks
+// (true for a line break).
+QString Folded(QStringView text, std::vector<bool>& breaks) {
+  QString folded;
+  folded.reserve(text.size() + text.size() / FoldedTextEdit::kFold + 1);
+  for (qsizetype start = 0;;) {
+    qsizetype end = start;
+    while (end < text.size() && !IsBreak(text[end])) ++end;
+    for (qsizetype piece = start; piece < end;) {
+      if (piece > start) {
+        folded += QChar::ParagraphSeparator;
+        breaks.push_back(false);
+      }
+      const qsizetype next = end - piece > FoldedTextEdit::kFold ? CutAt(text, piece + FoldedTextEdit::kFold) : end;
+      folded += text.sliced(piece, next - piece);
+      piece = next;
+    }
+    if (end == text.size()) break;
+    if (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ++end;
+    folded += QChar::ParagraphSeparator;
+    breaks.push_back(true);
+    start = end + 1;
+  }
+  return folded;
+}
+
 // Cuts block into pieces of kFold characters if it is longer than kRefold; returns the
 // number of blocks added after it.
 int Refold(QTextCursor& cursor, const QTextBlock& block) {
@@ -109,51 +136,13 @@ QString FoldedTextEdit::Span(int from, int to, QStringView lineBreak) const {
 }
 
 void FoldedTextEdit::InsertFolded(QTextCursor& cursor, const QString& text) {
-  // Short lines only (what the line commands append): insertText breaks lines where
-  // IsBreak does, so the text goes in as it is, without a folded copy of it.
-  if (HasLongLine(text)) {
-    InsertFolded(cursor, QStringView(text));
-    return;
-  }
-  madeOwnFolds_ = true;
-  cursor.beginEditBlock();
-  const int firstNumber = cursor.blockNumber();
-  const QTextBlockFormat own = cursor.blockFormat();
-  cursor.setBlockFormat(QTextBlockFormat());
-  cursor.insertText(text);
-  QTextCursor marker(document()->findBlockByNumber(firstNumber));
-  marker.setBlockFormat(own);
-  // The text already in the first block may be long.
-  Refold(marker, document()->findBlockByNumber(firstNumber));
-  cursor.endEditBlock();
-}
-
-void FoldedTextEdit::InsertFolded(QTextCursor& cursor, QStringView text) {
   madeOwnFolds_ = true;
   // The whole text goes in with one insertText, which is many times faster than a
-  // piece at a time: pieces and lines separated alike, and the kind of every separator
-  // noted (true for a line break).
-  QString folded;
-  folded.reserve(text.size() + text.size() / kFold + 1);
+  // piece at a time. A text without long lines (what the line commands append) goes in
+  // as it is, without a folded copy: insertText breaks lines where IsBreak does.
   std::vector<bool> breaks;
-  for (qsizetype start = 0;;) {
-    qsizetype end = start;
-    while (end < text.size() && !IsBreak(text[end])) ++end;
-    for (qsizetype piece = start; piece < end;) {
-      if (piece > start) {
-        folded += QChar::ParagraphSeparator;
-        breaks.push_back(false);
-      }
-      const qsizetype next = end - piece > kFold ? CutAt(text, piece + kFold) : end;
-      folded += text.sliced(piece, next - piece);
-      piece = next;
-    }
-    if (end == text.size()) break;
-    if (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ++end;
-    folded += QChar::ParagraphSeparator;
-    breaks.push_back(true);
-    start = end + 1;
-  }
+  const bool folds = HasLongLine(text);
+  const QString folded = folds ? Folded(text, breaks) : QString();
 
   // insertText gives every block it makes the format of the block it starts in: that
   // block takes, for the moment, the format most new blocks need, and the others are
@@ -163,7 +152,7 @@ void FoldedTextEdit::InsertFolded(QTextCursor& cursor, QStringView text) {
   const int firstNumber = cursor.blockNumber();
   const QTextBlockFormat own = cursor.blockFormat();
   cursor.setBlockFormat(mostlyFolds ? ContinuationFormat() : QTextBlockFormat());
-  cursor.insertText(folded);
+  cursor.insertText(folds ? folded : text);
   QTextBlock block = document()->findBlockByNumber(firstNumber);
   QTextCursor marker(block);
   marker.setBlockFormat(own);
@@ -173,7 +162,8 @@ void FoldedTextEdit::InsertFolded(QTextCursor& cursor, QStringView text) {
     marker.setPosition(block.position());
     marker.setBlockFormat(lineBreak ? QTextBlockFormat() : ContinuationFormat());
   }
-  // The pieces are short; the text already in the first and the last block may not be.
+  // What went in is short, but the first and the last block also hold text that was
+  // there before, so either may now be long.
   Refold(marker, cursor.block());
   if (cursor.blockNumber() != firstNumber) Refold(marker, document()->findBlockByNumber(firstNumber));
   cursor.endEditBlock();

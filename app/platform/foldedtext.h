@@ -35,9 +35,8 @@ class FoldedTextEdit : public QPlainTextEdit {
 
   // The text between two document positions with lineBreak between its lines.
   QString Span(int from, int to, QStringView lineBreak) const;
-  // Inserts text at cursor ('\n', '\r', CR LF or U+2029 break lines), folded.
-  void InsertFolded(QTextCursor& cursor, QStringView text);
-  // The same; a text without long lines goes in without a copy.
+  // Inserts text at cursor ('\n', '\r', CR LF or U+2029 break lines), folded; a text
+  // without long lines goes in without a copy.
   void InsertFolded(QTextCursor& cursor, const QString& text);
 
   // Removes cursor's selection. The block it starts in keeps its kind (a line of its own

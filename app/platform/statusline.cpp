@@ -1,6 +1,5 @@
 #include "statusline.h"
 
-#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,15 +44,10 @@ void TStatusLine::Show(const QString& summary, const QStringList& warnings) {
   DropAction();
   icon_->setVisible(warning_);
   Fit();
-  // A warning is said first, so a screen reader starts with it.
+  // A warning is said first, so a screen reader starts with it. Qt tells assistive
+  // technology of both changes itself.
   setAccessibleName(warning_ ? QStringLiteral("Warning: ") + warnings.join(QStringLiteral(". ")) : text_);
   setAccessibleDescription(text_);
-  // Qt sends no event for either itself; without one a screen reader would not know
-  // the line changed.
-  QAccessibleEvent named(this, QAccessible::NameChanged);
-  QAccessible::updateAccessibility(&named);
-  QAccessibleEvent described(this, QAccessible::DescriptionChanged);
-  QAccessible::updateAccessibility(&described);
 }
 
 void TStatusLine::OfferAction(const QString& caption, std::function<void()> action) {

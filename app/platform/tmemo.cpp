@@ -93,11 +93,6 @@ void TMemo::ShowLine(int block) {
   verticalScrollBar()->setValue(block);
 }
 
-void TMemo::CheckText() const {
-  std::string bytes = Text();
-  Wipe(bytes);
-}
-
 std::size_t TStrings::Count() const {
   return static_cast<std::size_t>(memo_.LineCount() - (memo_.LastLineEmpty() ? 1 : 0));
 }

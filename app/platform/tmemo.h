@@ -95,9 +95,6 @@ class TMemo : public FoldedTextEdit {
   // Shows text up to its first NUL byte. Writing the text the box holds does nothing,
   // so the cursor and the scroll position stay.
   void SetText(const std::string& text);
-  // Raises what Text would raise, without keeping the bytes: commands that write line
-  // by line check their source first, so a bad character changes nothing.
-  void CheckText() const;
 
   // New output in view: ShowStart scrolls to the start of the text; ShowLine scrolls
   // to the start of the line held by the given block, unless it is in view already.

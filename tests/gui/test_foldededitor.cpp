@@ -118,6 +118,23 @@ class FoldedEditorTest : public QObject, protected WindowFixture {
     QCOMPARE(memo2->toPlainText(), text);
   }
 
+  // A paste without long lines can still make one: its last line joins the piece it
+  // lands in, which typing may have grown to kRefold. That piece is cut again too.
+  void pasteLengthensPiece() {
+    const QString typed(kFold + 400, u'k');
+    memo2->setFocus();
+    Keys(memo2, typed);
+    QCOMPARE(LongestBlock(memo2), static_cast<int>(typed.size()));  // one piece: typing cuts only past kRefold
+    memo2->moveCursor(QTextCursor::Start);
+    const QString pasted = "\n" + LongLine(kFold, u'A');
+    QApplication::clipboard()->setText(pasted);
+    memo2->paste();
+    QCOMPARE(memo2->toPlainText(), pasted + typed);
+    QVERIFY(LongestBlock(memo2) <= FoldedTextEdit::kRefold);
+    memo2->undo();
+    QCOMPARE(memo2->toPlainText(), typed);
+  }
+
 
   // Korean composition through the input method: the preedit shows in the box but is
   // not its text until committed; committed syllables land at the caret, also inside a
