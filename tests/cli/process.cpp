@@ -1,6 +1,5 @@
 #include "process.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -16,6 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -162,8 +163,9 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() {
-  const std::string command = "rm -rf '" + dir_ + "'";
-  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir_.c_str());
+  std::error_code error;
+  std::filesystem::remove_all(dir_, error);
+  if (error) std::fprintf(stderr, "could not remove %s: %s\n", dir_.c_str(), error.message().c_str());
 }
 
 void TempFolder::Write(const std::string& name, const std::string& bytes) const {
@@ -177,13 +179,9 @@ std::string TempFolder::Read(const std::string& name) const {
 
 std::vector<std::string> TempFolder::Files(const std::string& sub) const {
   std::vector<std::string> names;
-  DIR* d = opendir(sub.empty() ? dir_.c_str() : Path(sub).c_str());
-  if (d == nullptr) return names;
-  while (const dirent* e = readdir(d)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  closedir(d);
+  std::error_code error;  // a folder that is not there has no files
+  for (const auto& entry : std::filesystem::directory_iterator(sub.empty() ? dir_ : Path(sub), error))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

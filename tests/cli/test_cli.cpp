@@ -2,7 +2,6 @@
 // functions, every password source, code pages, and each failure's status, message
 // and effect on the output file.
 #include <fcntl.h>
-#include <iconv.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "mcrijndael.h"
 #include "mcsha1.h"
 #include "mcsha256.h"
+#include "expected.h"
 #include "process.h"
 #include "wholetext.h"
 
@@ -28,11 +28,6 @@ namespace {
 
 const std::string kPassword = "s3cr3t-Pa55 wörd";
 const std::string kAsciiPassword = "s3cr3t-Pa55";  // the same in every code page
-
-std::string WholeText(const std::string& text, const std::string& password = kPassword) {
-  TMC_rijndael cipher;
-  return EncryptWholeText(cipher, text, password) + "\n";
-}
 
 std::string PlainOfWholeText(const std::string& cipherText, const std::string& password = kPassword) {
   TMC_rijndael cipher;
@@ -69,21 +64,6 @@ std::string NonEmptyLines(const std::string& text) {
   std::string out;
   for (const std::string& line : SplitLines(text))
     if (!line.empty()) out += line + "\n";
-  return out;
-}
-
-// The C library's iconv, independent of the tool's converter.
-std::string ToCp949(const std::string& utf8) {
-  iconv_t cd = iconv_open("CP949", "UTF-8");
-  std::string out(utf8.size() * 2 + 8, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  std::size_t inLeft = utf8.size();
-  char* o = out.data();
-  std::size_t outLeft = out.size();
-  const std::size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
-  iconv_close(cd);
-  EXPECT_NE(r, static_cast<std::size_t>(-1));
-  out.resize(out.size() - outLeft);
   return out;
 }
 
@@ -152,7 +132,7 @@ TEST_P(FormatTest, PipesMatchTheOneShotCommandsAndRoundTrip) {
 
   const ProcessResult whole = Cli(WithPassword({"encrypt"}), text);
   ASSERT_EQ(whole.status, 0) << whole.err;
-  EXPECT_EQ(whole.out, WholeText(text));
+  EXPECT_EQ(whole.out, WholeTextOutput(text, kPassword));
   const bool isText = GetParam().isText;
   const ProcessResult plain =
       Cli(WithPassword(isText ? std::vector<std::string>{"decrypt"} : std::vector<std::string>{"decrypt", "--binary"}),
@@ -182,7 +162,7 @@ TEST_P(FormatTest, FilesMatchThePipes) {
       return WithPassword(a);
     };
     ASSERT_EQ(Cli(args("encrypt", "plain", "cipher")).status, 0);
-    EXPECT_EQ(Read("cipher"), lines ? CipherLines(text) : WholeText(text));
+    EXPECT_EQ(Read("cipher"), lines ? CipherLines(text) : WholeTextOutput(text, kPassword));
     std::vector<std::string> decrypt = args("decrypt", "cipher", "back");
     if (!GetParam().isText) decrypt.push_back("--binary");
     ASSERT_EQ(Cli(decrypt).status, 0);
@@ -196,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, FormatTest, ::testing::ValuesIn(Samples()),
 
 TEST_F(CliTest, WholeTextDecryptDropsOneTrailingLineBreakOnly) {
   const std::string text = "Twenty-one bytes here";
-  std::string c = WholeText(text);
+  std::string c = WholeTextOutput(text, kPassword);
   c.pop_back();  // the cipher line without its LF
   const std::string cut = c.substr(0, c.size() - 1);  // 4k+3 characters: a LF would complete a group
   struct Case {
@@ -258,7 +238,7 @@ TEST_F(CliTest, EveryPasswordSourceGivesTheSameKey) {
     launch.input = k.input;
     const ProcessResult r = RunCli(launch);
     EXPECT_EQ(r.status, 0) << k.name << ": " << r.err;
-    EXPECT_EQ(r.out, WholeText(k.text, k.password)) << k.name;
+    EXPECT_EQ(r.out, WholeTextOutput(k.text, k.password)) << k.name;
   }
 }
 
@@ -284,7 +264,7 @@ TEST_F(CliTest, EncodingCp949MatchesTheCp949Bytes) {
     const ProcessResult enc = RunCli(launch);
     ASSERT_EQ(enc.status, 0) << enc.err;
     EXPECT_EQ(enc.out, lines ? CipherLines(ToCp949(text), ToCp949(password))
-                             : WholeText(ToCp949(text), ToCp949(password)));
+                             : WholeTextOutput(ToCp949(text), ToCp949(password)));
     launch.args[0] = "decrypt";
     launch.input = enc.out;
     const ProcessResult dec = RunCli(launch);
@@ -308,7 +288,7 @@ TEST_F(CliTest, EncodingFailuresNameTheCharacterOrTheLine) {
       {"cut UTF-8 at the end", {"encrypt"}, "abc\xE3\x81", {"line 1", "not valid UTF-8"}},
       {"invalid bytes, whole text",
        {"decrypt"},
-       WholeText("line 1\nline 2\nline \xff\xfe", kAsciiPassword),
+       WholeTextOutput("line 1\nline 2\nline \xff\xfe", kAsciiPassword),
        {"line 3", "valid CP949", "password may be wrong"}},
       {"invalid bytes, lines",
        {"decrypt", "--lines"},
@@ -316,7 +296,7 @@ TEST_F(CliTest, EncodingFailuresNameTheCharacterOrTheLine) {
        {"line 2", "valid CP949", "password may be wrong"}},
       {"wrong password",
        {"decrypt"},
-       WholeText(ToCp949(Repeat("가나다라마바사 ", 20)), "another password"),
+       WholeTextOutput(ToCp949(Repeat("가나다라마바사 ", 20)), "another password"),
        {"line", "password may be wrong"}},
   };
   for (const Case& k : cases) {
@@ -421,7 +401,7 @@ TEST_F(CliTest, AFailureLeavesTheOutputFileAsItWas) {
   // And success replaces it, keeping its mode.
   fs::permissions(Path("out"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(Cli(WithPassword({"encrypt", "-o", Path("out")}), "new").status, 0);
-  EXPECT_EQ(Read("out"), WholeText("new"));
+  EXPECT_EQ(Read("out"), WholeTextOutput("new", kPassword));
   EXPECT_EQ(fs::status(Path("out")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }

@@ -2,23 +2,19 @@
 // ones: status, message, and nothing written; --lenient and --binary; the warnings,
 // the help, and line mode as a filter.
 #include <fcntl.h>
-#include <iconv.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "expected.h"
 #include "lines.h"
 #include "mcrijndael.h"
 #include "process.h"
+#include "testutil.h"
 #include "wholetext.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -40,24 +36,6 @@ std::string CipherLines(const std::vector<std::string>& lines, const std::string
   LineCipher cipher(password);
   std::string out;
   for (const std::string& line : lines) out += cipher.EncryptLine(line) + "\n";
-  return out;
-}
-
-std::string Wrap(const std::string& text, std::size_t width, const std::string& indent, const std::string& lineEnd) {
-  std::string out;
-  for (std::size_t at = 0; at < text.size(); at += width) out += indent + text.substr(at, width) + lineEnd;
-  return out;
-}
-
-std::string ToCp949(const std::string& utf8) {
-  iconv_t cd = iconv_open("CP949", "UTF-8");
-  std::string out(utf8.size() * 2 + 8, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  char* o = out.data();
-  std::size_t inLeft = utf8.size(), outLeft = out.size();
-  iconv(cd, &in, &inLeft, &o, &outLeft);
-  iconv_close(cd);
-  out.resize(out.size() - outLeft);
   return out;
 }
 

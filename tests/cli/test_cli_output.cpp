@@ -11,19 +11,13 @@
 #include <cstdio>
 #include <thread>
 
-#include "mcrijndael.h"
+#include "expected.h"
 #include "process.h"
-#include "wholetext.h"
 
 namespace {
 
 const std::string kPassword = "output password";
 const std::string kText = "some plain text\n";
-
-std::string WholeText(const std::string& text) {
-  TMC_rijndael cipher;
-  return EncryptWholeText(cipher, text, kPassword) + "\n";
-}
 
 ProcessResult Encrypt(std::vector<std::string> args, const std::vector<std::string>& prefix = {}) {
   ProcessSpec launch;
@@ -57,7 +51,7 @@ TEST(OutputTarget, DescriptorNamesWriteThroughTheDescriptor) {
     EXPECT_EQ(WaitFor(pid), 0) << name;
     close(log);
     close(in);
-    EXPECT_EQ(folder.Read("log.txt"), "LOG1\n" + WholeText("")) << name;
+    EXPECT_EQ(folder.Read("log.txt"), "LOG1\n" + WholeTextOutput("", kPassword)) << name;
     EXPECT_TRUE(S_ISLNK(Stat(folder.Path("link-to-stdout")).st_mode));
   }
   EXPECT_EQ(folder.Files(), (std::vector<std::string>{"link-to-stdout", "log.txt"}));
@@ -76,7 +70,7 @@ TEST(OutputTarget, AFifoIsWrittenInPlace) {
   const ProcessResult r = Encrypt({"-o", folder.Path("fifo")});
   reader.join();
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(received, WholeText(kText));
+  EXPECT_EQ(received, WholeTextOutput(kText, kPassword));
   EXPECT_TRUE(S_ISFIFO(Stat(folder.Path("fifo")).st_mode));
   EXPECT_EQ(folder.Files(), std::vector<std::string>{"fifo"});
 }
@@ -137,7 +131,7 @@ TEST(OutputTarget, AReplacedFileKeepsOwnerAndPermissionsButNeverSetuid) {
   EXPECT_EQ(s.st_mode & 07777, 0755u);
   EXPECT_EQ(s.st_uid, NobodyUid());
   EXPECT_EQ(s.st_gid, NobodyGid());
-  EXPECT_EQ(folder.Read("tool"), WholeText(kText));
+  EXPECT_EQ(folder.Read("tool"), WholeTextOutput(kText, kPassword));
 }
 
 // The temporary name adds to the target's; it must fit even when the target's name
@@ -149,7 +143,7 @@ TEST(OutputTarget, LongestNamesAreReplaced) {
     folder.Write(name, "old");
     const ProcessResult r = Encrypt({"-o", folder.Path(name)});
     EXPECT_EQ(r.status, 0) << length << ": " << r.err;
-    EXPECT_EQ(folder.Read(name), WholeText(kText)) << length;
+    EXPECT_EQ(folder.Read(name), WholeTextOutput(kText, kPassword)) << length;
     EXPECT_EQ(folder.Files(), std::vector<std::string>{name}) << length;
     unlink(folder.Path(name).c_str());
   }

@@ -13,18 +13,12 @@
 #include <iterator>
 #include <thread>
 
-#include "mcrijndael.h"
+#include "expected.h"
 #include "process.h"
-#include "wholetext.h"
 
 namespace {
 
 const std::string kText = "text behind a typed password\n";
-
-std::string WholeText(const std::string& text, const std::string& password) {
-  TMC_rijndael cipher;
-  return EncryptWholeText(cipher, text, password) + "\n";
-}
 
 // Polls until the terminal's echo is as wanted.
 bool EchoBecomes(const PtyChild& child, bool on) {
@@ -76,7 +70,7 @@ TEST_F(TerminalTest, ConfirmationThatDiffersIsAskedAgain) {
   EXPECT_EQ(Finish(child), 0) << child.seen;
   EXPECT_NE(child.seen.find("The two passwords do not match; try again."), std::string::npos) << child.seen;
   EXPECT_EQ(child.seen.find("second"), std::string::npos) << "echoed: " << child.seen;
-  EXPECT_EQ(folder_.Read("out"), WholeText(kText, "second"));
+  EXPECT_EQ(folder_.Read("out"), WholeTextOutput(kText, "second"));
 }
 
 TEST_F(TerminalTest, ThreeMismatchesFail) {
@@ -123,7 +117,7 @@ TEST_F(TerminalTest, StopAndContinueAtThePromptKeepEchoOffWhileTyping) {
   child.Type("zebra\n");
   EXPECT_EQ(Finish(child), 0) << child.seen;
   EXPECT_EQ(child.seen.find("zebra"), std::string::npos) << "echoed: " << child.seen;
-  EXPECT_EQ(folder_.Read("out"), WholeText(kText, "zebra"));
+  EXPECT_EQ(folder_.Read("out"), WholeTextOutput(kText, "zebra"));
 }
 
 TEST_F(TerminalTest, EndingSignalsAtThePromptGiveEchoBack) {
@@ -158,7 +152,7 @@ TEST_F(TerminalTest, PasswordFdOnATerminalIsReadWithoutEcho) {
   EXPECT_EQ(Finish(child), 0) << child.seen;
   EXPECT_EQ(child.seen.find("fd secret"), std::string::npos) << "echoed: " << child.seen;
   EXPECT_TRUE(child.EchoOn());
-  EXPECT_EQ(folder_.Read("out"), WholeText(kText, "fd secret"));
+  EXPECT_EQ(folder_.Read("out"), WholeTextOutput(kText, "fd secret"));
 }
 
 // A terminal in line mode keeps 4,095 characters of a line; longer ones lose the rest.

@@ -18,6 +18,7 @@
 #include "lines.h"
 #include "mcrijndael.h"
 #include "process.h"
+#include "testutil.h"
 #include "wholetext.h"
 
 namespace {
@@ -26,16 +27,6 @@ const std::string kMarker = "PLAIN-MARKER-5b2e91";
 const std::string kProbe = "PLANTED-PROBE-0c7d44";
 const std::string kShort = "Pw-7f3a9c1e";                 // held inside the string object itself
 const std::string kLong = "a longer password, 41 bytes in all ok!!";  // held on the heap
-
-std::string Hex(const std::string& bytes) {
-  std::string out;
-  char two[3];
-  for (const unsigned char c : bytes) {
-    std::snprintf(two, sizeof two, "%02x", c);
-    out += two;
-  }
-  return out;
-}
 
 std::string KeyStart(const std::string& password, bool lines) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
@@ -46,7 +37,7 @@ std::string KeyStart(const std::string& password, bool lines) {
 }
 
 struct Mode {
-  const char* name;
+  std::string name;
   bool encrypting, lines;
   const char* source;  // file, env or fd
   const std::string* password;
@@ -60,7 +51,7 @@ struct Counts {
 bool HaveGdb() { return std::system("gdb --version >/dev/null 2>&1") == 0; }
 
 Counts Scan(const Mode& m, const TempFolder& folder) {
-  const std::string tag = std::string(m.name);
+  const std::string& tag = m.name;
   const std::string password = *m.password;
   // The input: plain text over several reads, or its cipher text.
   std::string plain;
@@ -81,8 +72,8 @@ Counts Scan(const Mode& m, const TempFolder& folder) {
   if (source == "fd") input = password + "\n" + input;
   folder.Write(tag + ".in", input);
   folder.Write(tag + ".pw", password + "\n");
-  folder.Write(tag + ".patterns", Hex(password) + "\n" + Hex(KeyStart(password, m.lines)) + "\n" + Hex(kMarker) +
-                                      "\n" + Hex(kProbe) + "\n");
+  folder.Write(tag + ".patterns", ToHex(password) + "\n" + ToHex(KeyStart(password, m.lines)) + "\n" +
+                                      ToHex(kMarker) + "\n" + ToHex(kProbe) + "\n");
 
   std::string args = m.encrypting ? "encrypt" : "decrypt";
   if (m.lines) args += " --lines";
@@ -119,14 +110,9 @@ TEST(MemoryScan, NoSecretOrTextIsLeftAtExit) {
     bool encrypting, lines;
   } kinds[] = {{"encrypt", true, false}, {"decrypt", false, false}, {"encrypt_lines", true, true},
                {"decrypt_lines", false, true}};
-  static std::vector<std::string> names;
-  names.clear();
-  for (const auto& k : kinds)
-    for (const char* source : {"file", "env", "fd"}) names.push_back(std::string(k.name) + "_" + source);
-  std::size_t i = 0;
   for (const auto& k : kinds)
     for (const char* source : {"file", "env", "fd"})
-      modes.push_back({names[i++].c_str(), k.encrypting, k.lines, source, &kShort});
+      modes.push_back({std::string(k.name) + "_" + source, k.encrypting, k.lines, source, &kShort});
   modes.push_back({"decrypt_env_long", false, false, "env", &kLong});
   modes.push_back({"encrypt_lines_file_long", true, true, "file", &kLong});
 
@@ -139,12 +125,13 @@ TEST(MemoryScan, NoSecretOrTextIsLeftAtExit) {
 
   for (std::size_t j = 0; j < modes.size(); ++j) {
     const Counts& c = results[j];
-    const char* name = modes[j].name;
+    const std::string& name = modes[j].name;
     ASSERT_GE(c.probe, 1) << name << ": the planted probe was not found; gdb said:\n" << c.log;
     EXPECT_EQ(c.password, 0) << name;
     EXPECT_EQ(c.key, 0) << name;
     EXPECT_EQ(c.marker, 0) << name;
-    std::printf("%-24s password %d  key %d  plain text %d  probe %d\n", name, c.password, c.key, c.marker, c.probe);
+    std::printf("%-24s password %d  key %d  plain text %d  probe %d\n", name.c_str(), c.password, c.key, c.marker,
+                c.probe);
   }
 }
 

@@ -67,8 +67,7 @@ TEST(StrictBase64, EqualsTheLenientDecoderOnEveryEncoderOutput) {
   for (std::size_t n = 0; n <= 200; ++n) {
     const Bytes bytes = rng.Next(n);
     const std::string text = Base64EncodeStr(bytes);
-    std::string wrapped;  // as a mail program wraps it
-    for (std::size_t at = 0; at < text.size(); at += 76) wrapped += text.substr(at, 76) + "\r\n";
+    const std::string wrapped = Wrap(text, 76, "", "\r\n");  // as a mail program wraps it
     ASSERT_EQ(StrictBase64DecodeStr(text), Base64DecodeStr(text)) << n;
     ASSERT_EQ(StrictBase64DecodeStr(wrapped), bytes) << n;
   }
@@ -142,8 +141,7 @@ TEST(StrictBase64, WholeTextDecryptorReadsAWrappedTextInAnyPieces) {
   for (std::size_t n : {0u, 1u, 17u, 100u, 5000u}) {
     const Bytes plain = rng.Next(n);
     const std::string text = EncryptWholeText(cipher, plain, "pw");
-    std::string wrapped;
-    for (std::size_t at = 0; at < text.size(); at += 76) wrapped += "  " + text.substr(at, 76) + "\r\n";
+    const std::string wrapped = Wrap(text, 76, "  ", "\r\n");
     EXPECT_EQ(DecryptWholeText(cipher, wrapped, "pw", Base64Reading::Strict), plain) << n;
 
     WholeTextDecryptor decryptor(cipher, "pw", Base64Reading::Strict);

@@ -132,10 +132,11 @@ TEST(TextCheck, AgreesWithIconvOnUtf8AndCp949) {
                                 0xbf, 0xc0, 0xc2, 0xc8, 0xdf, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xfe, 0xff};
   TestRng rng(11);
   for (int i = 0; i < 40000; ++i) {
-    // Every other string is longer and mostly plain ASCII, for the runs checked in words.
+    // Every other string is longer and mostly plain ASCII, for the runs checked 32 and 8
+    // bytes at a time.
     const bool longer = i % 2 == 1;
     std::string bytes;
-    for (std::uint32_t n = longer ? 8 + rng.Below(24) : rng.Below(7); n > 0; --n)
+    for (std::uint32_t n = longer ? 8 + rng.Below(72) : rng.Below(7); n > 0; --n)
       bytes += static_cast<char>(longer && rng.Below(8) != 0 ? 0x20 + rng.Below(0x5f)
                                                              : kinds[rng.Below(sizeof kinds)]);
     const TextCheckResult r = CheckText(bytes);

@@ -2,21 +2,11 @@
 // name for every box, field and button, the password label tied to its field, and a
 // folded long line read as the one line it is.
 #include <QAccessible>
-#include <QApplication>
-#include <QLineEdit>
-#include <QTimer>
-#include <QtTest>
 
-#include "application.h"
-#include "controls.h"
 #include "foldedaccessible.h"
-#include "tmemo.h"
-#include "unit1.h"
-#include "windowcodepage.h"
+#include "window_test.h"
 
 namespace {
-
-constexpr int kFold = FoldedTextEdit::kFold;
 
 QAccessibleInterface* Accessible(QObject* object) {
   QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
@@ -51,15 +41,8 @@ void Record(QAccessibleEvent* event) {
 
 }  // namespace
 
-class AccessibilityTest : public QObject {
+class AccessibilityTest : public QObject, protected WindowFixture {
   Q_OBJECT
-
-  TForm1* form = nullptr;
-  QWidget* Find(const char* name) {
-    auto* widget = form->findChild<QWidget*>(QString::fromLatin1(name));
-    if (!widget) qFatal("no control %s", name);
-    return widget;
-  }
 
  private slots:
   // The recorder goes in before the first editor installs its translation in front of it.
@@ -67,15 +50,8 @@ class AccessibilityTest : public QObject {
     QAccessible::installUpdateHandler(&Record);
     QAccessible::setActive(true);
   }
-  void init() {
-    windowcodepage::Select("UTF-8");
-    form = new TForm1(Application);
-    form->show();
-  }
-  void cleanup() {
-    delete form;
-    form = nullptr;
-  }
+  void init() { OpenWindow(); }
+  void cleanup() { CloseWindow(); }
 
   void names_data() {
     QTest::addColumn<QString>("control");
@@ -105,12 +81,12 @@ class AccessibilityTest : public QObject {
   // The label "password" names the field for assistive technology, and the field
   // still shows nothing of what is typed.
   void passwordLabelled() {
-    auto* label = qobject_cast<QLabel*>(Find("Label1"));
+    auto* label = Find<QLabel>("Label1");
     QCOMPARE(label->buddy(), Find("Edt_Password"));
     QAccessibleInterface* field = Accessible(Find("Edt_Password"));
     const auto labels = field->relations(QAccessible::Label);
     QVERIFY(std::any_of(labels.begin(), labels.end(), [&](const auto& r) { return r.first->object() == label; }));
-    qobject_cast<QLineEdit*>(Find("Edt_Password"))->setText("secret");
+    password->setText("secret");
     QVERIFY(field->state().passwordEdit);
     QVERIFY(!field->text(QAccessible::Value).contains("secret"));
     QVERIFY(!field->textInterface()->text(0, 6).contains("secret"));
@@ -118,17 +94,12 @@ class AccessibilityTest : public QObject {
 
   void promptField() {
     QString name, description;
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, [&] {
-      QWidget* prompt = QApplication::activeModalWidget();
-      if (!prompt) return;
-      answer.stop();
+    ModalAnswer answer([&](QWidget* prompt) {
       QAccessibleInterface* field = Accessible(prompt->findChild<QLineEdit*>());
       name = field->text(QAccessible::Name);
       description = field->text(QAccessible::Description);
       prompt->close();
     });
-    answer.start(10);
     QTest::keyClick(Find("Button4"), Qt::Key_Space);
     QCOMPARE(name, QString("Passphrase"));
     QCOMPARE(description, QString("Enter passphrase"));
@@ -139,7 +110,7 @@ class AccessibilityTest : public QObject {
   void foldedLineReadWhole() {
     const QString line = Line(2000);
     const QString text = "first\n" + line + "\nlast";
-    auto* memo = qobject_cast<TMemo*>(Find("Memo2"));
+    TMemo* memo = memo2;
     memo->setPlainText(text);
     QVERIFY(memo->document()->blockCount() >= 6);
     QAccessibleTextInterface* t = Accessible(memo)->textInterface();
@@ -161,7 +132,7 @@ class AccessibilityTest : public QObject {
     memo->setTextCursor(caret);
     QCOMPARE(t->cursorPosition(), inThird);
     t->setCursorPosition(inThird + 500);
-    QCOMPARE(memo->Span(0, memo->textCursor().position(), u"\n").size(), inThird + 500);
+    QCOMPARE(LogicalPosition(memo), inThird + 500);
 
     int start = -1, end = -1;
     for (const int offset : {6, 6 + kFold, inThird, 6 + 2000}) {
@@ -191,7 +162,7 @@ class AccessibilityTest : public QObject {
   // they are handed to the translation as Qt would hand them.)
   void eventsAtJoinedOffsets() {
     const QString line = Line(2000);
-    auto* memo = qobject_cast<TMemo*>(Find("Memo3"));
+    TMemo* memo = memo3;
     memo->setPlainText("top\n" + line);
     QAccessibleTextInterface* t = Accessible(memo)->textInterface();
     t->setCursorPosition(4 + 2 * kFold + 20);
@@ -217,7 +188,7 @@ class AccessibilityTest : public QObject {
   // Editing through the interface lands at the joined offsets and keeps the line folded.
   void editThroughInterface() {
     const QString line = Line(2000);
-    auto* memo = qobject_cast<TMemo*>(Find("Memo1"));
+    TMemo* memo = memo1;
     memo->setPlainText(line);
     QAccessibleEditableTextInterface* e = Accessible(memo)->editableTextInterface();
     QVERIFY(e);
@@ -233,14 +204,6 @@ class AccessibilityTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  // ctest sets this too; it is here so the binary also runs by hand on a machine without a display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" MEMOCRYPT_SCREENS "/1920x1080.json");
-  TApplication application(argc, argv);
-  application.Initialize();
-  AccessibilityTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return RunWindowTest<AccessibilityTest>(argc, argv); }
 
 #include "test_accessibility.moc"

@@ -1,21 +1,12 @@
 // The window from the keyboard alone: buttons act on Enter, Return and Space, Enter in
 // the password box does nothing, the focused control always shows it, and word moves
 // in a folded line behave as in the same line unfolded.
-#include <QApplication>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QTimer>
-#include <QtTest>
 
-#include "application.h"
-#include "controls.h"
-#include "tmemo.h"
-#include "unit1.h"
-#include "windowcodepage.h"
+#include "window_test.h"
 
 namespace {
-
-constexpr int kFold = FoldedTextEdit::kFold;
 
 // Words of one to eleven letters, Hangul among them, so that folds cut some words and
 // fall between others.
@@ -28,15 +19,6 @@ QString Words(int n) {
   return text.left(n);
 }
 
-// Where offset of the joined text is in the document; at a fold, later picks the start
-// of the next piece rather than the end of the one before.
-int DocumentPosition(const TMemo* memo, int offset, bool later) {
-  const int position = memo->DocumentPosition(offset);
-  const QTextBlock block = memo->document()->findBlock(position);
-  if (!later && position == block.position() && FoldedTextEdit::IsContinuation(block)) return position - 1;
-  return position;
-}
-
 // Caret and anchor as offsets of the joined text.
 QPair<int, int> Caret(const TMemo* memo) {
   const QTextCursor c = memo->textCursor();
@@ -45,31 +27,16 @@ QPair<int, int> Caret(const TMemo* memo) {
 
 }  // namespace
 
-class KeyboardTest : public QObject {
+class KeyboardTest : public QObject, protected WindowFixture {
   Q_OBJECT
-
-  TForm1* form = nullptr;
-
-  template <class T>
-  T* Find(const char* name) {
-    T* widget = form->findChild<T*>(QString::fromLatin1(name));
-    if (!widget) qFatal("no control %s", name);
-    return widget;
-  }
 
  private slots:
   void init() {
-    windowcodepage::Select("UTF-8");
-    form = new TForm1(Application);
-    form->show();
+    OpenWindow();
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
-
   }
-  void cleanup() {
-    delete form;
-    form = nullptr;
-  }
+  void cleanup() { CloseWindow(); }
 
   // Each key clicks each focused button once, when let go; the prompts the line buttons
   // open are cancelled.
@@ -87,14 +54,10 @@ class KeyboardTest : public QObject {
     QFETCH(QString, button);
     QFETCH(int, key);
     QFETCH(int, modifiers);
-    Find<TMemo>("Memo2")->setPlainText("");  // Button2 decrypts nothing: no error box
+    memo2->setPlainText("");  // Button2 decrypts nothing: no error box
     auto* target = Find<TButton>(button.toLatin1().constData());
     QSignalSpy clicked(target, &QPushButton::clicked);
-    QTimer cancel;
-    connect(&cancel, &QTimer::timeout, [] {
-      if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
-    });
-    cancel.start(10);
+    ModalAnswer cancel([](QWidget* modal) { modal->close(); });
     target->setFocus();
     // Held down, the key repeats; the click comes once, when it is let go.
     QTest::keyPress(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -109,7 +72,6 @@ class KeyboardTest : public QObject {
 
   // Enter in the password box clicks no button: there is no default button.
   void enterInPasswordDoesNothing() {
-    auto* password = Find<TEdit>("Edt_Password");
     password->setFocus();
     QList<QSignalSpy*> spies;
     for (const char* button : {"Button1", "Button2", "Button3", "Button4"})
@@ -117,7 +79,7 @@ class KeyboardTest : public QObject {
     QTest::keyClick(password, Qt::Key_Return);
     QTest::keyClick(password, Qt::Key_Enter, Qt::KeypadModifier);
     for (QSignalSpy* spy : spies) QCOMPARE(spy->count(), 0);
-    QVERIFY(Find<TMemo>("Memo2")->toPlainText().isEmpty());
+    QVERIFY(memo2->toPlainText().isEmpty());
     qDeleteAll(spies);
   }
 
@@ -185,7 +147,7 @@ class KeyboardTest : public QObject {
     QFETCH(int, modifiers);
     const QString text = "top line\n" + line + "\nend";
     const int start = 9 + at;
-    auto* memo = Find<TMemo>("Memo1");
+    TMemo* memo = memo1;
     memo->setPlainText(text);
     QVERIFY(memo->document()->blockCount() > 3);  // the line is folded
     QTextCursor caret = memo->textCursor();
@@ -213,14 +175,6 @@ class KeyboardTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  // ctest sets this too; it is here so the binary also runs by hand on a machine without a display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" MEMOCRYPT_SCREENS "/1920x1080.json");
-  TApplication application(argc, argv);
-  application.Initialize();
-  KeyboardTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return RunWindowTest<KeyboardTest>(argc, argv); }
 
 #include "test_keyboard.moc"

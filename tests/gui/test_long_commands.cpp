@@ -1,37 +1,14 @@
 // Commands on many lines and long texts: the line buttons append in one edit with the
 // results of appending line by line, a long command shows progress, and Cancel or
 // closing the window stops it with every box as it was.
-#include <QApplication>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QProgressDialog>
-#include <QPushButton>
-#include <QTimer>
-#include <QtTest>
 
-#include <functional>
 #include <string>
-#include <vector>
 
-#include "application.h"
-#include "controls.h"
-#include "lines.h"
 #include "longcommand.h"
-#include "memocryptmain.h"
-#include "tmemo.h"
-#include "unit1.h"
-#include "windowcodepage.h"
+#include "window_test.h"
 
 namespace {
-
-QByteArray B(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
-
-struct VectorLines : TextLines {
-  std::size_t Count() const override { return lines.size(); }
-  std::string Get(std::size_t index) const override { return lines.at(index); }
-  void Add(const std::string& line) override { lines.push_back(line); }
-  std::vector<std::string> lines;
-};
 
 const QString kPassphrase = QStringLiteral("비밀 pass");
 
@@ -89,27 +66,16 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-class LongCommandTest : public QObject {
+class LongCommandTest : public QObject, protected WindowFixture {
   Q_OBJECT
-
- private:
-  TForm1* form = nullptr;
-
-  TMemo* Memo(const char* name) { return form->findChild<TMemo*>(QString::fromLatin1(name)); }
-  void Click(const char* name) { QTest::mouseClick(form->findChild<TButton*>(QString::fromLatin1(name)), Qt::LeftButton); }
 
  private slots:
   void init() {
-    windowcodepage::Select("UTF-8");
     LongCommand::showAfterMs = 500;
     LongCommand::eventsEveryMs = 25;
-    form = new TForm1(Application);
-    form->show();
+    OpenWindow();
   }
-  void cleanup() {
-    delete form;
-    form = nullptr;
-  }
+  void cleanup() { CloseWindow(); }
 
   // The buttons append what appending line by line through Lines.Add gives: a break
   // before the first line when the box does not end in one, empty lines, text cut at a
@@ -138,8 +104,8 @@ class LongCommandTest : public QObject {
     for (std::size_t i = 0; i < cipher.lines.size(); i += 7) cipher.lines.insert(cipher.lines.begin() + i, "");
 
     const bool encrypt = button == "Button3";
-    TMemo* source = Memo(encrypt ? "Memo1" : "Memo2");
-    TMemo* into = Memo(encrypt ? "Memo2" : "Memo3");
+    TMemo* source = encrypt ? memo1 : memo2;
+    TMemo* into = encrypt ? memo2 : memo3;
     source->setPlainText(QString::fromStdString(encrypt ? Joined(plain) : Joined(cipher.lines)).remove(QChar(0)));
     into->setPlainText(target);
 
@@ -176,47 +142,47 @@ class LongCommandTest : public QObject {
     LongCommand::showAfterMs = 0;
     LongCommand::eventsEveryMs = 0;
     form->Edt_Password->setText("pw");
-    Memo("Memo1")->setPlainText(QString::fromStdString(Joined(PlainLines(2000))).remove(QChar(0)));
-    Memo("Memo2")->setPlainText("YWJj\nZGVm\n");
-    Memo("Memo3")->setPlainText("three");
-    const QString before[] = {Memo("Memo1")->toPlainText(), Memo("Memo2")->toPlainText(), Memo("Memo3")->toPlainText()};
+    memo1->setPlainText(QString::fromStdString(Joined(PlainLines(2000))).remove(QChar(0)));
+    memo2->setPlainText("YWJj\nZGVm\n");
+    memo3->setPlainText("three");
+    const QString before[] = {memo1->toPlainText(), memo2->toPlainText(), memo3->toPlainText()};
     bool controlsOff = false;
     {
       Driver driver([&](QProgressDialog* dialog) {
-        controlsOff = !form->Button1->isEnabled() && !Memo("Memo2")->isEnabled();
+        controlsOff = !form->Button1->isEnabled() && !memo2->isEnabled();
         dialog->findChild<QPushButton*>()->click();
       });
       Click(button.toLatin1().constData());
       QVERIFY(driver.progressSeen);
     }
     QVERIFY(controlsOff);
-    QCOMPARE(Memo("Memo1")->toPlainText(), before[0]);
-    QCOMPARE(Memo("Memo2")->toPlainText(), before[1]);
-    QCOMPARE(Memo("Memo3")->toPlainText(), before[2]);
-    QVERIFY(form->Button1->isEnabled() && Memo("Memo2")->isEnabled());
+    QCOMPARE(memo1->toPlainText(), before[0]);
+    QCOMPARE(memo2->toPlainText(), before[1]);
+    QCOMPARE(memo3->toPlainText(), before[2]);
+    QVERIFY(form->Button1->isEnabled() && memo2->isEnabled());
     QVERIFY(!LongCommand::Running(form));
   }
 
   // The dialog shows once a command has run longer than the delay, never for a short one.
   void progressOnlyForLongCommands() {
-    Memo("Memo1")->setPlainText("a\nfew\nlines");
+    memo1->setPlainText("a\nfew\nlines");
     {
       Driver driver;
       Click("Button3");
       QVERIFY(!driver.progressSeen);
     }
-    QCOMPARE(Memo("Memo2")->Lines->Count(), std::size_t{3});
+    QCOMPARE(memo2->Lines->Count(), std::size_t{3});
     // No delay at all, so that the dialog shows at the command's first step however fast
     // the machine runs it (a delay of a few milliseconds made this depend on the load).
     LongCommand::showAfterMs = 0;
     LongCommand::eventsEveryMs = 0;
-    Memo("Memo1")->setPlainText(QString::fromStdString(Joined(PlainLines(120000))).remove(QChar(0)));
+    memo1->setPlainText(QString::fromStdString(Joined(PlainLines(120000))).remove(QChar(0)));
     {
       Driver driver;
       Click("Button3");
       QVERIFY(driver.progressSeen);
     }
-    QCOMPARE(Memo("Memo2")->Lines->Count(), std::size_t{3 + 100000});
+    QCOMPARE(memo2->Lines->Count(), std::size_t{3 + 100000});
   }
 
   // Closing the window while a command runs stops the command, writes nothing, and
@@ -227,9 +193,9 @@ class LongCommandTest : public QObject {
     LongCommand::eventsEveryMs = 0;
     const QString lines = QString::fromStdString(Joined(PlainLines(2000))).remove(QChar(0));
     bool started = false, closed = false;
-    QString memo2;
+    QString cipherAtClose;
     Driver driver([&](QProgressDialog*) {
-      memo2 = Form1->Memo2->toPlainText();
+      cipherAtClose = Form1->Memo2->toPlainText();
       closed = Form1->close();
     });
     QTimer starter;
@@ -244,7 +210,7 @@ class LongCommandTest : public QObject {
     QVERIFY(started);
     QVERIFY(closed);
     QVERIFY(Form1);
-    QCOMPARE(Form1->Memo2->toPlainText(), memo2);
+    QCOMPARE(Form1->Memo2->toPlainText(), cipherAtClose);
     QVERIFY(Form1->Memo2->toPlainText().isEmpty());
     QVERIFY(!LongCommand::Running(Form1));
     delete Form1;
@@ -252,12 +218,6 @@ class LongCommandTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  TApplication application(argc, argv);
-  application.Initialize();
-  LongCommandTest test;
-  return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char** argv) { return RunWindowTest<LongCommandTest>(argc, argv); }
 
 #include "test_long_commands.moc"

@@ -1,13 +1,10 @@
 // The program's start and end: the run loop, a start-up that fails, and no display.
 #include "window_test.h"
 
-class StartupTest : public QObject, protected WindowFixture {
+class StartupTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() { OpenWindow(); }
-  void cleanup() { CloseWindow(); }
-
   // The program's own start and end: closing the main window ends Run, and the exit
   // status is 0; a start-up that fails shows why and also returns 0.
   void runUntilClosed() {

@@ -3,38 +3,19 @@
 // text and an empty password, new output brought into view, and the selector with its
 // remembered choice and the "Read as CP949" action.
 #include <QAccessible>
-#include <QApplication>
-#include <QInputDialog>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTextBlock>
-#include <QTimer>
-#include <QtTest>
 
-#include <algorithm>
-#include <functional>
 #include <string>
-#include <vector>
 
-#include "application.h"
 #include "codepage.h"
 #include "codepagebox.h"
-#include "controls.h"
-#include "lines.h"
-#include "mcrijndael.h"
 #include "statusline.h"
-#include "tmemo.h"
-#include "unit1.h"
-#include "wholetext.h"
-#include "windowcodepage.h"
+#include "window_test.h"
 
 namespace {
-
-std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
 
 std::string ToCp949(const QString& text) {
   CodePageConverter converter("UTF-8", "CP949");
@@ -85,27 +66,20 @@ const QString kPassword = QStringLiteral("비밀 password");
 
 }  // namespace
 
-class StatusLineTest : public QObject {
+class StatusLineTest : public QObject, protected WindowFixture {
   Q_OBJECT
 
-  TForm1* form = nullptr;
   TStatusLine* status = nullptr;
   TCodePageBox* codePage = nullptr;
 
-  template <class T = QWidget>
-  T* Find(const char* name) {
-    T* widget = form->findChild<T*>(QString::fromLatin1(name));
-    if (!widget) qFatal("no control %s", name);
-    return widget;
-  }
   void Click(const char* button, const QString& passphrase = kPassword) {
     Answer answer(passphrase);
     QTest::mouseClick(Find<TButton>(button), Qt::LeftButton);
   }
+  // A new window under the code page selected now, as at a start.
   void NewForm() {
-    delete form;
-    form = new TForm1(Application);
-    form->show();
+    CloseWindow();
+    ShowWindow();
     QVERIFY(QTest::qWaitForWindowExposed(form));  // the scroll area shows its controls from the loop
     status = Find<TStatusLine>("StatusLine");
     codePage = Find<TCodePageBox>("CodePage");
@@ -127,16 +101,15 @@ class StatusLineTest : public QObject {
     form->Edt_Password->setText(kPassword);
   }
   void cleanup() {
-    delete form;
-    form = nullptr;
+    CloseWindow();
     qunsetenv("MEMOCRYPT_ENCODING");
   }
 
   // What each button says, with the warnings valid input never raises.
   void statusAfterEachButton_data() {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("memo1");
-    QTest::addColumn<QString>("password");  // the password and the passphrase
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("secret");  // the password and the passphrase
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("warning");
     QTest::newRow("whole encrypt") << "Button1" << kNote << kPassword << "Encrypted 35 characters into one line" << false;
@@ -156,16 +129,16 @@ class StatusLineTest : public QObject {
   }
   void statusAfterEachButton() {
     QFETCH(QString, button);
-    QFETCH(QString, memo1);
-    QFETCH(QString, password);
+    QFETCH(QString, plain);
+    QFETCH(QString, secret);
     QFETCH(QString, expected);
     QFETCH(bool, warning);
-    form->Memo1->setPlainText(memo1);
-    form->Edt_Password->setText(password);
+    form->Memo1->setPlainText(plain);
+    form->Edt_Password->setText(secret);
     // A decrypt reads what its encrypt wrote.
-    if (button == "Button2") Click("Button1", password);
-    if (button == "Button4") Click("Button3", password);
-    Click(button.toLatin1().constData(), password);
+    if (button == "Button2") Click("Button1", secret);
+    if (button == "Button4") Click("Button3", secret);
+    Click(button.toLatin1().constData(), secret);
     QCOMPARE(status->Text(), expected);
     QCOMPARE(status->IsWarning(), warning);
     QCOMPARE(Find<QLabel>("StatusIcon")->isVisible(), warning);
@@ -174,7 +147,7 @@ class StatusLineTest : public QObject {
     else QCOMPARE(status->accessibleName(), expected);
     if (button == "Button2" || button == "Button4") {
       const QString shown = form->Memo3->toPlainText();
-      QCOMPARE(button == "Button2" ? shown : shown.trimmed(), button == "Button2" ? memo1 : QString(memo1).replace("\n\n", "\n"));
+      QCOMPARE(button == "Button2" ? shown : shown.trimmed(), button == "Button2" ? plain : QString(plain).replace("\n\n", "\n"));
     }
   }
 
@@ -413,7 +386,7 @@ class StatusLineTest : public QObject {
   // the passphrase, for both decrypt buttons.
   void readAsCp949_data() {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("memo3");  // before the decrypt, for the line button
+    QTest::addColumn<QString>("before");  // Memo3 before the decrypt, for the line button
     QTest::newRow("whole text") << "Button2" << "old";
     QTest::newRow("lines, after a last line break") << "Button4" << "old\n";
     QTest::newRow("lines, after a line without one") << "Button4" << "old";
@@ -421,20 +394,20 @@ class StatusLineTest : public QObject {
   }
   void readAsCp949() {
     QFETCH(QString, button);
-    QFETCH(QString, memo3);
+    QFETCH(QString, before);
     const QString note = QStringLiteral("옛 시스템의 메모\n둘째 줄입니다");
-    const std::string password = "secret";  // ASCII: the same bytes in either code page
+    const std::string secret = "secret";  // ASCII: the same bytes in either code page
     // Appended lines: the first fills an empty last line, or starts with a break.
-    QString expected = memo3.isEmpty() || memo3.endsWith('\n') ? memo3 + note + "\n" : memo3 + "\n" + note;
+    QString expected = before.isEmpty() || before.endsWith('\n') ? before + note + "\n" : before + "\n" + note;
     if (button == "Button2") {
-      form->Memo2->setPlainText(QString::fromStdString(WholeText(ToCp949(QString(note).replace("\n", "\r\n")), password)));
+      form->Memo2->setPlainText(QString::fromStdString(WholeText(ToCp949(QString(note).replace("\n", "\r\n")), secret)));
       expected = note;
     } else {
-      form->Memo2->setPlainText(CipherLines({ToCp949("옛 시스템의 메모"), ToCp949("둘째 줄입니다")}, password));
+      form->Memo2->setPlainText(CipherLines({ToCp949("옛 시스템의 메모"), ToCp949("둘째 줄입니다")}, secret));
     }
-    form->Memo3->setPlainText(memo3);
-    form->Edt_Password->setText(QString::fromStdString(password));
-    Click(button.toLatin1().constData(), QString::fromStdString(password));
+    form->Memo3->setPlainText(before);
+    form->Edt_Password->setText(QString::fromStdString(secret));
+    Click(button.toLatin1().constData(), QString::fromStdString(secret));
     QVERIFY(form->Memo3->toPlainText().contains(u'\uFFFD'));
     QVERIFY2(status->Text().contains("The decrypted text is not valid UTF-8 (line 1): the password may be wrong; "
                                      "texts from a legacy Korean system need the code page CP949"),
@@ -452,7 +425,7 @@ class StatusLineTest : public QObject {
     QTest::keyClick(action, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form->Memo1);
 
-    Answer prompts(QString::fromStdString(password));
+    Answer prompts(QString::fromStdString(secret));
     QTest::mouseClick(action, Qt::LeftButton);
     QCOMPARE(prompts.count, 0);  // the kept bytes are shown again, nothing is asked
     QCOMPARE(form->Memo3->toPlainText(), expected);
@@ -483,17 +456,11 @@ class StatusLineTest : public QObject {
 };
 
 int main(int argc, char** argv) {
-  // ctest sets this too; it is here so the binary also runs by hand on a machine without a display.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" MEMOCRYPT_SCREENS "/1920x1080.json");
   // The remembered choice goes to a directory of the test's own, never the user's.
   QTemporaryDir config;
   configDir = config.path();
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir);
-  TApplication application(argc, argv);
-  application.Initialize();
-  StatusLineTest test;
-  return QTest::qExec(&test, argc, argv);
+  return RunWindowTest<StatusLineTest>(argc, argv);
 }
 
 #include "test_status_line.moc"

@@ -130,7 +130,7 @@ inline QString LongLine(int n, char16_t first = u'a') {
 }
 
 // The bytes the commands see for a text written with '\n' breaks.
-QByteArray CrLf(QString text) { return text.replace(u'\n', QStringLiteral("\r\n")).toUtf8(); }
+inline QByteArray CrLf(QString text) { return text.replace(u'\n', QStringLiteral("\r\n")).toUtf8(); }
 
 // Where character logical of the box's text (lines joined by '\n') is in the document.
 // At a fold that is the end of one piece or the start of the next: later picks which.
@@ -144,7 +144,7 @@ inline int DocumentPosition(const TMemo* memo, int logical, bool later = false) 
   qFatal("position past the text");
 }
 
-int LogicalPosition(const TMemo* memo) { return memo->Span(0, memo->textCursor().position(), u"\n").size(); }
+inline int LogicalPosition(const TMemo* memo) { return memo->Span(0, memo->textCursor().position(), u"\n").size(); }
 
 // No piece is so long that Qt's whole-paragraph layout would show.
 inline int LongestBlock(const TMemo* memo) {
@@ -194,7 +194,7 @@ class WindowFixture {
   TMemo *memo1 = nullptr, *memo2 = nullptr, *memo3 = nullptr;
   TEdit* password = nullptr;
 
-  template <class T>
+  template <class T = QWidget>
   T* Find(const char* name) {
     T* widget = form->findChild<T*>(QString::fromLatin1(name));
     if (!widget) qFatal("no control %s", name);
@@ -204,6 +204,10 @@ class WindowFixture {
   void SetMemo(TMemo* memo, const QString& text) { memo->setPlainText(text); }
   void OpenWindow() {
     windowcodepage::Select("UTF-8");
+    ShowWindow();
+  }
+  // A window under the code page already selected.
+  void ShowWindow() {
     form = new TForm1(Application);
     form->show();
     memo1 = Find<TMemo>("Memo1");

@@ -17,6 +17,15 @@ Bytes FromHex(const std::string& hex);
 std::string ToHex(const Bytes& bytes);
 std::string ToHex(const void* data, std::size_t size);
 
+// text in lines of width characters, each after indent and ending in lineEnd, as
+// cipher texts arrive wrapped by mail programs and editors.
+inline std::string Wrap(const std::string& text, std::size_t width, const std::string& indent,
+                        const std::string& lineEnd) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size(); at += width) out += indent + text.substr(at, width) + lineEnd;
+  return out;
+}
+
 // A fixed-seed generator so every "random" test input is the same on every run.
 class TestRng {
  public:

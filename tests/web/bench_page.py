@@ -11,7 +11,6 @@ import tempfile
 import time
 
 import browser
-from test_page import CLI
 
 PASSWORD = "correct horse battery staple"
 
@@ -77,6 +76,14 @@ def worker_times(driver, text):
     return rows
 
 
+def timed_command(driver, page, button, passphrase=None):
+    """A click's milliseconds until the command is done, and the longest frame meanwhile."""
+    driver.execute_script(WATCH_FRAMES)
+    ms = browser.timed_click(page, button, passphrase)
+    driver.execute_script("window.__watching = false")
+    return ms, driver.execute_script("return window.__longest")
+
+
 def page_times(text):
     driver = browser.start()
     driver.set_script_timeout(300)
@@ -86,14 +93,8 @@ def page_times(text):
         page.type("Edt_Password", PASSWORD)
         page.set_value("Memo1", text)
         driver.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
-        for label, button, clear, passphrase in [
-            ("whole-text encrypt", "Button1", None, None),
-            ("whole-text decrypt", "Button2", None, None),
-        ]:
-            driver.execute_script(WATCH_FRAMES)
-            ms = browser.timed_click(page, button, passphrase)
-            driver.execute_script("window.__watching = false")
-            rows[label] = (ms, driver.execute_script("return window.__longest"))
+        for label, button in [("whole-text encrypt", "Button1"), ("whole-text decrypt", "Button2")]:
+            rows[label] = timed_command(driver, page, button)
         assert page.value("Memo3") == text, "the page did not give the text back"
         # The long line in Memo2: typing at its end, scrolling to its end and back.
         for what in ("type", "scroll-end", "scroll-start"):
@@ -103,10 +104,7 @@ def page_times(text):
         for label, button, clear in [("lines encrypt", "Button3", "Memo2"), ("lines decrypt", "Button4", "Memo3")]:
             page.set_value(clear, "")
             driver.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
-            driver.execute_script(WATCH_FRAMES)
-            ms = browser.timed_click(page, button, PASSWORD)
-            driver.execute_script("window.__watching = false")
-            rows[label] = (ms, driver.execute_script("return window.__longest"))
+            rows[label] = timed_command(driver, page, button, PASSWORD)
         expected = "".join(line + "\n" for line in text.split("\n") if line)
         assert page.value("Memo3") == expected, "the page did not give the lines back"
         # The worker alone, warm: the clicks above have grown the wasm heap already.
@@ -130,7 +128,7 @@ def cli_times(text):
             ("lines decrypt", ["decrypt", "--lines"], "lines.b64", "lines.txt"),
         ]:
             start = time.perf_counter()
-            subprocess.run([CLI, *args, "-q", "--password-env", "MEMO_PW", "-i", os.path.join(tmp, source),
+            subprocess.run([browser.CLI, *args, "-q", "--password-env", "MEMO_PW", "-i", os.path.join(tmp, source),
                             "-o", os.path.join(tmp, target)], env=env, check=True)
             rows[label] = (time.perf_counter() - start) * 1000
     return rows

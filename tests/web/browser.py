@@ -13,6 +13,8 @@ from selenium.webdriver.support.ui import WebDriverWait
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PAGE = os.path.join(ROOT, "build", "web", "memocrypt.html")
 PAGE_URL = "file://" + PAGE
+# The command-line tool the page's results are checked against.
+CLI = os.environ.get("MEMOCRYPT_CLI", os.path.join(ROOT, "build", "default", "cli", "memocrypt-cli"))
 
 
 def start(width=1000, height=800, mobile=False):

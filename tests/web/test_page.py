@@ -10,7 +10,6 @@ from selenium.webdriver.common.keys import Keys
 
 import browser
 
-CLI = os.environ.get("MEMOCRYPT_CLI", os.path.join(browser.ROOT, "build", "default", "cli", "memocrypt-cli"))
 driver = None
 
 
@@ -23,15 +22,20 @@ def tearDownModule():
     driver.quit()
 
 
-def cli(args, data, password, code_page="UTF-8"):
-    """memocrypt-cli on data (text in UTF-8, as the terminal gives it); its output text."""
+def cli_bytes(args, data, password, code_page="UTF-8"):
+    """memocrypt-cli on data (bytes); its output bytes."""
     env = dict(os.environ, MEMO_PW=password)
     extra = ["--encoding", code_page] if code_page != "UTF-8" else []
-    done = subprocess.run([CLI, *args, "-q", "--password-env", "MEMO_PW", *extra], input=data.encode("utf-8"),
+    done = subprocess.run([browser.CLI, *args, "-q", "--password-env", "MEMO_PW", *extra], input=data,
                           capture_output=True, env=env, check=False)
     if done.returncode != 0:
         raise AssertionError(f"memocrypt-cli {args} failed: {done.stderr.decode(errors='replace')}")
-    return done.stdout.decode("utf-8")
+    return done.stdout
+
+
+def cli(args, data, password, code_page="UTF-8"):
+    """memocrypt-cli on data (text in UTF-8, as the terminal gives it); its output text."""
+    return cli_bytes(args, data.encode("utf-8"), password, code_page).decode("utf-8")
 
 
 def whole(text):
@@ -75,8 +79,7 @@ class WindowResults(unittest.TestCase):
     def test_whole_text_both_ways(self):
         for text, password, code_page in WHOLE_CASES:
             with self.subTest(text=text[:20], code_page=code_page):
-                page = browser.Page(driver)
-                page.set_code_page(code_page)
+                page = browser.Page(driver, code_page=code_page)
                 page.set_value("Memo1", text)
                 page.type("Edt_Password", password)
                 page.click("Button1")
@@ -93,8 +96,7 @@ class WindowResults(unittest.TestCase):
     def test_line_by_line_both_ways(self):
         for text, passphrase, code_page in LINE_CASES:
             with self.subTest(text=text[:20], code_page=code_page):
-                page = browser.Page(driver)
-                page.set_code_page(code_page)
+                page = browser.Page(driver, code_page=code_page)
                 page.set_value("Memo1", text)
                 page.run_line_command("Button3", passphrase)
                 self.assertIsNone(page.error())
@@ -179,17 +181,6 @@ class LargeTexts(unittest.TestCase):
         self.assertEqual(driver.execute_script("return document.getElementById('Memo3').value"), text)
 
 
-def cli_bytes(args, data, password):
-    done = subprocess.run([CLI, *args, "-q", "--password-env", "MEMO_PW"], input=data, capture_output=True,
-                          env=dict(os.environ, MEMO_PW=password), check=True)
-    return done.stdout
-
-
-# A whole-text cipher text as a mail program wraps it, at 76 columns.
-_SAMPLE_CIPHER = cli(["encrypt"], SAMPLE, "pw").rstrip("\n")
-WRAPPED = "\n".join(_SAMPLE_CIPHER[i:i + 76] for i in range(0, len(_SAMPLE_CIPHER), 76))
-
-
 class DamagedInput(unittest.TestCase):
     """Cipher texts that are not what the encryptor wrote decode as the window decodes
     them (memocrypt-cli --lenient): groups of four, never an error. Line breaks in a
@@ -202,11 +193,17 @@ class DamagedInput(unittest.TestCase):
         ("QQ==QUJD", 'Memo2 is not whole Base64 (line 1, column 3: "=" before the end of the Base64 text)'),
         ("=QQQ", "Memo2 is not whole Base64"),
         ("YWJjZ", "Memo2 is not whole Base64"),
-        (WRAPPED, None),
     ]
 
+    @classmethod
+    def setUpClass(cls):
+        # And a whole-text cipher text as a mail program wraps it, at 76 columns.
+        cipher = cli(["encrypt"], SAMPLE, "pw").rstrip("\n")
+        wrapped = "\n".join(cipher[i:i + 76] for i in range(0, len(cipher), 76))
+        cls.cases = cls.CASES + [(wrapped, None)]
+
     def test_whole_text_decodes_as_the_window(self):
-        for cipher, warning in self.CASES:
+        for cipher, warning in self.cases:
             with self.subTest(cipher=cipher[:20]):
                 page = browser.Page(driver)
                 page.set_value("Memo2", cipher)
@@ -304,8 +301,7 @@ class Prompt(unittest.TestCase):
         for code_page, typed, kept in [("UTF-8", "x" * 300, "x" * 255), ("CP949", "한" * 140, "한" * 127),
                                        ("UTF-8", "한" * 90, "한" * 85)]:
             with self.subTest(code_page=code_page, typed=typed[:3]):
-                page = browser.Page(driver)
-                page.set_code_page(code_page)
+                page = browser.Page(driver, code_page=code_page)
                 page.set_value("Memo1", "line")
                 page.click("Button3")
                 page.el("Passphrase").send_keys(typed)
@@ -326,8 +322,7 @@ class Prompt(unittest.TestCase):
 
 class CodePages(unittest.TestCase):
     def test_unrepresentable_character_stops_the_command(self):
-        page = browser.Page(driver)
-        page.set_code_page("CP949")
+        page = browser.Page(driver, code_page="CP949")
         page.set_value("Memo1", "한글 😀")
         page.set_value("Memo2", "kept")
         for button in ("Button1", "Button3"):
@@ -347,8 +342,7 @@ class CodePages(unittest.TestCase):
         self.assertEqual(page.value("Memo2"), "kept")
 
     def test_choice_is_remembered(self):
-        page = browser.Page(driver)
-        page.set_code_page("CP949")
+        page = browser.Page(driver, code_page="CP949")
         page = browser.Page(driver, code_page=None)
         self.assertEqual(page.value("CodePage"), "CP949")
 
