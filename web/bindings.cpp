@@ -1,5 +1,5 @@
-// The page's way into the core: the four commands, the Base64 readers and the text
-// check, over bytes.
+// The page's way into the core: the four commands and the strict Base64 reader, over
+// bytes.
 // Texts arrive as Uint8Array in the chosen code page (the page converts), and results
 // leave as Uint8Array or ASCII strings. Every secret passes through a SecretBytes in
 // the wasm heap, which the page deletes after each command and which wipes itself then.
@@ -15,7 +15,6 @@
 #include "codepage.h"
 #include "exception.h"
 #include "lines.h"
-#include "mcbase64.h"
 #include "mcrijndael.h"
 #include "textcheck.h"
 #include "wholetext.h"
@@ -76,7 +75,6 @@ class SecretBytes {
   SecretBytes(const SecretBytes&) = delete;
   SecretBytes& operator=(const SecretBytes&) = delete;
 
-  std::size_t size() const { return bytes_.size(); }
   const std::string& bytes() const { return bytes_; }
 
  private:
@@ -216,9 +214,6 @@ val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const std::st
   });
 }
 
-// The window's decoding: never fails, groups of four, other characters read as "A".
-val Base64Lenient(const val& text) { return ToArray(Base64DecodeStr(FromArray(text))); }
-
 // The strict decoding: {bytes}, or {error: "line 3, column 17: '!' is not a Base64
 // character"} where the text is not Base64 (whitespace is ignored).
 val Base64Strict(const val& text) {
@@ -231,26 +226,13 @@ val Base64Strict(const val& text) {
   }
 }
 
-val CheckTextOf(const val& bytes, const std::string& codePage) {
-  return Guarded([&] {
-    std::string text = FromArray(bytes);
-    WipeOnExit wipeText(text);
-    return CheckResult(CheckText(text, codePage));
-  });
-}
-
-std::string Base64EncodeBytes(const val& bytes) { return Base64EncodeStr(FromArray(bytes)); }
-
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(memocrypt) {
-  emscripten::class_<SecretBytes>("SecretBytes").constructor<const val&>().function("size", &SecretBytes::size);
+  emscripten::class_<SecretBytes>("SecretBytes").constructor<const val&>();
   emscripten::function("encryptWholeText", &EncryptWhole);
   emscripten::function("decryptWholeText", &DecryptWhole);
   emscripten::function("encryptLines", &EncryptLinesOf);
   emscripten::function("decryptLines", &DecryptLinesOf);
-  emscripten::function("base64DecodeLenient", &Base64Lenient);
   emscripten::function("base64DecodeStrict", &Base64Strict);
-  emscripten::function("checkText", &CheckTextOf);
-  emscripten::function("base64Encode", &Base64EncodeBytes);
 }
