@@ -1,5 +1,4 @@
-// The page's way into the core: the four commands and the strict Base64 reader, over
-// bytes.
+// The page's way into the core: the four commands, over bytes.
 // Texts arrive as Uint8Array in the chosen code page (the page converts), and results
 // leave as Uint8Array or ASCII strings. Every secret passes through a SecretBytes in
 // the wasm heap, which the page deletes after each command and which wipes itself then.
@@ -165,7 +164,9 @@ val EncryptWhole(const val& text, const SecretBytes& password) {
 }
 
 // Whole text: the cipher box's bytes -> {bytes: the decrypted text, check: whether it
-// is text in the code page}, decoded leniently as the window decodes them.
+// is text in the code page, base64Fault: where the text is not whole Base64 ("line 3,
+// column 17: '!' is not a Base64 character"), when it is not}, decoded leniently as
+// the window decodes them.
 val DecryptWhole(const val& cipherText, const SecretBytes& password, const std::string& codePage) {
   return Guarded([&] {
     const std::string text = FromArray(cipherText);
@@ -175,6 +176,14 @@ val DecryptWhole(const val& cipherText, const SecretBytes& password, const std::
     val result = val::object();
     result.set("bytes", ToArray(plain));
     result.set("check", CheckResult(CheckText(plain, codePage)));
+    try {
+      StrictBase64Reader reader;
+      std::string scratch;
+      reader.Pass(text.data(), text.size(), scratch);
+      reader.Finish(scratch);
+    } catch (const Base64Error& e) {
+      result.set("base64Fault", std::string(e.what()));
+    }
     return result;
   });
 }
@@ -214,18 +223,6 @@ val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const std::st
   });
 }
 
-// The strict decoding: {bytes}, or {error: "line 3, column 17: '!' is not a Base64
-// character"} where the text is not Base64 (whitespace is ignored).
-val Base64Strict(const val& text) {
-  try {
-    val result = val::object();
-    result.set("bytes", ToArray(StrictBase64DecodeStr(FromArray(text))));
-    return result;
-  } catch (const Base64Error& e) {
-    return Failure(e.what());
-  }
-}
-
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(memocrypt) {
@@ -234,5 +231,4 @@ EMSCRIPTEN_BINDINGS(memocrypt) {
   emscripten::function("decryptWholeText", &DecryptWhole);
   emscripten::function("encryptLines", &EncryptLinesOf);
   emscripten::function("decryptLines", &DecryptLinesOf);
-  emscripten::function("base64DecodeStrict", &Base64Strict);
 }
