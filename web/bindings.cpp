@@ -111,30 +111,43 @@ class SplitLines : public TextLines {
   std::vector<std::size_t> starts_, ends_;
 };
 
-// The lines a command appends, kept one after another with the end of each.
+// The lines a command appends, kept one after another with the end of each, and
+// wiped when they go. With a check, each line is checked as it comes, up to the first
+// fault.
 class CollectedLines : public TextLines {
  public:
+  explicit CollectedLines(TextCheck* check = nullptr) : check_(check) {}
+  ~CollectedLines() override { Wipe(bytes_); }
+  CollectedLines(const CollectedLines&) = delete;
+  CollectedLines& operator=(const CollectedLines&) = delete;
+
   std::size_t Count() const override { return ends_.size(); }
   std::string Get(std::size_t index) const override {
     const std::size_t start = index ? ends_[index - 1] : 0;
     return bytes_.substr(start, ends_[index] - start);
   }
   void Add(const std::string& line) override {
+    if (check_ && check_->Ok()) {
+      check_->StartLine(ends_.size() + 1);
+      check_->Update(line.data(), line.size());
+      check_->Finish();
+    }
     bytes_ += line;
     ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   }
-  std::string& Bytes() { return bytes_; }
+  const std::string& Bytes() const { return bytes_; }
   val Ends() const {
     return val(emscripten::typed_memory_view(ends_.size(), ends_.data())).call<val>("slice");
   }
 
  private:
+  TextCheck* check_;
   std::string bytes_;
   std::vector<std::uint32_t> ends_;
 };
 
 // {bytes, ends}: the appended lines, line i being bytes[ends[i-1] .. ends[i]).
-val LinesResult(CollectedLines& out, std::size_t skipped) {
+val LinesResult(const CollectedLines& out, std::size_t skipped) {
   val result = val::object();
   result.set("bytes", ToArray(out.Bytes()));
   result.set("ends", out.Ends());
@@ -206,19 +219,11 @@ val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const std::st
   return Guarded([&] {
     const std::string cipherText = FromArray(text);
     const SplitLines source(cipherText);
-    CollectedLines out;
-    DecryptLines(passphrase.bytes(), source, out);
     TextCheck check(codePage, TextCheck::Shape::OneLine);
-    for (std::size_t i = 0; i < out.Count() && check.Ok(); ++i) {
-      std::string line = out.Get(i);
-      check.StartLine(i + 1);
-      check.Update(line.data(), line.size());
-      check.Finish();
-      Wipe(line);
-    }
+    CollectedLines out(&check);
+    DecryptLines(passphrase.bytes(), source, out);
     val result = LinesResult(out, 0);
     result.set("check", CheckResult(check.Result()));
-    Wipe(out.Bytes());
     return result;
   });
 }
