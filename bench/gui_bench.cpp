@@ -300,6 +300,23 @@ int Plain(std::size_t bytes) {
   return 0;
 }
 
+// Runs one case in a child of its own and returns the rows it prints (name, value); a
+// child that fails or whose check fails sets status.
+std::map<std::string, std::string> RunCase(const QString& self, const QString& which, const QString& n, int& status) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(self, {which, n});
+  child.waitForFinished(-1);
+  if (child.exitCode() != 0) status = 1;
+  std::map<std::string, std::string> rows;
+  for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> cells = line.split('\t');
+    if (cells.size() == 2) rows[cells[0].toStdString()] = cells[1].toStdString();
+  }
+  if (rows["check"] != "ok") status = 1;
+  return rows;
+}
+
 // Runs every case in a child and prints one table: rows by operation, the plain
 // editor's time, ours, and how many times faster ours is.
 int Table(const QString& self) {
@@ -310,20 +327,8 @@ int Table(const QString& self) {
                          "Memo2 paste",        "peak MB"};
   int status = 0;
   for (int mb : {1, 10}) {
-    std::map<std::string, std::string> plain, window;
-    for (const char* which : {"plain", "window"}) {
-      QProcess child;
-      child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-      child.start(self, {QString::fromLatin1(which), QString::number(mb)});
-      child.waitForFinished(-1);
-      if (child.exitCode() != 0) status = 1;
-      auto& rows = std::string(which) == "plain" ? plain : window;
-      for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> cells = line.split('\t');
-        if (cells.size() == 2) rows[cells[0].toStdString()] = cells[1].toStdString();
-      }
-      if (rows["check"] != "ok") status = 1;
-    }
+    std::map<std::string, std::string> plain = RunCase(self, "plain", QString::number(mb), status);
+    std::map<std::string, std::string> window = RunCase(self, "window", QString::number(mb), status);
     std::printf("\n%d MB plain text (%s)\n\n", mb, status ? "CHECK FAILED" : "results checked");
     std::printf("| %-26s | %14s | %12s | %7s |\n", "operation (ms; MB)", "QPlainTextEdit", "memocrypt", "ratio");
     std::printf("|%s|%s|%s|%s|\n", std::string(28, '-').c_str(), std::string(16, '-').c_str(),
@@ -343,18 +348,8 @@ int Table(const QString& self) {
   // The line buttons, each case in a process of its own.
   const std::pair<const char*, const char*> lineCases[] = {{"lines", "10"}, {"short", "1000"}};
   std::map<std::string, std::string> rows[2];
-  for (int i = 0; i < 2; ++i) {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(self, {QString::fromLatin1(lineCases[i].first), QString::fromLatin1(lineCases[i].second)});
-    child.waitForFinished(-1);
-    if (child.exitCode() != 0) status = 1;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-      const QList<QByteArray> cells = line.split('\t');
-      if (cells.size() == 2) rows[i][cells[0].toStdString()] = cells[1].toStdString();
-    }
-    if (rows[i]["check"] != "ok") status = 1;
-  }
+  for (int i = 0; i < 2; ++i)
+    rows[i] = RunCase(self, QString::fromLatin1(lineCases[i].first), QString::fromLatin1(lineCases[i].second), status);
   std::printf("\nLine buttons (%s)\n\n", status ? "CHECK FAILED" : "results checked");
   std::printf("| %-26s | %14s | %14s |\n", "operation (ms; MB)", "10 MB memo", "1,000,000 lines");
   std::printf("|%s|%s|%s|\n", std::string(28, '-').c_str(), std::string(16, '-').c_str(), std::string(16, '-').c_str());

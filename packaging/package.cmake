@@ -2,30 +2,13 @@
 # packs what `cmake --install` installs (scripts/package.sh does both). Also installs
 # the copyright and the release notes where Debian keeps them.
 
-configure_file(${CMAKE_CURRENT_LIST_DIR}/copyright copyright COPYONLY)
-
 # The release notes' date in the form Debian's changelog takes ("Wed, 16 Dec 2026 ...").
-string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" date_ok "${MEMOCRYPT_RELEASE_DATE}")
-if(NOT date_ok)
+if(NOT MEMOCRYPT_RELEASE_DATE MATCHES "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$")
   message(FATAL_ERROR "MEMOCRYPT_RELEASE_DATE must be YYYY-MM-DD, not \"${MEMOCRYPT_RELEASE_DATE}\"")
 endif()
-math(EXPR year "${CMAKE_MATCH_1}")
-math(EXPR month "${CMAKE_MATCH_2}")
-math(EXPR day "${CMAKE_MATCH_3}")
-# Day of the week by Sakamoto's method, 0 for Sunday.
-set(month_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
-math(EXPR index "${month} - 1")
-list(GET month_offsets ${index} offset)
-set(y ${year})
-if(month LESS 3)
-  math(EXPR y "${y} - 1")
-endif()
-math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
-set(weekday_names Sun Mon Tue Wed Thu Fri Sat)
-set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-list(GET weekday_names ${weekday} weekday_name)
-list(GET month_names ${index} month_name)
-set(MEMOCRYPT_RELEASE_DATE_RFC2822 "${weekday_name}, ${day} ${month_name} ${year} 00:00:00 +0000")
+execute_process(COMMAND date -u -R -d "${MEMOCRYPT_RELEASE_DATE}"
+                OUTPUT_VARIABLE MEMOCRYPT_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in changelog @ONLY)
 add_custom_command(
   OUTPUT changelog.gz
@@ -33,7 +16,7 @@ add_custom_command(
   DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog
   COMMENT "Compressing the release notes")
 add_custom_target(release_notes ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)

@@ -14,17 +14,7 @@ bench=build/guibench/bench/gui_bench
 echo "== offscreen"
 QT_QPA_PLATFORM=offscreen "$bench" "$@"
 
-workdir=$(mktemp -d)
-xvfb_pid=''
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-# Xvfb picks a free display and writes its number to the pipe.
-mkfifo "$workdir/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$workdir/displayfd" >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r number <"$workdir/displayfd"
+source scripts/xvfb.sh
+start_xvfb 1280x1024
 echo "== Xvfb"
-DISPLAY=":$number" QT_QPA_PLATFORM=xcb "$bench" "$@"
+QT_QPA_PLATFORM=xcb "$bench" "$@"

@@ -11,27 +11,15 @@ scripts/deps.sh xvfb x11-utils imagemagick
 cmake --preset default >/dev/null
 cmake --build --preset default --target memocrypt
 
-workdir=$(mktemp -d)
-xvfb_pid='' app_pid=''
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display and writes its number to the pipe.
-mkfifo "$workdir/displayfd"
-Xvfb -displayfd 3 -screen 0 "${SCREEN_SIZE:-1280x800}x24" -nolisten tcp 3>"$workdir/displayfd" >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r number <"$workdir/displayfd"
-export DISPLAY=":$number"
+source scripts/xvfb.sh
+start_xvfb "${SCREEN_SIZE:-1280x800}"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 # The window as it first starts, whatever this user has chosen in it before.
-export XDG_CONFIG_HOME="$workdir/config"
+export XDG_CONFIG_HOME="$xvfb_dir/config"
 
 build/default/app/memocrypt &
 app_pid=$!
+trap 'kill "$app_pid" 2>/dev/null || true; stop_xvfb' EXIT
 for _ in $(seq 100); do
   xwininfo -name Form1 >/dev/null 2>&1 && break
   sleep 0.1

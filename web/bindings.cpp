@@ -1,5 +1,4 @@
-// The page's way into the core: the four commands, the Base64 readers and the text
-// check, over bytes.
+// The page's way into the core: the four commands, over bytes.
 // Texts arrive as Uint8Array in the chosen code page (the page converts), and results
 // leave as Uint8Array or ASCII strings. Every secret passes through a SecretBytes in
 // the wasm heap, which the page deletes after each command and which wipes itself then.
@@ -15,7 +14,6 @@
 #include "codepage.h"
 #include "exception.h"
 #include "lines.h"
-#include "mcbase64.h"
 #include "mcrijndael.h"
 #include "textcheck.h"
 #include "wholetext.h"
@@ -76,7 +74,6 @@ class SecretBytes {
   SecretBytes(const SecretBytes&) = delete;
   SecretBytes& operator=(const SecretBytes&) = delete;
 
-  std::size_t size() const { return bytes_.size(); }
   const std::string& bytes() const { return bytes_; }
 
  private:
@@ -114,30 +111,43 @@ class SplitLines : public TextLines {
   std::vector<std::size_t> starts_, ends_;
 };
 
-// The lines a command appends, kept one after another with the end of each.
+// The lines a command appends, kept one after another with the end of each, and
+// wiped when they go. With a check, each line is checked as it comes, up to the first
+// fault.
 class CollectedLines : public TextLines {
  public:
+  explicit CollectedLines(TextCheck* check = nullptr) : check_(check) {}
+  ~CollectedLines() override { Wipe(bytes_); }
+  CollectedLines(const CollectedLines&) = delete;
+  CollectedLines& operator=(const CollectedLines&) = delete;
+
   std::size_t Count() const override { return ends_.size(); }
   std::string Get(std::size_t index) const override {
     const std::size_t start = index ? ends_[index - 1] : 0;
     return bytes_.substr(start, ends_[index] - start);
   }
   void Add(const std::string& line) override {
+    if (check_ && check_->Ok()) {
+      check_->StartLine(ends_.size() + 1);
+      check_->Update(line.data(), line.size());
+      check_->Finish();
+    }
     bytes_ += line;
     ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   }
-  std::string& Bytes() { return bytes_; }
+  const std::string& Bytes() const { return bytes_; }
   val Ends() const {
     return val(emscripten::typed_memory_view(ends_.size(), ends_.data())).call<val>("slice");
   }
 
  private:
+  TextCheck* check_;
   std::string bytes_;
   std::vector<std::uint32_t> ends_;
 };
 
 // {bytes, ends}: the appended lines, line i being bytes[ends[i-1] .. ends[i]).
-val LinesResult(CollectedLines& out, std::size_t skipped) {
+val LinesResult(const CollectedLines& out, std::size_t skipped) {
   val result = val::object();
   result.set("bytes", ToArray(out.Bytes()));
   result.set("ends", out.Ends());
@@ -167,7 +177,9 @@ val EncryptWhole(const val& text, const SecretBytes& password) {
 }
 
 // Whole text: the cipher box's bytes -> {bytes: the decrypted text, check: whether it
-// is text in the code page}, decoded leniently as the window decodes them.
+// is text in the code page, base64Fault: where the text is not whole Base64 ("line 3,
+// column 17: '!' is not a Base64 character"), when it is not}, decoded leniently as
+// the window decodes them.
 val DecryptWhole(const val& cipherText, const SecretBytes& password, const std::string& codePage) {
   return Guarded([&] {
     const std::string text = FromArray(cipherText);
@@ -177,6 +189,14 @@ val DecryptWhole(const val& cipherText, const SecretBytes& password, const std::
     val result = val::object();
     result.set("bytes", ToArray(plain));
     result.set("check", CheckResult(CheckText(plain, codePage)));
+    try {
+      StrictBase64Reader reader;
+      std::string scratch;
+      reader.Pass(text.data(), text.size(), scratch);
+      reader.Finish(scratch);
+    } catch (const Base64Error& e) {
+      result.set("base64Fault", std::string(e.what()));
+    }
     return result;
   });
 }
@@ -199,58 +219,21 @@ val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const std::st
   return Guarded([&] {
     const std::string cipherText = FromArray(text);
     const SplitLines source(cipherText);
-    CollectedLines out;
-    DecryptLines(passphrase.bytes(), source, out);
     TextCheck check(codePage, TextCheck::Shape::OneLine);
-    for (std::size_t i = 0; i < out.Count() && check.Ok(); ++i) {
-      std::string line = out.Get(i);
-      check.StartLine(i + 1);
-      check.Update(line.data(), line.size());
-      check.Finish();
-      Wipe(line);
-    }
+    CollectedLines out(&check);
+    DecryptLines(passphrase.bytes(), source, out);
     val result = LinesResult(out, 0);
     result.set("check", CheckResult(check.Result()));
-    Wipe(out.Bytes());
     return result;
   });
 }
-
-// The window's decoding: never fails, groups of four, other characters read as "A".
-val Base64Lenient(const val& text) { return ToArray(Base64DecodeStr(FromArray(text))); }
-
-// The strict decoding: {bytes}, or {error: "line 3, column 17: '!' is not a Base64
-// character"} where the text is not Base64 (whitespace is ignored).
-val Base64Strict(const val& text) {
-  try {
-    val result = val::object();
-    result.set("bytes", ToArray(StrictBase64DecodeStr(FromArray(text))));
-    return result;
-  } catch (const Base64Error& e) {
-    return Failure(e.what());
-  }
-}
-
-val CheckTextOf(const val& bytes, const std::string& codePage) {
-  return Guarded([&] {
-    std::string text = FromArray(bytes);
-    WipeOnExit wipeText(text);
-    return CheckResult(CheckText(text, codePage));
-  });
-}
-
-std::string Base64EncodeBytes(const val& bytes) { return Base64EncodeStr(FromArray(bytes)); }
 
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(memocrypt) {
-  emscripten::class_<SecretBytes>("SecretBytes").constructor<const val&>().function("size", &SecretBytes::size);
+  emscripten::class_<SecretBytes>("SecretBytes").constructor<const val&>();
   emscripten::function("encryptWholeText", &EncryptWhole);
   emscripten::function("decryptWholeText", &DecryptWhole);
   emscripten::function("encryptLines", &EncryptLinesOf);
   emscripten::function("decryptLines", &DecryptLinesOf);
-  emscripten::function("base64DecodeLenient", &Base64Lenient);
-  emscripten::function("base64DecodeStrict", &Base64Strict);
-  emscripten::function("checkText", &CheckTextOf);
-  emscripten::function("base64Encode", &Base64EncodeBytes);
 }

@@ -64,16 +64,14 @@ function emptySecret(password, name) {
 
 // Characters of the cipher box that the window's decoding reads as "A" (line breaks
 // end lines, or are left out of a whole text); or, for a whole text without any, where
-// it is otherwise not whole Base64 (a "=" before the end, a character over).
-function damage(text, bytes) {
+// it is otherwise not whole Base64 (a "=" before the end, a character over), as the
+// core found it (fault; undefined when there is none or for lines).
+function damage(text, fault) {
   let outside = 0;
   for (const _ of text.matchAll(/[^A-Za-z0-9+/=\n]/gu)) ++outside;
   if (outside > 0) return [`Memo2 held ${plural(outside, "character")} outside the Base64 alphabet, read as "A"`];
-  if (bytes === null) return [];
-  const strict = Module.base64DecodeStrict(bytes);
-  if (strict.error !== undefined) return [`Memo2 is not whole Base64 (${strict.error}); it was read as far as it goes`];
-  strict.bytes.fill(0);
-  return [];
+  if (fault === undefined) return [];
+  return [`Memo2 is not whole Base64 (${fault}); it was read as far as it goes`];
 }
 
 function notText(check, codePage) {
@@ -110,7 +108,7 @@ const commands = {
     if (passwordError) throw new Error(passwordError);
     const warnings = emptySecret(password, "password");
     const result = withSecret(password, (secret) => checked(Module.decryptWholeText(cipher, secret, codePage)));
-    warnings.push(...damage(joined, cipher), ...notText(result.check, codePage));
+    warnings.push(...damage(joined, result.base64Fault), ...notText(result.check, codePage));
     const out = shown(result.bytes, codePage);
     result.bytes.fill(0);
     return { text: out.text, status: `Decrypted ${plural(out.text.length, "character")}`, warnings };
@@ -141,7 +139,7 @@ const commands = {
     const cipher = CodePage.encode(text, codePage);
     const warnings = emptySecret(password, "passphrase");
     const result = withSecret(password, (secret) => checked(Module.decryptLines(cipher, secret, codePage)));
-    warnings.push(...damage(text, null), ...notText(result.check, codePage));
+    warnings.push(...damage(text, undefined), ...notText(result.check, codePage));
     const lines = [];
     let start = 0;
     for (const end of result.ends) {
