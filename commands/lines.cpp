@@ -57,10 +57,10 @@ void LineCipher::EndEncryptedLine(std::string& out) {
 
 void LineCipher::DecryptPiece(const char* text, std::size_t size, std::string& out) {
   if (reading_ == Base64Reading::Lenient) return DecryptGroups(text, size, out);
-  // The reader checks the whole piece first, so a fault leaves out as it was.
-  clean_.clear();
-  reader_.Update(text, size, clean_);
-  DecryptGroups(clean_.data(), clean_.size(), out);
+  // The reader checks the whole piece first, so a fault leaves out as it was; a piece
+  // of alphabet characters only goes on where it lies.
+  const std::string_view passed = reader_.Pass(text, size, clean_);
+  DecryptGroups(passed.data(), passed.size(), out);
 }
 
 void LineCipher::DecryptGroups(const char* text, std::size_t size, std::string& out) {
