@@ -26,8 +26,13 @@ std::string LineCipher::DecryptLine(const std::string& cipherLine, Base64Reading
   if (reading == Base64Reading::Lenient) return rc4_.DecryptString(cipherLine);
   std::string plain;
   BeginLine(reading);
-  DecryptPiece(cipherLine.data(), cipherLine.size(), plain);
-  EndDecryptedLine(plain);
+  try {
+    DecryptPiece(cipherLine.data(), cipherLine.size(), plain);
+    EndDecryptedLine(plain);  // throws when one character is over, after plain is filled
+  } catch (...) {
+    Wipe(plain);
+    throw;
+  }
   return plain;
 }
 

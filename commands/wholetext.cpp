@@ -66,11 +66,11 @@ std::string DecryptWholeText(TMC_rijndael& cipher, const std::string& cipherText
   out.reserve(3 * (cipherText.size() / 4));
   try {
     Feed(decryptor, cipherText, out, progress);
+    decryptor.Final(out);
   } catch (...) {
     Wipe(out);  // decrypted text of a run that stopped
     throw;
   }
-  decryptor.Final(out);
   return out;
 }
 
