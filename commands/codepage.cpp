@@ -38,13 +38,21 @@ char32_t DecodeUtf8(const unsigned char* p, std::size_t left) {
   return c;
 }
 
-}  // namespace
-
-bool IsUtf8Name(const std::string& name) {
+// A code page's name as the name rules compare it: without '-' and '_', upper-case.
+std::string PlainName(const std::string& name) {
   std::string plain;
   for (char c : name)
     if (c != '-' && c != '_') plain += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return plain == "UTF8";
+  return plain;
+}
+
+}  // namespace
+
+bool IsUtf8Name(const std::string& name) { return PlainName(name) == "UTF8"; }
+
+bool IsCp949Name(const std::string& name) {
+  const std::string plain = PlainName(name);
+  return plain == "CP949" || plain == "UHC";
 }
 
 std::string CodePointName(char32_t codePoint) {

@@ -79,3 +79,5 @@ std::string CodePointName(char32_t codePoint);
 
 // Whether an iconv name means UTF-8 ("UTF-8", "utf8", "UTF_8", ...).
 bool IsUtf8Name(const std::string& name);
+// Whether an iconv name means CP949 ("CP949", "cp949", "UHC").
+bool IsCp949Name(const std::string& name);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 
 #include "codepage.h"
@@ -111,13 +110,6 @@ const Cp949Pairs& Pairs() {
 }
 
 }  // namespace
-
-bool IsCp949Name(const std::string& name) {
-  std::string plain;
-  for (char c : name)
-    if (c != '-' && c != '_') plain += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return plain == "CP949" || plain == "UHC";
-}
 
 TextCheck::TextCheck(const std::string& codePage, Shape shape) : codePage_(codePage), shape_(shape) {
   if (!IsUtf8Name(codePage)) toUtf8_ = std::make_unique<CodePageConverter>(codePage, "UTF-8");

@@ -77,6 +77,3 @@ class TextCheck {
 // The check of a whole text.
 TextCheckResult CheckText(const std::string& bytes, const std::string& codePage = "UTF-8",
                           TextCheck::Shape shape = TextCheck::Shape::Text);
-
-// Whether an iconv name means CP949 ("CP949", "cp949", "UHC").
-bool IsCp949Name(const std::string& name);
