@@ -13,9 +13,6 @@
 
 namespace {
 
-// The line reader hands out pieces of at most its buffer's size.
-constexpr std::size_t kMaxPiece = 256 * 1024;
-
 // As a filter (a pipe or a terminal in front) the output is flushed before every read
 // of the input, so each line goes out as soon as it is complete; a regular file never
 // blocks and is read at full speed with the output buffered.
@@ -33,7 +30,7 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
   WipeOnExit wipeConverted(converted);
   // A piece is at most the reader's buffer; room for it up front, so that no grown
   // buffer leaves a freed copy of the text behind.
-  if (s.plainText) converted.reserve(4 * kMaxPiece);
+  if (s.plainText) converted.reserve(4 * LineReader::kMaxPiece);
   std::uint64_t line = 1;
   bool started = false;  // the line has bytes: empty lines leave no trace
   LineReader::Piece piece;
@@ -71,8 +68,8 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   if (!s.binary) check = std::make_unique<TextCheck>(DecryptedCodePage(s), TextCheck::Shape::OneLine);
   std::string plain, converted;
   WipeOnExit wipePlain(plain), wipeConverted(converted);
-  plain.reserve(kMaxPiece + 64);
-  if (s.plainText) converted.reserve(4 * (kMaxPiece + 64));
+  plain.reserve(LineReader::kMaxPiece + 64);
+  if (s.plainText) converted.reserve(4 * (LineReader::kMaxPiece + 64));
   std::uint64_t line = 1;
   bool started = false;
   LineReader::Piece piece;
