@@ -55,7 +55,7 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
       text.clear();
     }
   } catch (const CodePageError& e) {
-    throw PlainTextFailure(e, s, Command::EncryptLines);
+    throw PlainTextFailure(e, s);
   }
 }
 
@@ -66,10 +66,12 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   // Each decrypted line is one line of text: a LF inside it would split it.
   std::unique_ptr<TextCheck> check;
   if (!s.binary) check = std::make_unique<TextCheck>(DecryptedCodePage(s), TextCheck::Shape::OneLine);
-  std::string plain, converted;
-  WipeOnExit wipePlain(plain), wipeConverted(converted);
+  // Text in another code page is written as the UTF-8 the check made of it.
+  std::string plain, utf8;
+  WipeOnExit wipePlain(plain), wipeUtf8(utf8);
+  std::string* const converted = s.plainText ? &utf8 : nullptr;
   plain.reserve(LineReader::kMaxPiece + 64);
-  if (s.plainText) converted.reserve(4 * (LineReader::kMaxPiece + 64));
+  if (converted) utf8.reserve(4 * (LineReader::kMaxPiece + 64));
   std::uint64_t line = 1;
   bool started = false;
   LineReader::Piece piece;
@@ -88,19 +90,17 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
       }
       // Checked before anything of the piece is written: a wrong password writes nothing.
       if (check) {
-        check->Update(plain.data(), plain.size());
-        if (piece.lineEnds) check->Finish();
+        utf8.clear();
+        check->Update(plain.data(), plain.size(), converted);
+        if (piece.lineEnds) check->Finish(converted);
         if (!check->Ok()) throw NotTextFailure(*check, s);
       }
-      s.output.Write(ConvertPiece(s.plainText, plain.data(), plain.size(), piece.lineEnds, converted));
+      s.output.Write(converted ? utf8 : plain);
       if (piece.lineEnds) {
         s.output.Write("\n", 1);
         ++line;
-        if (s.plainText) s.plainText->StartLine(line);
       }
     }
-  } catch (const CodePageError& e) {
-    throw PlainTextFailure(e, s, Command::DecryptLines);
   } catch (const Base64Error& e) {
     throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
   }

@@ -75,7 +75,7 @@ void EncryptWholeTextStream(Streams& s, const std::string& password) {
       if (n == 0) break;
     }
   } catch (const CodePageError& e) {
-    throw PlainTextFailure(e, s, Command::EncryptWholeText);
+    throw PlainTextFailure(e, s);
   }
   text.clear();
   encryptor.Final(text);
@@ -96,12 +96,14 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
   constexpr std::size_t kHold = 2;
   std::vector<char> text(kHold + kReadSize);
   std::size_t held = 0;
-  std::string plain, converted;
-  WipeOnExit wipePlain(plain), wipeConverted(converted);
+  // Text in another code page is written as the UTF-8 the check made of it.
+  std::string plain, utf8;
+  WipeOnExit wipePlain(plain), wipeUtf8(utf8);
+  std::string* const converted = s.plainText ? &utf8 : nullptr;
   // Room for the largest piece up front: a buffer that grew would leave a freed copy
   // of plain text behind. A code page's text grows at most fourfold in UTF-8.
   plain.reserve(kReadSize + kHold);
-  converted.reserve(4 * (kReadSize + kHold));
+  if (converted) utf8.reserve(4 * (kReadSize + kHold));
 
   auto emit = [&](const char* data, std::size_t size, bool last) {
     plain.clear();
@@ -109,11 +111,12 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
     if (last) decryptor.Final(plain);
     // Checked before anything of the piece is written: a wrong password writes nothing.
     if (check) {
-      check->Update(plain.data(), plain.size());
-      if (last) check->Finish();
+      utf8.clear();
+      check->Update(plain.data(), plain.size(), converted);
+      if (last) check->Finish(converted);
       if (!check->Ok()) throw NotTextFailure(*check, s);
     }
-    s.output.Write(ConvertPiece(s.plainText, plain.data(), plain.size(), last, converted));
+    s.output.Write(converted ? utf8 : plain);
   };
 
   try {
@@ -132,8 +135,6 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
       if (held > 0 && text[held - 1] == '\r') --held;
     }
     emit(text.data(), held, true);
-  } catch (const CodePageError& e) {
-    throw PlainTextFailure(e, s, Command::DecryptWholeText);
   } catch (const Base64Error& e) {
     throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
   }
