@@ -3,6 +3,7 @@
 // before it); a second thread reads the input into pieces ahead of it and finishes and
 // writes the pieces behind it. Everything but the chain then overlaps the chain, so a
 // run takes about as long as the chain alone instead of the sum of all the stages.
+//
 // The pieces go through a ring of a few fixed buffers, so memory stays bounded whatever
 // the input's size, and they are worked and written strictly in order, so the output
 // is byte for byte what the stages give one piece after the other.
