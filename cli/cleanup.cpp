@@ -58,8 +58,7 @@ extern "C" void OnEndingSignal(int signal) {
     (void)!write(g_terminalFd, &newline, 1);
   }
   if (g_progressShown) {
-    static const char kBlank[] = "\r                         \r";
-    (void)!write(STDERR_FILENO, kBlank, sizeof kBlank - 1);
+    (void)!write(STDERR_FILENO, kProgressBlank, sizeof kProgressBlank - 1);
   }
   if (g_hasTemporary) unlink(g_temporary);
   _exit(128 + signal);

@@ -20,6 +20,9 @@ void SetTerminalToRestore(int fd, const termios* saved, const termios* quiet = n
 // Whether a progress line stands on standard error, to be cleared if a signal comes.
 void SetProgressLineShown(bool shown);
 
+// What clears a progress line: blanks over the longest one, the cursor back at its start.
+inline constexpr char kProgressBlank[] = "\r                         \r";
+
 // Holds back the handled signals in its scope, so that creating a file and recording
 // it for cleanup happen as one step.
 class SignalBlock {

@@ -6,14 +6,8 @@
 #include "progress.h"
 #include "wipe.h"
 
-namespace {
-
-constexpr std::size_t kReadSize = 256 * 1024;
-
-}  // namespace
-
 LineReader::LineReader(Input& input, Progress& progress, std::function<void()> beforeRead)
-    : input_(input), progress_(progress), beforeRead_(std::move(beforeRead)), buffer_(kReadSize) {}
+    : input_(input), progress_(progress), beforeRead_(std::move(beforeRead)), buffer_(kMaxPiece) {}
 
 LineReader::~LineReader() { SecureWipe(buffer_.data(), buffer_.size()); }
 

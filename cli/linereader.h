@@ -11,6 +11,10 @@ class Progress;
 
 class LineReader {
  public:
+  // A piece holds at most this many bytes: the buffer's size. A caller reserves room
+  // for the largest piece up front, so that no buffer of text grows.
+  static constexpr std::size_t kMaxPiece = 256 * 1024;
+
   struct Piece {
     const char* data;  // valid until the next call of Next
     std::size_t size;

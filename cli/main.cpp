@@ -2,7 +2,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <iostream>
 #include <new>
 #include <sstream>
@@ -22,15 +21,6 @@ int Fail(const std::string& message, int status) {
   return status;
 }
 
-void WriteStandardOutput(const std::string& text) {
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = write(STDOUT_FILENO, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw SystemFailure("cannot write standard output", errno);
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,9 +37,11 @@ int main(int argc, char** argv) {
   const Invocation invocation = ParseArguments(argc, argv, answer, std::cerr);
   try {
     switch (invocation.kind) {
-      case Invocation::Kind::Done:
-        WriteStandardOutput(answer.str());
+      case Invocation::Kind::Done: {
+        const std::string text = answer.str();
+        WriteAll(STDOUT_FILENO, text.data(), text.size(), "standard output");
         return invocation.status;
+      }
       case Invocation::Kind::SelfTest: {
         const bool passed = RunSelfTests(std::cout);
         if (!std::cout.flush()) throw Failure("cannot write standard output");

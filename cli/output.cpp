@@ -206,10 +206,22 @@ Output::~Output() {
   buffer_.clear();
 }
 
+void WriteAll(int fd, const char* data, std::size_t size, const std::string& name) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw SystemFailure("cannot write " + name, errno);
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
 void Output::Write(const char* data, std::size_t size) {
   if (buffer_.size() + size > kBufferSize) Flush();
   if (size >= kBufferSize) {
-    WriteAll(data, size);
+    WriteAll(fd_, data, size, name_);
     return;
   }
   buffer_.append(data, size);
@@ -217,21 +229,10 @@ void Output::Write(const char* data, std::size_t size) {
 }
 
 void Output::Flush() {
-  WriteAll(buffer_.data(), buffer_.size());
+  WriteAll(fd_, buffer_.data(), buffer_.size(), name_);
   buffer_.clear();
 }
 
-void Output::WriteAll(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd_, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw SystemFailure("cannot write " + name_, errno);
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
 
 void Output::Commit() {
   Flush();

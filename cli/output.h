@@ -22,6 +22,10 @@ bool StandardDescriptorWasClosed(int fd);
 // that we may not write or that the rename could not replace. "-" is standard output.
 void CheckOutput(const std::string& path, const Input& input);
 
+// Writes all size bytes to fd, again after an interrupted write; a failure throws
+// SystemFailure "cannot write <name>".
+void WriteAll(int fd, const char* data, std::size_t size, const std::string& name);
+
 class Output {
  public:
   // "-" is standard output. A name that stands for a descriptor (/dev/stdout,
@@ -44,8 +48,6 @@ class Output {
   const std::string& Name() const { return name_; }
 
  private:
-  void WriteAll(const char* data, std::size_t size);
-
   std::string name_;       // for messages
   std::string target_;     // the file to replace; empty when writing in place
   std::string temporary_;  // empty when writing in place

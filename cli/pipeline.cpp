@@ -33,7 +33,7 @@ struct Piece {
 // A fresh buffer, not zeroed: its pages are touched only as far as the input goes.
 std::unique_ptr<char[]> NewBuffer(std::size_t size) { return std::make_unique_for_overwrite<char[]>(size); }
 
-void WipePiece(Piece& piece) { SecureWipe(piece.data.get(), piece.used); }
+void Wipe(Piece& piece) { SecureWipe(piece.data.get(), piece.used); }
 
 // Fills a piece whole, or up to the end of the input. False when asked to stop.
 bool Fill(const PipelineStages& stages, Piece& piece, std::size_t capacity, int stopFd) {
@@ -55,7 +55,6 @@ bool Fill(const PipelineStages& stages, Piece& piece, std::size_t capacity, int 
     }
     piece.size += n;
     piece.used = std::max(piece.used, piece.size);
-    if (!stages.wholePieces) break;
   }
   return true;
 }
@@ -93,11 +92,11 @@ class Ring {
  public:
   Ring(const PipelineStages& stages, std::size_t pieceSize, std::size_t pieces)
       : stages_(stages), pieceSize_(pieceSize), pieces_(pieces) {
-    for (Piece& p : pieces_) p.data = NewBuffer(pieceSize + kPieceSlack);
+    for (Piece& p : pieces_) p.data = NewBuffer(pieceSize);
     if (pipe2(stop_, O_CLOEXEC) != 0) throw SystemFailure("cannot start the pipeline", errno);
   }
   ~Ring() {
-    for (Piece& p : pieces_) WipePiece(p);
+    for (Piece& p : pieces_) Wipe(p);
     close(stop_[0]);
     close(stop_[1]);
   }
@@ -140,7 +139,6 @@ class Ring {
       Piece& piece = pieces_[worked_ % pieces_.size()];
       lock.unlock();
       stages_.work(piece.data.get(), piece.size, piece.last);
-      piece.used = std::max(piece.used, piece.size);
       lock.lock();
       ++worked_;
       changed_.notify_all();
@@ -213,31 +211,21 @@ class Ring {
 // The stages one after the other, in one buffer.
 void RunInTurn(const PipelineStages& stages, std::size_t pieceSize) {
   Piece piece;
-  piece.data = NewBuffer(pieceSize + kPieceSlack);
-  struct WipeOnExit {
-    Piece& p;
-    ~WipeOnExit() { WipePiece(p); }
-  } wipe{piece};
+  piece.data = NewBuffer(pieceSize);
+  WipeOnExit<Piece> wipe(piece);
   do {
     Fill(stages, piece, pieceSize, -1);
     stages.work(piece.data.get(), piece.size, piece.last);
-    piece.used = std::max(piece.used, piece.size);
     stages.write(piece.data.get(), piece.size, piece.last);
   } while (!piece.last);
 }
 
-// Wipes the stack below the caller, where the stages' callees ran: plain text passes
-// through the registers, and a lazy binding or a signal saves those on the stack.
+}  // namespace
+
 __attribute__((noinline)) void ScrubStack() {
   char area[64 * 1024];
   SecureWipe(area, sizeof area);
 }
-
-struct ScrubOnExit {
-  ~ScrubOnExit() { ScrubStack(); }
-};
-
-}  // namespace
 
 int UsableProcessors() {
   cpu_set_t set;
@@ -247,6 +235,6 @@ int UsableProcessors() {
 
 void RunPipeline(const PipelineStages& stages, std::size_t pieceSize, std::size_t pieces) {
   ScrubOnExit scrub;
-  if (UsableProcessors() < 2 || pieces < 2) return RunInTurn(stages, pieceSize);
+  if (UsableProcessors() < 2) return RunInTurn(stages, pieceSize);
   Ring(stages, pieceSize, pieces).Run();
 }

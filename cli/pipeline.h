@@ -3,7 +3,6 @@
 // before it); a second thread reads the input into pieces ahead of it and finishes and
 // writes the pieces behind it. Everything but the chain then overlaps the chain, so a
 // run takes about as long as the chain alone instead of the sum of all the stages.
-// Decryption, with no chain to overlap, runs the same stages in turn on one thread.
 //
 // The pieces go through a ring of a few fixed buffers, so memory stays bounded whatever
 // the input's size, and they are worked and written strictly in order, so the output
@@ -14,32 +13,35 @@
 #include <functional>
 
 struct PipelineStages {
-  // Second thread: one read of up to size bytes; 0 only at the end of the input.
+  // Second thread: one read of up to size bytes; 0 only at the end of the input. Each
+  // piece is filled whole before it goes on, so every piece but the last has the full
+  // piece size.
   std::function<std::size_t(char* buffer, std::size_t size)> read;
-  // Whether each piece is filled whole before it goes on, so that every piece but the
-  // last has the full piece size; otherwise a piece goes on with what one read gave,
-  // and a fault in a pipe's input shows without waiting for the rest of it.
-  bool wholePieces = true;
   // The descriptor read takes its bytes from, or -1. Before each read the second
   // thread waits on it beside a stop signal, so that a failure in work does not wait
   // for more input from a pipe or a terminal that may never come.
   int readFd = -1;
-  // Calling thread, piece by piece in order: works the piece in place, and may change
-  // its size up to the piece size plus kPieceSlack (a stage that holds a few bytes
-  // back from one piece gives them out with a later one).
-  std::function<void(char* data, std::size_t& size, bool last)> work;
+  // Calling thread, piece by piece in order: works the piece in place.
+  std::function<void(char* data, std::size_t size, bool last)> work;
   // Second thread, piece by piece in order, after work.
   std::function<void(const char* data, std::size_t size, bool last)> write;
 };
 
-constexpr std::size_t kPieceSlack = 64;
-
 // Runs the stages until the last piece is written, and wipes the pieces (they held
 // plain text) on every path. An exception from a stage stops both threads and is
-// rethrown here, with nothing written after the piece that failed. With one piece, or
-// where the process may use only one processor, the stages run in turn on the calling
-// thread: two threads on one core would only add switches between them.
+// rethrown here, with nothing written after the piece that failed. Where the process
+// may use only one processor, the stages run in turn on the calling thread: two
+// threads on one core would only add switches between them.
 void RunPipeline(const PipelineStages& stages, std::size_t pieceSize, std::size_t pieces);
+
+// Wipes the stack below the caller, where the callees ran: plain text passes through
+// the registers, and a lazy binding or a signal saves those on the stack.
+void ScrubStack();
+
+// Scrubs the stack when the scope ends, however it ends.
+struct ScrubOnExit {
+  ~ScrubOnExit() { ScrubStack(); }
+};
 
 // The number of processors this process may run on.
 int UsableProcessors();

@@ -48,7 +48,6 @@ void Progress::Draw() {
 void Progress::Clear() {
   if (!shown_) return;
   shown_ = false;
-  static const char kBlank[] = "\r                         \r";
-  Put(kBlank, sizeof kBlank - 1);
+  Put(kProgressBlank, sizeof kProgressBlank - 1);
   SetProgressLineShown(false);
 }

@@ -16,8 +16,9 @@ struct Streams {
   Input& input;
   Output& output;
   Progress& progress;
-  // Encrypting: the terminal's UTF-8 to the plain text's code page; decrypting: back.
-  // Null when bytes pass unchanged.
+  // Encrypting: the terminal's UTF-8 to the plain text's code page; decrypting: back
+  // (the text check makes the UTF-8, from the converter's code page). Null when bytes
+  // pass unchanged.
   CodePageConverter* plainText;
   // Decrypting: Base64 read as the window reads it, not strictly.
   bool lenient = false;
@@ -30,11 +31,10 @@ void DecryptWholeTextStream(Streams& streams, const std::string& password);
 void EncryptLinesStream(Streams& streams, const std::string& password);
 void DecryptLinesStream(Streams& streams, const std::string& password);
 
-enum class Command { EncryptWholeText, DecryptWholeText, EncryptLines, DecryptLines };
-
-// The message for a conversion that failed on the plain text in the command; it names
-// the line and, when decrypting, that the password may be wrong.
-Failure PlainTextFailure(const CodePageError& error, const Streams& streams, Command command);
+// The message for a conversion that failed on the plain text being encrypted; it
+// names the line. (Decrypted text is converted by its check, whose fault is
+// NotTextFailure.)
+Failure PlainTextFailure(const CodePageError& error, const Streams& streams);
 // The message for decrypted bytes that are not text, with the hint when they are
 // text in CP949.
 Failure NotTextFailure(const TextCheck& check, const Streams& streams);

@@ -13,9 +13,6 @@
 
 namespace {
 
-// The line reader hands out pieces of at most its buffer's size.
-constexpr std::size_t kMaxPiece = 256 * 1024;
-
 // As a filter (a pipe or a terminal in front) the output is flushed before every read
 // of the input, so each line goes out as soon as it is complete; a regular file never
 // blocks and is read at full speed with the output buffered.
@@ -33,7 +30,7 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
   WipeOnExit wipeConverted(converted);
   // A piece is at most the reader's buffer; room for it up front, so that no grown
   // buffer leaves a freed copy of the text behind.
-  if (s.plainText) converted.reserve(4 * kMaxPiece);
+  if (s.plainText) converted.reserve(4 * LineReader::kMaxPiece);
   std::uint64_t line = 1;
   bool started = false;  // the line has bytes: empty lines leave no trace
   LineReader::Piece piece;
@@ -58,7 +55,7 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
       text.clear();
     }
   } catch (const CodePageError& e) {
-    throw PlainTextFailure(e, s, Command::EncryptLines);
+    throw PlainTextFailure(e, s);
   }
 }
 
@@ -69,10 +66,12 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   // Each decrypted line is one line of text: a LF inside it would split it.
   std::unique_ptr<TextCheck> check;
   if (!s.binary) check = std::make_unique<TextCheck>(DecryptedCodePage(s), TextCheck::Shape::OneLine);
-  std::string plain, converted;
-  WipeOnExit wipePlain(plain), wipeConverted(converted);
-  plain.reserve(kMaxPiece + 64);
-  if (s.plainText) converted.reserve(4 * (kMaxPiece + 64));
+  // Text in another code page is written as the UTF-8 the check made of it.
+  std::string plain, utf8;
+  WipeOnExit wipePlain(plain), wipeUtf8(utf8);
+  std::string* const converted = s.plainText ? &utf8 : nullptr;
+  plain.reserve(LineReader::kMaxPiece + 64);
+  if (converted) utf8.reserve(4 * (LineReader::kMaxPiece + 64));
   std::uint64_t line = 1;
   bool started = false;
   LineReader::Piece piece;
@@ -91,19 +90,17 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
       }
       // Checked before anything of the piece is written: a wrong password writes nothing.
       if (check) {
-        check->Update(plain.data(), plain.size());
-        if (piece.lineEnds) check->Finish();
+        utf8.clear();
+        check->Update(plain.data(), plain.size(), converted);
+        if (piece.lineEnds) check->Finish(converted);
         if (!check->Ok()) throw NotTextFailure(*check, s);
       }
-      s.output.Write(ConvertPiece(s.plainText, plain.data(), plain.size(), piece.lineEnds, converted));
+      s.output.Write(converted ? utf8 : plain);
       if (piece.lineEnds) {
         s.output.Write("\n", 1);
         ++line;
-        if (s.plainText) s.plainText->StartLine(line);
       }
     }
-  } catch (const CodePageError& e) {
-    throw PlainTextFailure(e, s, Command::DecryptLines);
   } catch (const Base64Error& e) {
     throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
   }

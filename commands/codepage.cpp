@@ -38,13 +38,21 @@ char32_t DecodeUtf8(const unsigned char* p, std::size_t left) {
   return c;
 }
 
-}  // namespace
-
-bool IsUtf8Name(const std::string& name) {
+// A code page's name as the name rules compare it: without '-' and '_', upper-case.
+std::string PlainName(const std::string& name) {
   std::string plain;
   for (char c : name)
     if (c != '-' && c != '_') plain += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return plain == "UTF8";
+  return plain;
+}
+
+}  // namespace
+
+bool IsUtf8Name(const std::string& name) { return PlainName(name) == "UTF8"; }
+
+bool IsCp949Name(const std::string& name) {
+  const std::string plain = PlainName(name);
+  return plain == "CP949" || plain == "UHC";
 }
 
 std::string CodePointName(char32_t codePoint) {
@@ -62,24 +70,32 @@ std::string_view ConvertPiece(CodePageConverter* converter, const char* data, st
   return out;
 }
 
-std::string SecretToCodePage(CodePageConverter& converter, std::string_view secret) {
+std::string ConvertWhole(CodePageConverter& converter, std::string_view text) {
   std::string out;
   // Room for the longest conversion and a stateful target's closing bytes up front:
-  // a buffer that grew would leave a freed copy of the secret.
-  out.reserve(4 * secret.size() + 128);
+  // a buffer that grew would leave a freed copy of the text.
+  out.reserve(4 * text.size() + 128);
   converter.StartLine(1);
   try {
-    converter.Convert(secret.data(), secret.size(), out);
+    converter.Convert(text.data(), text.size(), out);
     converter.Finish(out);
-  } catch (const CodePageError& e) {
+  } catch (const CodePageError&) {
     Wipe(out);
-    converter.StartLine(1);
+    throw;
+  }
+  return out;
+}
+
+std::string SecretToCodePage(CodePageConverter& converter, std::string_view secret) {
+  try {
+    return ConvertWhole(converter, secret);
+  } catch (const CodePageError& e) {
+    converter.StartLine(1);  // nothing of the secret stays in the converter
     throw CodePageError(e.kind, 0, 0,
                         e.kind == CodePageError::Kind::Unrepresentable
                             ? "the secret holds a character that " + converter.To() + " cannot represent"
                             : "the secret is not valid " + converter.From());
   }
-  return out;
 }
 
 CodePageConverter::CodePageConverter(const std::string& from, const std::string& to)

@@ -65,6 +65,10 @@ class CodePageConverter {
 std::string_view ConvertPiece(CodePageConverter* converter, const char* data, std::size_t size, bool last,
                               std::string& out);
 
+// A whole text, from its first line, in the converter's target code page. Nothing of
+// it is left behind in freed memory; a failure throws the converter's CodePageError.
+std::string ConvertWhole(CodePageConverter& converter, std::string_view text);
+
 // A secret (a password) whole in the converter's target code page, for a key that is
 // made from its bytes there. Nothing of it is left behind in freed memory, and a
 // failure throws a CodePageError that names neither a character nor a line of it.
@@ -75,3 +79,5 @@ std::string CodePointName(char32_t codePoint);
 
 // Whether an iconv name means UTF-8 ("UTF-8", "utf8", "UTF_8", ...).
 bool IsUtf8Name(const std::string& name);
+// Whether an iconv name means CP949 ("CP949", "cp949", "UHC").
+bool IsCp949Name(const std::string& name);

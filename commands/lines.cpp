@@ -26,8 +26,13 @@ std::string LineCipher::DecryptLine(const std::string& cipherLine, Base64Reading
   if (reading == Base64Reading::Lenient) return rc4_.DecryptString(cipherLine);
   std::string plain;
   BeginLine(reading);
-  DecryptPiece(cipherLine.data(), cipherLine.size(), plain);
-  EndDecryptedLine(plain);
+  try {
+    DecryptPiece(cipherLine.data(), cipherLine.size(), plain);
+    EndDecryptedLine(plain);  // throws when one character is over, after plain is filled
+  } catch (...) {
+    Wipe(plain);
+    throw;
+  }
   return plain;
 }
 
@@ -57,10 +62,10 @@ void LineCipher::EndEncryptedLine(std::string& out) {
 
 void LineCipher::DecryptPiece(const char* text, std::size_t size, std::string& out) {
   if (reading_ == Base64Reading::Lenient) return DecryptGroups(text, size, out);
-  // The reader checks the whole piece first, so a fault leaves out as it was.
-  clean_.clear();
-  reader_.Update(text, size, clean_);
-  DecryptGroups(clean_.data(), clean_.size(), out);
+  // The reader checks the whole piece first, so a fault leaves out as it was; a piece
+  // of alphabet characters only goes on where it lies.
+  const std::string_view passed = reader_.Pass(text, size, clean_);
+  DecryptGroups(passed.data(), passed.size(), out);
 }
 
 void LineCipher::DecryptGroups(const char* text, std::size_t size, std::string& out) {

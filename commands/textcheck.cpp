@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstring>
 
 #include "codepage.h"
@@ -112,13 +111,6 @@ const Cp949Pairs& Pairs() {
 
 }  // namespace
 
-bool IsCp949Name(const std::string& name) {
-  std::string plain;
-  for (char c : name)
-    if (c != '-' && c != '_') plain += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return plain == "CP949" || plain == "UHC";
-}
-
 TextCheck::TextCheck(const std::string& codePage, Shape shape) : codePage_(codePage), shape_(shape) {
   if (!IsUtf8Name(codePage)) toUtf8_ = std::make_unique<CodePageConverter>(codePage, "UTF-8");
 }
@@ -131,40 +123,43 @@ void TextCheck::Fault(std::uint64_t line) {
   faultLine_ = line;
 }
 
-bool TextCheck::Update(const char* data, std::size_t size) {
+bool TextCheck::Update(const char* data, std::size_t size, std::string* utf8) {
   // The CP949 verdict covers every byte given, also after a fault.
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   if (cp949_) TrackCp949(p, size);
   if (!ok_) return false;
   if (!toUtf8_) {
     CheckUtf8(p, size);
+    if (utf8 && ok_) utf8->append(data, size);
     return ok_;
   }
-  converted_.clear();
+  std::string& out = utf8 ? *utf8 : converted_;
+  const std::size_t at = out.size();
   try {
-    toUtf8_->Convert(data, size, converted_);
+    toUtf8_->Convert(data, size, out);
   } catch (const CodePageError& e) {
     // What converted before the fault may hold an earlier one.
-    CheckUtf8(reinterpret_cast<const unsigned char*>(converted_.data()), converted_.size());
+    CheckUtf8(reinterpret_cast<const unsigned char*>(out.data() + at), out.size() - at);
     Fault(e.line);
   }
-  if (ok_) CheckUtf8(reinterpret_cast<const unsigned char*>(converted_.data()), converted_.size());
-  Wipe(converted_);
+  if (ok_) CheckUtf8(reinterpret_cast<const unsigned char*>(out.data() + at), out.size() - at);
+  if (!utf8) Wipe(converted_);
   return ok_;
 }
 
-bool TextCheck::Finish() {
+bool TextCheck::Finish(std::string* utf8) {
   if (cp949State_ != 0) cp949_ = false;
   if (!ok_) return false;
   if (toUtf8_) {
-    converted_.clear();
+    std::string& out = utf8 ? *utf8 : converted_;
+    const std::size_t at = out.size();
     try {
-      toUtf8_->Finish(converted_);
+      toUtf8_->Finish(out);
     } catch (const CodePageError& e) {
       Fault(e.line);
     }
-    if (ok_) CheckUtf8(reinterpret_cast<const unsigned char*>(converted_.data()), converted_.size());
-    Wipe(converted_);
+    if (ok_) CheckUtf8(reinterpret_cast<const unsigned char*>(out.data() + at), out.size() - at);
+    if (!utf8) Wipe(converted_);
   }
   if (due_ > 0) Fault(line_);  // a character cut at the end
   return ok_;

@@ -43,10 +43,14 @@ class TextCheck {
   TextCheck(const TextCheck&) = delete;
   TextCheck& operator=(const TextCheck&) = delete;
 
-  // Checks the next piece; false once a fault has been found.
-  bool Update(const char* data, std::size_t size);
-  // Ends the text (a character cut at its end is a fault); false on a fault.
-  bool Finish();
+  // Checks the next piece; false once a fault has been found. Given utf8, it also
+  // appends there the piece's text in UTF-8, as the check made it (the bytes as they
+  // are when the code page is UTF-8), so that a caller writing UTF-8 converts nothing
+  // twice; after a fault, what it appended is not to be used.
+  bool Update(const char* data, std::size_t size, std::string* utf8 = nullptr);
+  // Ends the text (a character cut at its end is a fault); false on a fault. Given
+  // utf8, appends there what the end of the conversion gives.
+  bool Finish(std::string* utf8 = nullptr);
   // Starts a new text whose first line has the given number (the next line of the
   // line format); the CP949 verdict carries on over the whole run.
   void StartLine(std::uint64_t line);
@@ -77,6 +81,3 @@ class TextCheck {
 // The check of a whole text.
 TextCheckResult CheckText(const std::string& bytes, const std::string& codePage = "UTF-8",
                           TextCheck::Shape shape = TextCheck::Shape::Text);
-
-// Whether an iconv name means CP949 ("CP949", "cp949", "UHC").
-bool IsCp949Name(const std::string& name);

@@ -66,11 +66,11 @@ std::string DecryptWholeText(TMC_rijndael& cipher, const std::string& cipherText
   out.reserve(3 * (cipherText.size() / 4));
   try {
     Feed(decryptor, cipherText, out, progress);
+    decryptor.Final(out);
   } catch (...) {
     Wipe(out);  // decrypted text of a run that stopped
     throw;
   }
-  decryptor.Final(out);
   return out;
 }
 
@@ -139,10 +139,10 @@ WholeTextDecryptor::~WholeTextDecryptor() {
 
 void WholeTextDecryptor::Update(const char* text, std::size_t size, std::string& out) {
   if (reading_ == Base64Reading::Lenient) return FeedUnbroken(text, size, out);
-  // The reader checks the whole piece first, so a fault leaves out as it was.
-  clean_.clear();
-  reader_.Update(text, size, clean_);
-  Feed(clean_.data(), clean_.size(), out);
+  // The reader checks the whole piece first, so a fault leaves out as it was; a piece
+  // of alphabet characters only goes on where it lies.
+  const std::string_view passed = reader_.Pass(text, size, clean_);
+  Feed(passed.data(), passed.size(), out);
 }
 
 void WholeTextDecryptor::FeedUnbroken(const char* text, std::size_t size, std::string& out) {

@@ -6,7 +6,6 @@
 
 #include "codepage.h"
 #include "exception.h"
-#include "textcheck.h"
 #include "windowcodepage.h"
 
 namespace {

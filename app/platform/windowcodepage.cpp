@@ -123,45 +123,27 @@ std::string ToBytes(const QString& text, const char* secret) {
   const std::string_view bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
   State& state = Current();
   if (state.utf8) return std::string(bytes);
-  if (secret) {
-    try {
-      return SecretToCodePage(*state.encoder, bytes);
-    } catch (const CodePageError& e) {
-      if (e.kind == CodePageError::Kind::Unrepresentable) Unrepresentable(0, secret);
-      // Not expected from UTF-8 input.
-      throw Exception(std::string(secret) + " cannot be converted to the code page " + state.name);
-    }
-  }
-  std::string out;
-  out.reserve(4 * bytes.size() + 128);  // never grown: no freed copy of the text is left
   try {
-    state.encoder->StartLine(1);
-    state.encoder->Convert(bytes.data(), bytes.size(), out);
-    state.encoder->Finish(out);
+    return secret ? SecretToCodePage(*state.encoder, bytes) : ConvertWhole(*state.encoder, bytes);
   } catch (const CodePageError& e) {
-    Wipe(out);
-    if (e.kind == CodePageError::Kind::Unrepresentable) Unrepresentable(e.codePoint, nullptr);
-    throw Exception(e.what());
+    // A secret's error names no character (its code point is 0).
+    if (e.kind == CodePageError::Kind::Unrepresentable) Unrepresentable(e.codePoint, secret);
+    // Not expected from UTF-8 input.
+    throw Exception(secret ? std::string(secret) + " cannot be converted to the code page " + state.name : e.what());
   }
-  return out;
 }
 
 QString FromBytes(std::string_view bytes) {
   State& state = Current();
   if (state.utf8) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
   // The text in UTF-8 on its way to the box: decrypted text, wiped once it is shown.
+  // Either is moved in whole, never copied.
   std::string utf8;
   WipeOnExit wipeUtf8(utf8);
-  utf8.reserve(4 * bytes.size() + 128);
   try {
-    state.decoder->StartLine(1);
-    state.decoder->Convert(bytes.data(), bytes.size(), utf8);
-    state.decoder->Finish(utf8);
+    utf8 = ConvertWhole(*state.decoder, bytes);
   } catch (const CodePageError&) {
-    Wipe(utf8);
-    std::string replaced = DecodeReplacing(*state.decoder, bytes);
-    utf8.swap(replaced);
-    Wipe(replaced);
+    utf8 = DecodeReplacing(*state.decoder, bytes);
   }
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }

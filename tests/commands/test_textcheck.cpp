@@ -67,6 +67,30 @@ TEST(TextCheck, PiecesEqualOneCallAtEverySplit) {
   }
 }
 
+// The UTF-8 a check hands out, appended to what the caller has, is iconv's conversion
+// of the text, however the pieces cut its characters.
+TEST(TextCheck, GivesTheTextInUtf8AtEverySplit) {
+  for (const Case& k : kCases) {
+    if (k.faultLine != 0) continue;
+    iconv_t cd = iconv_open("UTF-8", k.codePage);
+    std::string expected(k.bytes.size() * 4 + 8, '\0');
+    char* in = const_cast<char*>(k.bytes.data());
+    char* o = expected.data();
+    std::size_t inLeft = k.bytes.size(), outLeft = expected.size();
+    ASSERT_NE(iconv(cd, &in, &inLeft, &o, &outLeft), static_cast<std::size_t>(-1)) << k.name;
+    iconv_close(cd);
+    expected.resize(static_cast<std::size_t>(o - expected.data()));
+    for (std::size_t cut = 0; cut <= k.bytes.size(); ++cut) {
+      TextCheck check(k.codePage, k.shape);
+      std::string utf8 = "before|";
+      check.Update(k.bytes.data(), cut, &utf8);
+      check.Update(k.bytes.data() + cut, k.bytes.size() - cut, &utf8);
+      EXPECT_TRUE(check.Finish(&utf8)) << k.name << " cut at " << cut;
+      EXPECT_EQ(utf8, "before|" + expected) << k.name << " cut at " << cut;
+    }
+  }
+}
+
 // Each kind of fault, and a valid character, at every place of a text long enough for
 // the 32-byte steps: the fault is found on its own line, a character is text.
 TEST(TextCheck, EveryPlaceOfALongText) {
