@@ -87,7 +87,8 @@ void TForm1::BeginCommand() {
 void TForm1::Button1Click(QObject*) {
   BeginCommand();
   LongCommand command(this, QStringLiteral("Encrypting the text"));
-  const std::string text = Memo1->Text();
+  std::string text = Memo1->Text();
+  WipeOnExit wipeText(text);  // the plain text's bytes: the box keeps the only copy
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
   Memo2->SetText(EncryptWholeText(*MC_rijndael1, text, password, StepsOf(command)));

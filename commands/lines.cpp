@@ -91,12 +91,17 @@ void LineCipher::EndDecryptedLine(std::string& out) {
 void EncryptLines(const std::string& passphrase, const TextLines& source, TextLines& target) {
   LineCipher cipher(passphrase);
   for (std::size_t i = 0; i < source.Count(); ++i) {
-    const std::string line = source.Get(i);
+    std::string line = source.Get(i);
+    WipeOnExit wipeLine(line);  // plain text: the boxes keep the only copies
     if (!line.empty()) target.Add(cipher.EncryptLine(line));
   }
 }
 
 void DecryptLines(const std::string& passphrase, const TextLines& source, TextLines& target) {
   LineCipher cipher(passphrase);
-  for (std::size_t i = 0; i < source.Count(); ++i) target.Add(cipher.DecryptLine(source.Get(i)));
+  for (std::size_t i = 0; i < source.Count(); ++i) {
+    std::string plain = cipher.DecryptLine(source.Get(i));
+    WipeOnExit wipePlain(plain);
+    target.Add(plain);
+  }
 }
