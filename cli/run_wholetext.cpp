@@ -96,7 +96,8 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
   constexpr std::size_t kHold = 2;
   std::vector<char> text(kHold + kReadSize);
   std::size_t held = 0;
-  // Text in another code page is written as the UTF-8 the check made of it.
+  // Text in another code page is written as the UTF-8 the check made of it (--binary,
+  // which drops the check, is refused with --encoding).
   std::string plain, utf8;
   WipeOnExit wipePlain(plain), wipeUtf8(utf8);
   std::string* const converted = s.plainText ? &utf8 : nullptr;
