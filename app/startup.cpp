@@ -26,7 +26,8 @@ const char* const kHelp =
     "Environment:\n"
     "  MEMOCRYPT_ENCODING  code page of the boxes for this run, an iconv name such as\n"
     "                      CP949 (default: the one chosen in the window, else the\n"
-    "                      locale's character set)\n"
+    "                      locale's character set); a name with anything but letters,\n"
+    "                      digits and - _ . : (//TRANSLIT, ...) is refused\n"
     "  MEMOCRYPT_CPU       \"portable\" turns the hardware-accelerated paths off\n"
     "\n"
     "Without a display, memocrypt-cli does the same work. See memocrypt(1).\n";

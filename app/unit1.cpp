@@ -70,8 +70,8 @@ TForm1::TForm1(TComponent* Owner)
     kept_.Clear();
     StatusLine->DropAction();
   });
-  const QString warning = CodePage->Restore();
-  if (!warning.isEmpty()) StatusLine->Show({}, {warning});
+  const QStringList warnings = CodePage->Restore();
+  if (!warnings.isEmpty()) StatusLine->Show({}, warnings);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -17,7 +17,10 @@ process's arguments: give it with --password-file, --password-env or
 
 Whole text: the input's bytes become one Base64 line. Line by line (--lines):
 every non-empty line becomes its own Base64 line; decrypting keeps every line.
-An --encoding name that iconv does not know is bad usage (exit status 2).
+An --encoding name that iconv does not know is bad usage (exit status 2), and so
+is one with anything but letters, digits and - _ . : in it: iconv would read the
+rest as suffixes such as //TRANSLIT and //IGNORE, which change or drop
+characters without a word.
 
 Decrypting checks that the cipher text is Base64 (spaces and line breaks are
 ignored, so a wrapped text reads right) and that the decrypted bytes are text in
@@ -117,7 +120,8 @@ void AddCipherOptions(CLI::App& command, Options& o) {
   command.add_option("--encoding", o.encoding,
                      "code page of the plain text and of the password inside the cipher text "
                      "(iconv names: UTF-8, CP949, EUC-KR, CP1252, ...); the terminal side is UTF-8")
-      ->type_name("NAME");
+      ->type_name("NAME")
+      ->check(kNotEmpty);
   command.add_flag("-q,--quiet", o.quiet, "no progress display");
 }
 

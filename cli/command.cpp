@@ -26,16 +26,13 @@ constexpr const char* kTerminalEncoding = "UTF-8";
 
 std::unique_ptr<CodePageConverter> PlainTextConverter(const Options& o) {
   if (o.encoding.empty()) return nullptr;
-  // iconv reads "//TRANSLIT" and "//IGNORE" after a name as orders to replace or drop
-  // characters without a word: the text would change and no error would say so.
-  if (o.encoding.find("//") != std::string::npos)
-    throw UsageError("--encoding " + o.encoding +
-                     ": suffixes such as //TRANSLIT and //IGNORE are refused, since they change or drop characters "
-                     "without a word; give the code page's name alone");
   try {
     const bool encrypting = o.direction == Direction::Encrypt;
     return std::make_unique<CodePageConverter>(encrypting ? kTerminalEncoding : o.encoding,
                                                encrypting ? o.encoding : kTerminalEncoding);
+  } catch (const RefusedCodePageName& e) {
+    // A name with iconv's suffixes would change or drop characters without a word.
+    throw UsageError(std::string("--encoding: ") + e.what());
   } catch (const UnknownCodePage&) {
     throw UsageError("--encoding " + o.encoding + ": unknown encoding (iconv --list shows the known names)");
   }

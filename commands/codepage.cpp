@@ -46,7 +46,59 @@ std::string PlainName(const std::string& name) {
   return plain;
 }
 
+// A name as a message shows it: quoted, a control character as \xNN, so that a name
+// holding a line break or an escape sequence cannot break the message.
+std::string Quoted(std::string_view name) {
+  std::string quoted = "\"";
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(b));
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + '"';
+}
+
+// The character at p as a message names it: itself when it shows as itself, else its
+// code point, else (no UTF-8 there) its byte.
+std::string CharacterAt(const unsigned char* p, std::size_t left) {
+  if (*p > 0x20 && *p < 0x7F) return std::string("'") + static_cast<char>(*p) + "'";
+  if (const char32_t c = DecodeUtf8(p, left)) return CodePointName(c);
+  char byte[16];
+  std::snprintf(byte, sizeof byte, "the byte 0x%02X", static_cast<unsigned>(*p));
+  return byte;
+}
+
+// The characters iconv takes in a name as they are.
+bool NameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+         c == '.' || c == ':';
+}
+
 }  // namespace
+
+std::string CodePageNameProblem(std::string_view name) {
+  if (name.empty()) return "the code-page name is empty: iconv would take the locale's code page instead";
+  const std::string start = "the code-page name " + Quoted(name) + " cannot hold ";
+  if (name.find('/') != std::string_view::npos)
+    return start + "'/': suffixes such as //TRANSLIT and //IGNORE change or drop characters without a word";
+  if (name.find(',') != std::string_view::npos)
+    return start + "',': iconv reads it between options such as TRANSLIT and IGNORE";
+  const auto bad = std::find_if_not(name.begin(), name.end(), NameCharacter);
+  if (bad == name.end()) return {};
+  const auto at = static_cast<std::size_t>(bad - name.begin());
+  return start + CharacterAt(reinterpret_cast<const unsigned char*>(name.data()) + at, name.size() - at) +
+         ": iconv skips such characters and reads another name; a name holds letters, digits and - _ . : only";
+}
+
+void CheckCodePageName(std::string_view name) {
+  const std::string problem = CodePageNameProblem(name);
+  if (!problem.empty()) throw RefusedCodePageName(problem);
+}
 
 bool IsUtf8Name(const std::string& name) { return PlainName(name) == "UTF8"; }
 
@@ -100,6 +152,8 @@ std::string SecretToCodePage(CodePageConverter& converter, std::string_view secr
 
 CodePageConverter::CodePageConverter(const std::string& from, const std::string& to)
     : from_(from), to_(to), fromUtf8_(IsUtf8Name(from)) {
+  CheckCodePageName(from);
+  CheckCodePageName(to);
   const iconv_t cd = iconv_open(to.c_str(), from.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     // Which of the two names is unknown: the one that cannot even convert to itself.

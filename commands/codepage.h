@@ -29,9 +29,28 @@ class UnknownCodePage : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
+// The name is not a code page's name alone: iconv would read more into it.
+class RefusedCodePageName : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// Why iconv would read name as more than a code page's name, as a message that names
+// it ("the code-page name \"ASCII//TRANSLIT\" cannot hold '/': ..."), or empty when it
+// is a name alone. glibc reads what follows a '/' as suffixes such as //TRANSLIT and
+// //IGNORE, which change or drop characters without a word; it reads ',' between such
+// options, skips every character but letters, digits and "-_.:,/" (so "A/ /B" is
+// "A//B"), and takes an empty name as the locale's code page. Only names of letters,
+// digits and "-_.:" pass.
+std::string CodePageNameProblem(std::string_view name);
+// Throws RefusedCodePageName with that message unless name is a code page's name alone.
+void CheckCodePageName(std::string_view name);
+
 class CodePageConverter {
  public:
-  // Names as iconv knows them ("UTF-8", "CP949", "EUC-KR", "CP1252", ...).
+  // Names as iconv knows them ("UTF-8", "CP949", "EUC-KR", "CP1252", ...). Throws
+  // RefusedCodePageName for a name CheckCodePageName refuses, UnknownCodePage for one
+  // iconv does not know.
   CodePageConverter(const std::string& from, const std::string& to);
   ~CodePageConverter();
   CodePageConverter(const CodePageConverter&) = delete;

@@ -43,26 +43,35 @@ TCodePageBox::TCodePageBox(QWidget* parent) : QComboBox(parent) {
 
 QString TCodePageBox::SettingsFile() { return Settings().fileName(); }
 
-QString TCodePageBox::Restore() {
-  QString warning;
+QStringList TCodePageBox::Restore() {
+  QStringList warnings;
   const std::string environment = windowcodepage::EnvironmentName();
-  if (!environment.empty()) {
+  // A refused MEMOCRYPT_ENCODING counts as not set (the start-up did not select it).
+  const std::string refused = environment.empty() ? std::string() : CodePageNameProblem(environment);
+  if (!environment.empty() && refused.empty()) {
     // Selected at start-up already; it wins over the remembered choice for this run only.
     setToolTip(QStringLiteral("MEMOCRYPT_ENCODING chooses %1 for this run, over the remembered choice")
                    .arg(QString::fromStdString(environment)));
   } else {
     const QString saved = Settings().value(QString::fromLatin1(kKey)).toString();
-    if (!saved.isEmpty()) {
+    const std::string problem = saved.isEmpty() ? std::string() : CodePageNameProblem(saved.toStdString());
+    if (!problem.empty()) {
+      warnings << QStringLiteral("The remembered code page is refused and %1 is used: %2")
+                      .arg(QString::fromStdString(windowcodepage::Name()), QString::fromStdString(problem));
+    } else if (!saved.isEmpty()) {
       try {
         windowcodepage::Select(saved.toStdString());
       } catch (const Exception&) {
-        warning = QStringLiteral("The remembered code page \"%1\" is not known to iconv; %2 is used")
-                      .arg(saved, QString::fromStdString(windowcodepage::Name()));
+        warnings << QStringLiteral("The remembered code page \"%1\" is not known to iconv; %2 is used")
+                        .arg(saved, QString::fromStdString(windowcodepage::Name()));
       }
     }
+    if (!refused.empty())
+      warnings.prepend(QStringLiteral("MEMOCRYPT_ENCODING is refused and %1 is used: %2")
+                           .arg(QString::fromStdString(windowcodepage::Name()), QString::fromStdString(refused)));
   }
   ShowCurrent();
-  return warning;
+  return warnings;
 }
 
 QString TCodePageBox::Choose(const std::string& name) {

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QString>
+#include <QStringList>
 
 class TCodePageBox : public QComboBox {
   Q_OBJECT
@@ -15,9 +16,9 @@ class TCodePageBox : public QComboBox {
   explicit TCodePageBox(QWidget* parent = nullptr);
 
   // Selects the code page of this run: MEMOCRYPT_ENCODING when set, else the
-  // remembered choice, else the one in use. Returns a warning when the remembered name
-  // is unknown (the one in use stays), else an empty string.
-  QString Restore();
+  // remembered choice, else the one in use. Returns a warning for each of the two
+  // whose name is refused (see CheckCodePageName) or unknown: the next one is used.
+  QStringList Restore();
   // Selects name as if picked here: the code page changes and is remembered. Returns
   // why it could not be remembered, or an empty string. Raises Exception for a name
   // iconv does not know, and changes nothing.

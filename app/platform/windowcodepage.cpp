@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -82,9 +83,16 @@ std::string DecodeReplacing(CodePageConverter& decoder, std::string_view bytes) 
   return out;
 }
 
+std::string Capitalized(std::string message) {
+  if (!message.empty()) message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
+  return message;
+}
+
 }  // namespace
 
 void Select(const std::string& name) {
+  const std::string problem = CodePageNameProblem(name);
+  if (!problem.empty()) throw Exception(Capitalized(problem));
   State next;
   next.name = name;
   next.utf8 = IsUtf8Name(name);
@@ -101,7 +109,7 @@ void Select(const std::string& name) {
 
 std::string FromEnvironment() {
   const std::string chosen = EnvironmentName();
-  return chosen.empty() ? LocaleName() : chosen;
+  return chosen.empty() || !CodePageNameProblem(chosen).empty() ? LocaleName() : chosen;
 }
 
 std::string EnvironmentName() {

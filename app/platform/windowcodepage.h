@@ -10,10 +10,12 @@
 namespace windowcodepage {
 
 // Selects the code page by its iconv name ("UTF-8", "CP949", "ISO-8859-1", ...).
-// An unknown name raises Exception and keeps the code page in use.
+// A name iconv does not know, or one CheckCodePageName refuses, raises Exception and
+// keeps the code page in use.
 void Select(const std::string& name);
 // The locale's character set (nl_langinfo(CODESET)), or MEMOCRYPT_ENCODING when set,
-// so texts made on a legacy Korean system can be read under a UTF-8 desktop.
+// so texts made on a legacy Korean system can be read under a UTF-8 desktop. A name
+// CheckCodePageName refuses counts as not set; the code-page selector says so.
 std::string FromEnvironment();
 // MEMOCRYPT_ENCODING, or empty when it is not set.
 std::string EnvironmentName();

@@ -20,6 +20,7 @@
 #include "mcsha256.h"
 #include "expected.h"
 #include "process.h"
+#include "refused_codepage_names.h"
 #include "wholetext.h"
 
 namespace fs = std::filesystem;
@@ -357,6 +358,26 @@ TEST_F(CliTest, FailuresHaveTheirStatusAndMessage) {
     EXPECT_EQ(r.out, "") << shown;
   }
   EXPECT_EQ(Files(), (std::vector<std::string>{"folder", "plain"}));
+}
+
+// A code-page name iconv would read as more than a name is bad usage before anything
+// is read or written, in both directions, with a message that names it and says why.
+TEST_F(CliTest, CodePageNamesIconvReadsAsMoreAreBadUsage) {
+  Write("plain", "Caf\xc3\xa9 \xe2\x82\xac" "5 ok");
+  for (const CodePageNameCase& c : RefusedCodePageNames()) {
+    for (const char* command : {"encrypt", "decrypt"}) {
+      const ProcessResult r =
+          Cli(WithPassword({command, "--encoding", c.name, "-i", Path("plain"), "-o", Path("out")}));
+      EXPECT_EQ(r.status, 2) << command << " " << c.name << ": " << r.err;
+      EXPECT_EQ(r.err.rfind("memocrypt-cli: --encoding: the code-page name \"", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find("cannot hold " + c.cannotHold + ":"), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+    }
+  }
+  EXPECT_EQ(Files(), std::vector<std::string>{"plain"});
+  const ProcessResult empty = Cli(WithPassword({"encrypt", "--encoding", ""}), "text");
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_NE(empty.err.find("--encoding: must not be empty"), std::string::npos) << empty.err;
 }
 
 TEST_F(CliTest, FullStandardOutputFails) {

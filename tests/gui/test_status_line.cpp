@@ -12,6 +12,7 @@
 
 #include "codepage.h"
 #include "codepagebox.h"
+#include "../support/refused_codepage_names.h"
 #include "statusline.h"
 #include "window_test.h"
 
@@ -379,6 +380,53 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QCOMPARE(codePage->currentText(), entry);
     QCOMPARE(windowcodepage::Name(), entry.toStdString());
     QCOMPARE(Remembered(), entry == "UTF-8" ? QString() : entry);
+  }
+
+  // A name iconv would read as more than a code page's name is refused from every
+  // entry with a warning naming it and why: "Other…" keeps the code page in use; a
+  // remembered one, or MEMOCRYPT_ENCODING, gives way to the next in line at the start.
+  void refusedNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("why");
+    for (const CodePageNameCase& c : RefusedCodePageNames())
+      QTest::newRow(c.name.c_str()) << QString::fromStdString(c.name)
+                                    << QString::fromStdString("cannot hold " + c.cannotHold + ":");
+  }
+  void refusedNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, why);
+    {
+      Answer answer(name);
+      codePage->activated(codePage->count() - 1);  // "Other…"
+      QCOMPARE(answer.count, 1);
+    }
+    QVERIFY2(status->IsWarning() && status->Text().startsWith("The code-page name \"") &&
+                 status->Text().contains(why) && status->Text().endsWith("; the code page stays UTF-8"),
+             qPrintable(status->Text()));
+    QCOMPARE(windowcodepage::Name(), std::string("UTF-8"));
+    QCOMPARE(codePage->currentText(), QString("UTF-8"));
+    QCOMPARE(Remembered(), QString());
+
+    Remember(name);
+    NewForm();
+    QCOMPARE(windowcodepage::Name(), std::string("UTF-8"));
+    QVERIFY2(status->IsWarning() && status->Text().startsWith("The remembered code page is refused and UTF-8 is used: "
+                                                               "the code-page name \"") &&
+                 status->Text().contains(why),
+             qPrintable(status->Text()));
+
+    Remember("CP949");
+    qputenv("MEMOCRYPT_ENCODING", name.toUtf8());
+    windowcodepage::Select(windowcodepage::FromEnvironment());  // as the start-up does
+    QCOMPARE(windowcodepage::Name(), windowcodepage::LocaleName());
+    NewForm();
+    QCOMPARE(windowcodepage::Name(), std::string("CP949"));  // as if it were not set
+    QCOMPARE(codePage->currentText(), QString("CP949 (Korean)"));
+    QVERIFY2(status->IsWarning() && status->Text().startsWith("MEMOCRYPT_ENCODING is refused and CP949 is used: "
+                                                               "the code-page name \"") &&
+                 status->Text().contains(why),
+             qPrintable(status->Text()));
+    QVERIFY(!codePage->toolTip().contains("MEMOCRYPT_ENCODING"));
   }
 
   // A text made on a legacy Korean system, decrypted under UTF-8: the warning with the
