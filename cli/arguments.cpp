@@ -25,9 +25,9 @@ the code page; a wrong password shows as the latter. Either fault stops the run
 with exit status 1 and leaves none of the text written: an -o file stays as it
 was, standard output redirected to a file is cut back to where it stood, and a
 pipe or a terminal gets the text only once the whole input has passed both
-checks (so --lines from a live pipe shows nothing until its end). That holds for
-texts up to 64 MiB, which are held in memory; past 64 MiB the text goes out as
-it is decrypted, with a warning, and a later fault leaves part of it written.
+checks (so --lines from a live pipe shows nothing until its end). For that the
+text is held in memory up to 64 MiB; past 64 MiB it goes out as it is
+decrypted, with a warning, and a later fault leaves part of it written.
 --lenient and --binary turn the checks off for texts that need it.
 
 An input without cipher text (empty, or only spaces and line breaks) decrypts to
