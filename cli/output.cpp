@@ -168,12 +168,14 @@ Output::Output(const std::string& path, OnFailure onFailure) : name_(path == "-"
 // Written through: a regular file can be cut back to its old end afterwards, unless
 // the run would write over bytes already in it (a descriptor opened for reading and
 // writing at its start); those, and a pipe or a terminal, which keep what they were
-// given, get nothing before Commit.
+// given, get nothing before Commit. /dev/null keeps nothing: it is written as it comes.
 void Output::PrepareUndo(OnFailure onFailure) {
   if (onFailure == OnFailure::KeepWritten) return;
-  struct stat s {};
+  struct stat s {}, null {};
+  if (fstat(fd_, &s) != 0) s.st_mode = 0;
+  if (S_ISCHR(s.st_mode) && stat("/dev/null", &null) == 0 && s.st_rdev == null.st_rdev) return;
   const int flags = fcntl(fd_, F_GETFL);
-  if (fstat(fd_, &s) == 0 && S_ISREG(s.st_mode) && flags != -1) {
+  if (S_ISREG(s.st_mode) && flags != -1) {
     appends_ = (flags & O_APPEND) != 0;
     startSize_ = s.st_size;
     startOffset_ = lseek(fd_, 0, SEEK_CUR);
