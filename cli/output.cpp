@@ -222,8 +222,9 @@ void Output::Write(const char* data, std::size_t size) {
 // memory without bound.
 void Output::StopHolding() {
   holding_ = false;
-  std::cerr << "memocrypt-cli: warning: the output passes 64 MiB, more than is held back; from here it goes to " +
-                   name_ + " as it is made, so a fault further on leaves part of it written\n";
+  std::cerr << "memocrypt-cli: warning: the output passes " + std::to_string(kHoldLimit >> 20) +
+                   " MiB, more than is held back; from here it goes to " + name_ +
+                   " as it is made, so a fault further on leaves part of it written\n";
   Flush();
   buffer_.Shrink();
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "expected.h"
@@ -149,6 +150,30 @@ TEST(OutputTarget, LongestNamesAreReplaced) {
     EXPECT_EQ(folder.Files(), std::vector<std::string>{name}) << length;
     unlink(folder.Path(name).c_str());
   }
+}
+
+// Without /proc the unnamed new file could not be linked in: the tool names it from
+// the start, as where a file system has no O_TMPFILE. It takes the target's place on
+// success and goes on a failure.
+TEST(OutputTarget, WithoutProcTheNewFileIsNamedAndStillCleanedUp) {
+  if (geteuid() != 0 || std::system("unshare --mount true 2>/dev/null") != 0)
+    GTEST_SKIP() << "needs root and unshare, to hide /proc";
+  TempFolder folder;
+  folder.Write("out", "keep me");
+  ProcessSpec launch;
+  launch.prefix = {"unshare", "--mount", "sh", "-c", "mount -t tmpfs none /proc && exec \"$0\" \"$@\""};
+  launch.env["MC_PASSWORD"] = kPassword;
+  launch.args = {"decrypt", "--password-env", "MC_PASSWORD", "-o", folder.Path("out")};
+  launch.input = WholeTextOutput(kText, kPassword) + "!";
+  ProcessResult r = RunCli(launch);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(folder.Read("out"), "keep me");
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"out"});
+  launch.input.pop_back();
+  r = RunCli(launch);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(folder.Read("out"), kText);
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"out"});
 }
 
 // ---- a decrypt fault writes nothing ----
