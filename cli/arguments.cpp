@@ -25,8 +25,18 @@ characters without a word.
 Decrypting checks that the cipher text is Base64 (spaces and line breaks are
 ignored, so a wrapped text reads right) and that the decrypted bytes are text in
 the code page; a wrong password shows as the latter. Either fault stops the run
-with exit status 1 before anything is written. --lenient and --binary turn the
-checks off for texts that need it. Encrypting with an empty password warns.
+with exit status 1 and leaves none of the text written: an -o file stays as it
+was, standard output redirected to a file is cut back to where it stood, and a
+pipe or a terminal gets the text only once the whole input has passed both
+checks (so --lines from a live pipe shows nothing until its end). For that the
+text is held in memory up to 64 MiB; past 64 MiB it goes out as it is
+decrypted, with a warning, and a later fault leaves part of it written.
+--lenient and --binary turn the checks off for texts that need it.
+
+An input without cipher text (empty, or only spaces and line breaks) decrypts to
+nothing, with a warning; an existing -o file is then left as it was and the exit
+status is 1, unless --force is given. Encrypting with an empty password warns.
+--password-fd must not read the input: with --password-fd 0 give -i FILE.
 
 Exit status: 0 success, 1 failure, 2 bad usage.)";
 
@@ -134,6 +144,9 @@ void AddDecryptOptions(CLI::App& command, Options& o) {
       "--binary", o.binary,
       "write the decrypted bytes as they are, without the check that they are text (not with --encoding)");
   binary->excludes("--encoding");
+  command.add_flag("--force", o.force,
+                   "when the input holds no cipher text, empty an existing -o file anyway "
+                   "(without it the file is left as it was and the exit status is 1)");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Cleanup that must happen whatever signal ends the program: the temporary output
+// Cleanup that must happen whatever signal ends the program: a named temporary output
 // file goes, a terminal left without echo gets it back, and a progress line is
 // cleared. The handlers then exit with 128 + the signal's number. A stop (Ctrl-Z)
 // during a password prompt gives the terminal back its echo for the shell, and the

@@ -55,6 +55,16 @@ void ConvertPassword(std::string& password, const std::string& encoding) {
   Wipe(converted);
 }
 
+// An input without cipher text decrypts to nothing. That is the format, but it is
+// almost always a step before that failed, so it is said; and an existing -o file is
+// not emptied without --force: the run then fails, so that a script sees that the
+// file does not hold the input's text.
+void ReportNoCipherText(const Options& o, const Output& output) {
+  if (output.ReplacesAFile() && !o.force)
+    throw Failure("the input holds no cipher text; " + o.out + " is left as it was (--force empties it)");
+  std::cerr << "memocrypt-cli: warning: the input holds no cipher text; the output is empty\n";
+}
+
 }  // namespace
 
 int RunCommand(const Options& o) {
@@ -65,6 +75,7 @@ int RunCommand(const Options& o) {
 
   if (o.in == "-" && StandardDescriptorWasClosed(STDIN_FILENO)) throw Failure("standard input is closed; use -i FILE");
   Input input(o.in);
+  CheckPasswordFdIsNotInput(o, input);
   CheckOutput(o.out, input);
 
   const bool encrypting = o.direction == Direction::Encrypt;
@@ -78,7 +89,9 @@ int RunCommand(const Options& o) {
     std::cerr << "memocrypt-cli: warning: the passphrase has " + std::to_string(password.size()) +
                      " bytes; texts made in the window use at most " + std::to_string(kWindowPassphraseMax) + "\n";
 
-  Output output(o.out);
+  // A decrypt fault leaves no text behind, on a descriptor as in a file: it shows only
+  // where the text is wrong, which may be near its end.
+  Output output(o.out, encrypting ? OnFailure::KeepWritten : OnFailure::WriteNothing);
   {
     Progress progress(input, o.quiet);
     Streams streams{input, output, progress, plainText.get(), o.lenient, o.binary};
@@ -87,6 +100,7 @@ int RunCommand(const Options& o) {
     else
       (encrypting ? EncryptWholeTextStream : DecryptWholeTextStream)(streams, password);
   }
+  if (!encrypting && output.Written() == 0) ReportNoCipherText(o, output);
   output.Commit();
   return 0;
 }

@@ -20,4 +20,6 @@ struct Options {
   bool lenient = false;
   // Decrypting: write the bytes without checking that they are text.
   bool binary = false;
+  // Decrypting: an input without cipher text empties an existing -o file.
+  bool force = false;
 };

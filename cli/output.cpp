@@ -6,38 +6,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdio>
+#include <iostream>
 
-#include "cleanup.h"
 #include "failure.h"
 #include "input.h"
-#include "wipe.h"
+#include "paths.h"
+#include "replacement.h"
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 20;
-// The longest name a folder entry may have on the usual file systems.
-constexpr std::size_t kNameMax = NAME_MAX;
-constexpr const char kTemporarySuffix[] = ".XXXXXX";
+constexpr std::size_t kBufferSize = OutputBuffer::kBlock;
 
 bool g_closed[3] = {false, false, false};
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return S_ISREG(a.st_mode) && S_ISREG(b.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-std::string Folder(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A descriptor number written in decimal, or -1.
@@ -113,14 +97,6 @@ void CheckReplaceable(const std::string& name, const std::string& target, const 
     throw SystemFailure("cannot write " + name + ": cannot create a file in " + Folder(target), errno);
 }
 
-// A name for the temporary file that always fits in a folder entry.
-std::string TemporaryPattern(const std::string& target) {
-  const std::string base = BaseName(target);
-  const std::size_t extra = 1 + sizeof kTemporarySuffix - 1;
-  const std::string stem = base.size() + extra <= kNameMax ? base : "memocrypt-cli";
-  return Folder(target) + "/." + stem + kTemporarySuffix;
-}
-
 }  // namespace
 
 void GuardStandardDescriptors() {
@@ -154,8 +130,7 @@ void CheckOutput(const std::string& path, const Input& input) {
   if (S_ISREG(out.st_mode)) CheckReplaceable(path, resolved, out);
 }
 
-Output::Output(const std::string& path) : name_(path == "-" ? "standard output" : path) {
-  buffer_.reserve(kBufferSize);
+Output::Output(const std::string& path, OnFailure onFailure) : name_(path == "-" ? "standard output" : path) {
   const std::string resolved = path == "-" ? path : ResolveLink(path);
   const int descriptor = OutputDescriptor(path, resolved);
   if (descriptor >= 0) {
@@ -164,29 +139,24 @@ Output::Output(const std::string& path) : name_(path == "-" ? "standard output" 
     const int flags = fcntl(descriptor, F_GETFL);
     if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) throw SystemFailure("cannot write " + name_, EBADF);
     fd_ = descriptor;
+    PrepareUndo(onFailure);
     return;
   }
-  ownsFd_ = true;
   struct stat existing {};
   const bool exists = stat(resolved.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) throw SystemFailure("cannot write " + name_, EISDIR);
   if (exists && !S_ISREG(existing.st_mode)) {
     fd_ = open(resolved.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) throw SystemFailure("cannot open " + name_, errno);
+    ownsFd_ = true;
+    PrepareUndo(onFailure);
     return;
   }
   if (exists) CheckReplaceable(name_, resolved, existing);
 
-  target_ = resolved;
-  std::string pattern = TemporaryPattern(target_);
-  {
-    SignalBlock block;
-    // mkostemp makes the file 0600: plain text in it stays private until Commit.
-    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd_ < 0) throw SystemFailure("cannot write " + name_ + ": cannot create a file in " + Folder(target_), errno);
-    temporary_ = pattern;
-    SetTemporaryFile(temporary_.c_str());
-  }
+  replacement_ = std::make_unique<ReplacementFile>(resolved, name_);
+  fd_ = replacement_->Descriptor();
+  replacesExisting_ = exists;
   // The permission bits of the file it replaces, never its setuid, setgid or sticky
   // bits; or those of a new file under the umask.
   mode_ = exists ? (existing.st_mode & 0777) : CreationMode();
@@ -195,15 +165,36 @@ Output::Output(const std::string& path) : name_(path == "-" ? "standard output" 
   group_ = existing.st_gid;
 }
 
-Output::~Output() {
-  if (ownsFd_ && fd_ >= 0) close(fd_);
-  if (!temporary_.empty()) {
-    unlink(temporary_.c_str());
-    SetTemporaryFile(nullptr);
+// Written through: a regular file can be cut back to its old end afterwards, unless
+// the run would write over bytes already in it (a descriptor opened for reading and
+// writing at its start); those, and a pipe or a terminal, which keep what they were
+// given, get nothing before Commit. /dev/null keeps nothing: it is written as it comes.
+void Output::PrepareUndo(OnFailure onFailure) {
+  if (onFailure == OnFailure::KeepWritten) return;
+  struct stat s {}, null {};
+  if (fstat(fd_, &s) != 0) s.st_mode = 0;
+  if (S_ISCHR(s.st_mode) && stat("/dev/null", &null) == 0 && s.st_rdev == null.st_rdev) return;
+  const int flags = fcntl(fd_, F_GETFL);
+  if (S_ISREG(s.st_mode) && flags != -1) {
+    appends_ = (flags & O_APPEND) != 0;
+    startSize_ = s.st_size;
+    startOffset_ = lseek(fd_, 0, SEEK_CUR);
+    cutBack_ = appends_ || startOffset_ >= startSize_;
+    if (cutBack_) return;
   }
-  // Only what was ever written: wiping the untouched rest would fault in its pages.
-  SecureWipe(buffer_.data(), bufferUsed_);
-  buffer_.clear();
+  holding_ = true;
+}
+
+Output::~Output() {
+  if (!committed_ && cutBack_) {
+    // An append-only file (chattr +a) refuses; it is said, since the promise fails.
+    if (ftruncate(fd_, startSize_) != 0)
+      std::cerr << "memocrypt-cli: cannot cut " + name_ + " back to where it was: " + std::strerror(errno) + "\n";
+    else if (!appends_)
+      lseek(fd_, startOffset_, SEEK_SET);  // so that what a shell writes next follows on
+  }
+  if (ownsFd_ && fd_ >= 0) close(fd_);
+  // The new file, not put in place, goes with its object.
 }
 
 void WriteAll(int fd, const char* data, std::size_t size, const std::string& name) {
@@ -219,24 +210,34 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& nam
 }
 
 void Output::Write(const char* data, std::size_t size) {
-  if (buffer_.size() + size > kBufferSize) Flush();
-  if (size >= kBufferSize) {
-    WriteAll(fd_, data, size, name_);
-    return;
-  }
-  buffer_.append(data, size);
-  bufferUsed_ = std::max(bufferUsed_, buffer_.size());
+  written_ += size;
+  if (holding_ && buffer_.Size() + size > kHoldLimit) StopHolding();
+  if (holding_) return buffer_.Append(data, size);
+  if (buffer_.Size() + size > kBufferSize) Flush();
+  if (size >= kBufferSize) return WriteAll(fd_, data, size, name_);
+  buffer_.Append(data, size);
+}
+
+// Past the limit the held text goes out and the rest streams: holding more would cost
+// memory without bound.
+void Output::StopHolding() {
+  holding_ = false;
+  std::cerr << "memocrypt-cli: warning: the output passes " + std::to_string(kHoldLimit >> 20) +
+                   " MiB, more than is held back; from here it goes to " + name_ +
+                   " as it is made, so a fault further on leaves part of it written\n";
+  Flush();
+  buffer_.Shrink();
 }
 
 void Output::Flush() {
-  WriteAll(fd_, buffer_.data(), buffer_.size(), name_);
-  buffer_.clear();
+  if (!holding_) buffer_.WriteTo(fd_, name_);
 }
 
-
 void Output::Commit() {
+  holding_ = false;
   Flush();
-  if (temporary_.empty()) {
+  committed_ = true;  // all of it is out: nothing to undo
+  if (!replacement_) {
     if (ownsFd_) {
       const int fd = fd_;
       fd_ = -1;
@@ -247,12 +248,9 @@ void Output::Commit() {
   // The owner first: a change of owner would clear the mode's setuid bits anyway.
   if (keepOwner_ && fchown(fd_, owner_, group_) != 0) throw SystemFailure("cannot write " + name_, errno);
   if (fchmod(fd_, mode_) != 0) throw SystemFailure("cannot write " + name_, errno);
-  // On disk before the rename, so that a crash leaves the old file or the new one.
+  // On disk before it takes the target's place, so that a crash leaves the old file or the new one.
   if (fsync(fd_) != 0) throw SystemFailure("cannot write " + name_, errno);
-  const int fd = fd_;
   fd_ = -1;
-  if (close(fd) != 0) throw SystemFailure("cannot write " + name_, errno);
-  if (rename(temporary_.c_str(), target_.c_str()) != 0) throw SystemFailure("cannot replace " + name_, errno);
-  temporary_.clear();
-  SetTemporaryFile(nullptr);
+  replacement_->PutInPlace();
+  replacement_.reset();
 }

@@ -1,6 +1,7 @@
 #include "password.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "failure.h"
+#include "input.h"
 #include "options.h"
 #include "output.h"
 #include "prompt.h"
@@ -81,6 +83,17 @@ void CheckPasswordFd(const Options& options) {
   if (options.passwordFd >= 0 &&
       (fcntl(options.passwordFd, F_GETFD) == -1 || StandardDescriptorWasClosed(options.passwordFd)))
     throw UsageError("--password-fd " + std::to_string(options.passwordFd) + ": not an open file descriptor");
+}
+
+void CheckPasswordFdIsNotInput(const Options& options, const Input& input) {
+  struct stat password {};
+  if (options.passwordFd < 0 || fstat(options.passwordFd, &password) != 0) return;
+  const struct stat& text = input.Status();
+  if (password.st_dev != text.st_dev || password.st_ino != text.st_ino) return;
+  const std::string what = "--password-fd " + std::to_string(options.passwordFd) + " reads the input (" +
+                           input.Name() + "), so the password would be taken from the text; give ";
+  const std::string elsewhere = "the password on a descriptor of its own, with --password-file or with --password-env";
+  throw UsageError(what + (options.in == "-" ? "the text with -i FILE, or " : "") + elsewhere);
 }
 
 std::string ObtainPassword(const Options& options, bool confirm) {

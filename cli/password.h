@@ -7,8 +7,13 @@
 
 struct Options;
 
+class Input;
+
 // A descriptor that is not open is bad usage; checked before anything else is done.
 void CheckPasswordFd(const Options& options);
+// A descriptor that reads the input's file or pipe is bad usage too: the password's
+// line would be taken from the text. Checked once the input is open, before either is read.
+void CheckPasswordFdIsNotInput(const Options& options, const Input& input);
 
 // When encrypting (confirm), a password typed on the terminal is asked twice.
 std::string ObtainPassword(const Options& options, bool confirm);

@@ -74,6 +74,10 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   if (converted) utf8.reserve(4 * (LineReader::kMaxPiece + 64));
   std::uint64_t line = 1;
   bool started = false;
+  // Empty lines before the first decrypted byte are counted, not written: an input
+  // that holds no cipher text gives no output at all (command.cpp warns of it).
+  std::uint64_t leadingEmptyLines = 0;
+  bool anyText = false;
   LineReader::Piece piece;
   try {
     while (reader.Next(piece)) {
@@ -95,9 +99,15 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
         if (piece.lineEnds) check->Finish(converted);
         if (!check->Ok()) throw NotTextFailure(*check, s);
       }
-      s.output.Write(converted ? utf8 : plain);
+      const std::string& text = converted ? utf8 : plain;
+      if (!anyText && !text.empty()) {
+        anyText = true;
+        for (; leadingEmptyLines > 0; --leadingEmptyLines) s.output.Write("\n", 1);
+      }
+      s.output.Write(text);
       if (piece.lineEnds) {
-        s.output.Write("\n", 1);
+        if (anyText) s.output.Write("\n", 1);
+        else ++leadingEmptyLines;
         ++line;
       }
     }

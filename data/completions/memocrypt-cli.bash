@@ -58,7 +58,7 @@ _memocrypt_cli()
         encrypt | decrypt)
             options='--lines -i --in -o --out --password-file --password-env --password-fd
                      --encoding -q --quiet -h --help'
-            [[ $command == decrypt ]] && options+=' --lenient --binary'
+            [[ $command == decrypt ]] && options+=' --lenient --binary --force'
             # Options already given are not offered again; one password source excludes the others.
             for ((i = 1; i < COMP_CWORD; i++)); do
                 word=${COMP_WORDS[i]%%=*}
@@ -71,7 +71,7 @@ _memocrypt_cli()
                     -i | --in) options=${options//--in/} options=${options//-i /} ;;
                     -o | --out) options=${options//--out/} options=${options//-o /} ;;
                     -q | --quiet) options=${options//--quiet/} options=${options//-q /} ;;
-                    --lines | --encoding | --lenient | --binary) options=${options//$word/} ;;
+                    --lines | --encoding | --lenient | --binary | --force) options=${options//$word/} ;;
                 esac
             done
             ;;

@@ -26,3 +26,4 @@ complete -c memocrypt-cli -n $cipher -l encoding -x -a '(__memocrypt_cli_encodin
 complete -c memocrypt-cli -n $cipher -s q -l quiet -d 'No progress display'
 complete -c memocrypt-cli -n $decrypt -l lenient -d 'Skip what is not Base64 instead of stopping'
 complete -c memocrypt-cli -n $decrypt -l binary -d 'Write the decrypted bytes as they are'
+complete -c memocrypt-cli -n $decrypt -l force -d 'Empty an existing output file when the input holds no cipher text'

@@ -140,6 +140,27 @@ ProcessResult RunCli(const ProcessSpec& launch) {
   return result;
 }
 
+std::string OpenFileIn(pid_t pid, const std::string& folder, const std::string& skip, int timeoutMs) {
+  const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < end) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+      const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+      if (!error && target.rfind(prefix, 0) == 0 && target != skip) return entry.path().string();
+    }
+    usleep(5000);
+  }
+  return {};
+}
+
+bool HasName(const std::string& procLink) {
+  std::error_code error;
+  const std::string target = std::filesystem::read_symlink(procLink, error).string();
+  return !error && target.find(" (deleted)") == std::string::npos;
+}
+
 uid_t NobodyUid() {
   const passwd* p = getpwnam("nobody");
   return p ? p->pw_uid : 65534;

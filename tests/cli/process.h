@@ -36,6 +36,14 @@ pid_t SpawnCli(const std::vector<std::string>& args, const std::map<std::string,
 // Waits for a child; the exit status or 128 + signal, and its resource use.
 int WaitFor(pid_t pid, rusage* usage = nullptr);
 
+// Waits up to timeoutMs for the running tool (pid) to hold a file in folder open, other
+// than skip, and gives it as "/proc/PID/fd/N" (stat follows it to the file); empty if
+// none came. That is its output file, named or not: an unnamed one (O_TMPFILE) shows
+// as "<folder>/#<inode> (deleted)" and is not among the folder's names.
+std::string OpenFileIn(pid_t pid, const std::string& folder, const std::string& skip, int timeoutMs = 5000);
+// Whether that file has a name in the folder.
+bool HasName(const std::string& procLink);
+
 // The command that runs a program as user nobody, for cases that need another user;
 // empty when the tests do not run as root (those cases are then skipped).
 std::vector<std::string> AsNobody();

@@ -166,6 +166,7 @@ TEST_P(FormatTest, FilesMatchThePipes) {
     EXPECT_EQ(Read("cipher"), lines ? CipherLines(text) : WholeTextOutput(text, kPassword));
     std::vector<std::string> decrypt = args("decrypt", "cipher", "back");
     if (!GetParam().isText) decrypt.push_back("--binary");
+    fs::remove(Path("back"));  // an empty text would leave an existing file as it was
     ASSERT_EQ(Cli(decrypt).status, 0);
     EXPECT_TRUE(Read("back") == (lines ? NonEmptyLines(text) : text));
   }
@@ -214,6 +215,7 @@ TEST_F(CliTest, EveryPasswordSourceGivesTheSameKey) {
   Write("pw-crlf", "pass word\r\nnot this line\n");
   Write("pw-bare", "pass word");
   Write("pw-empty", "");
+  Write("text", "the text\n");
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -227,8 +229,7 @@ TEST_F(CliTest, EveryPasswordSourceGivesTheSameKey) {
       {"environment", {"--password-env", "OTHER"}, {}, {{"OTHER", "pass word"}}, "text", "pass word", "text"},
       {"empty variable", {"--password-env", "OTHER"}, {}, {{"OTHER", ""}}, "text", "", "text"},
       {"descriptor 3", {"--password-fd", "3"}, {{3, "pass word\r\nrest"}}, {}, "text", "pass word", "text"},
-      // The password's line is taken from standard input and the text is the rest.
-      {"standard input", {"--password-fd", "0"}, {}, {}, "pass word\nthe text\n", "pass word", "the text\n"},
+      {"standard input", {"--password-fd", "0", "-i", Path("text")}, {}, {}, "pass word\n", "pass word", "the text\n"},
   };
   for (const Case& k : cases) {
     ProcessSpec launch;
@@ -241,6 +242,36 @@ TEST_F(CliTest, EveryPasswordSourceGivesTheSameKey) {
     EXPECT_EQ(r.status, 0) << k.name << ": " << r.err;
     EXPECT_EQ(r.out, WholeTextOutput(k.text, k.password)) << k.name;
   }
+}
+
+// A password descriptor that reads the input would take the text's first line as the
+// password and leave it out of the cipher text. Bad usage, before either is read.
+TEST_F(CliTest, PasswordFdThatReadsTheInputIsRefused) {
+  Write("text", "pass word\nthe text\n");
+  const int shared = open(Path("text").c_str(), O_RDONLY);
+  ASSERT_GE(shared, 0);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int inputFd;  // -1: a pipe
+  } cases[] = {
+      {"standard input", {"encrypt", "--password-fd", "0"}, -1},
+      {"the same pipe by name", {"decrypt", "--password-fd", "0", "-i", "/dev/stdin"}, -1},
+      {"the same file", {"encrypt", "--lines", "--password-fd", "0", "-i", Path("text")}, shared},
+  };
+  for (const Case& k : cases) {
+    ProcessSpec launch;
+    launch.args = k.args;
+    launch.inputFd = k.inputFd;
+    launch.input = "pass word\nthe text\n";
+    const ProcessResult r = RunCli(launch);
+    EXPECT_EQ(r.status, 2) << k.name << ": " << r.err;
+    EXPECT_EQ(r.out, "") << k.name;
+    EXPECT_EQ(r.err.rfind("memocrypt-cli: --password-fd 0 reads the input", 0), 0u) << k.name << ": " << r.err;
+    EXPECT_NE(r.err.find("--password-file"), std::string::npos) << k.name << ": " << r.err;
+  }
+  EXPECT_EQ(lseek(shared, 0, SEEK_CUR), 0) << "the input was read before the refusal";
+  close(shared);
 }
 
 TEST_F(CliTest, WithoutPasswordOptionOrTerminalItFails) {
@@ -434,11 +465,10 @@ TEST_F(CliTest, SignalRemovesTheTemporaryFile) {
     ASSERT_EQ(pipe(in), 0);
     ASSERT_EQ(pipe(sink), 0);
     // Standard input stays open and empty: the tool waits in its first read, with
-    // its temporary file made.
+    // its new file made.
     const pid_t pid = SpawnCli(WithPassword({"encrypt", "-o", Path("out")}), {{"MC_PASSWORD", kPassword}}, in[0],
                                sink[1], sink[1]);
-    for (int i = 0; i < 500 && Files().size() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(Files().size(), 2u) << "no temporary file appeared";
+    EXPECT_NE(OpenFileIn(pid, Path(""), Path("out")), "") << "no new file appeared";
     kill(pid, signal);
     EXPECT_EQ(WaitFor(pid), 128 + signal);
     for (int fd : {in[0], in[1], sink[0], sink[1]}) close(fd);

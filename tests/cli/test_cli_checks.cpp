@@ -231,16 +231,20 @@ TEST_F(CliChecks, EmptyPasswordWarnsWhenEncryptingOnly) {
   EXPECT_EQ(Cli({"encrypt"}, "text").err, "");
 }
 
-// As a filter, each line comes out while the input is still open.
-TEST_F(CliChecks, LineModeFlushesEachLineFromAPipe) {
+// As a filter, encryption gives each line while the input is still open; decryption
+// gives nothing until the whole input has passed its checks, so that a fault further
+// on leaves nothing written.
+TEST_F(CliChecks, LineModeFromAPipeEncryptsEachLineAtOnceAndDecryptsAtTheEnd) {
   const std::string cipherLines = CipherLines({"alpha", "beta"});
   const std::size_t firstEnd = cipherLines.find('\n') + 1;
   struct Case {
     std::vector<std::string> args;
-    std::string first, second, expected;
+    std::string first, second;
+    std::string afterFirst;  // what comes out while the input is open
+    std::string all;
   } cases[] = {
-      {{"encrypt", "--lines"}, "alpha\n", "beta\n", cipherLines.substr(0, firstEnd)},
-      {{"decrypt", "--lines"}, cipherLines.substr(0, firstEnd), cipherLines.substr(firstEnd), "alpha\n"},
+      {{"encrypt", "--lines"}, "alpha\n", "beta\n", cipherLines.substr(0, firstEnd), cipherLines},
+      {{"decrypt", "--lines"}, cipherLines.substr(0, firstEnd), cipherLines.substr(firstEnd), "", "alpha\nbeta\n"},
   };
   for (const Case& k : cases) {
     int in[2], out[2];
@@ -254,17 +258,18 @@ TEST_F(CliChecks, LineModeFlushesEachLineFromAPipe) {
     close(out[1]);
     ASSERT_EQ(write(in[1], k.first.data(), k.first.size()), static_cast<ssize_t>(k.first.size()));
     std::string got;
-    while (got.find('\n') == std::string::npos) {
-      pollfd p{out[0], POLLIN, 0};
-      ASSERT_EQ(poll(&p, 1, 10000), 1) << "no line while the input is open";
-      char buffer[256];
+    char buffer[256];
+    // A line, or for decryption a while of nothing: a line would come in milliseconds.
+    for (pollfd p{out[0], POLLIN, 0}; got.find('\n') == std::string::npos && poll(&p, 1, k.afterFirst.empty() ? 300 : 10000) == 1;) {
       const ssize_t n = read(out[0], buffer, sizeof buffer);
       ASSERT_GT(n, 0);
       got.append(buffer, static_cast<std::size_t>(n));
     }
-    EXPECT_EQ(got, k.expected);
+    EXPECT_EQ(got, k.afterFirst);
     ASSERT_EQ(write(in[1], k.second.data(), k.second.size()), static_cast<ssize_t>(k.second.size()));
     close(in[1]);
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<std::size_t>(n));
+    EXPECT_EQ(got, k.all);
     EXPECT_EQ(WaitFor(pid), 0);
     close(out[0]);
     close(null);

@@ -22,6 +22,9 @@
 namespace {
 
 constexpr long kLimitKiB = 16 * 1024;
+// Decryption into a pipe holds its first 64 MiB back (a fault then writes nothing)
+// before it streams.
+constexpr long kHeldKiB = 64 * 1024;
 
 std::uint64_t InputSize() {
   // Past 4 GiB by default, and never a whole number of blocks.
@@ -85,7 +88,7 @@ TEST_P(MemoryTest, StaysBoundedAndExactPastFourGiB) {
     EXPECT_EQ(lastByte, '\n');
   }
   EXPECT_LT(encryptUse.ru_maxrss, kLimitKiB);
-  EXPECT_LT(decryptUse.ru_maxrss, kLimitKiB);
+  EXPECT_LT(decryptUse.ru_maxrss, kLimitKiB + kHeldKiB);
   std::printf("%s, %llu bytes: peak RSS encrypt %ld KiB, decrypt %ld KiB\n", lines ? "lines" : "whole text",
               static_cast<unsigned long long>(size), encryptUse.ru_maxrss, decryptUse.ru_maxrss);
 }

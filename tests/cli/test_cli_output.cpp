@@ -1,7 +1,8 @@
 // Where -o writes: names that stand for a descriptor are written through it, a file
 // that a shell's ">" would refuse is refused before any work, and a replaced file
-// keeps its owner and permission bits but never setuid or setgid. Then the small
-// statuses: help into a full device, empty option values, a closed standard output.
+// keeps its owner and permission bits but never setuid or setgid. A decrypt fault
+// writes nothing on any output, and an input without cipher text says so. Then the
+// small statuses: help into a full device, empty option values, a closed standard output.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "expected.h"
+#include "lines.h"
 #include "process.h"
 
 namespace {
@@ -147,6 +150,186 @@ TEST(OutputTarget, LongestNamesAreReplaced) {
     EXPECT_EQ(folder.Files(), std::vector<std::string>{name}) << length;
     unlink(folder.Path(name).c_str());
   }
+}
+
+// Without /proc the unnamed new file could not be linked in: the tool names it from
+// the start, as where a file system has no O_TMPFILE. It takes the target's place on
+// success and goes on a failure.
+TEST(OutputTarget, WithoutProcTheNewFileIsNamedAndStillCleanedUp) {
+  if (geteuid() != 0 || std::system("unshare --mount true 2>/dev/null") != 0)
+    GTEST_SKIP() << "needs root and unshare, to hide /proc";
+  TempFolder folder;
+  folder.Write("out", "keep me");
+  ProcessSpec launch;
+  launch.prefix = {"unshare", "--mount", "sh", "-c", "mount -t tmpfs none /proc && exec \"$0\" \"$@\""};
+  launch.env["MC_PASSWORD"] = kPassword;
+  launch.args = {"decrypt", "--password-env", "MC_PASSWORD", "-o", folder.Path("out")};
+  launch.input = WholeTextOutput(kText, kPassword) + "!";
+  ProcessResult r = RunCli(launch);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(folder.Read("out"), "keep me");
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"out"});
+  launch.input.pop_back();
+  r = RunCli(launch);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(folder.Read("out"), kText);
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"out"});
+}
+
+// ---- a decrypt fault writes nothing ----
+
+struct Decryption {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string text;  // what a run without fault writes; empty for one with a fault
+};
+
+// About 5 MB of text whose fault shows only near its end, in each of the two checks,
+// whole text and line by line, and the same text without a fault.
+std::vector<Decryption> LateFaults() {
+  std::string text;
+  while (text.size() < 5'000'000) text += "a line of the memo, kept for years\n";
+  const std::string notText = text + "a control byte \x01\n";
+  std::string badBase64 = WholeTextOutput(text, kPassword);
+  badBase64.insert(badBase64.size() - 100, "!");
+  LineCipher cipher(kPassword);
+  std::string lines;
+  for (std::size_t at = 0; at < notText.size();) {
+    const std::size_t lf = notText.find('\n', at);
+    lines += cipher.EncryptLine(notText.substr(at, lf - at)) + "\n";
+    at = lf + 1;
+  }
+  const std::vector<std::string> whole = {"decrypt", "--password-env", "MC_PASSWORD"};
+  std::vector<std::string> byLine = whole;
+  byLine.push_back("--lines");
+  return {
+      {"not text at the end", whole, WholeTextOutput(notText, kPassword), ""},
+      {"Base64 fault at the end", whole, badBase64, ""},
+      {"a line not text at the end", byLine, lines, ""},
+      {"no fault", whole, WholeTextOutput(text, kPassword), text},
+  };
+}
+
+ProcessResult Decrypt(const Decryption& d) {
+  ProcessSpec launch;
+  launch.args = d.args;
+  launch.env["MC_PASSWORD"] = kPassword;
+  launch.input = d.input;
+  return RunCli(launch);
+}
+
+TEST(DecryptFault, APipeReceivesNothing) {
+  for (const Decryption& d : LateFaults()) {
+    const ProcessResult r = Decrypt(d);
+    EXPECT_EQ(r.status, d.text.empty() ? 1 : 0) << d.name << ": " << r.err;
+    EXPECT_EQ(r.out.size(), d.text.size()) << d.name;
+    EXPECT_TRUE(r.out == d.text) << d.name;
+  }
+}
+
+// Standard output redirected to a file as a shell does it: ">" and ">>" are cut back
+// to where they stood, with the offset back there for what the shell writes next;
+// "<>" (read and write from the start) would be written over, so it gets nothing
+// until the whole input has passed.
+TEST(DecryptFault, ARedirectedFileIsLeftAsItWas) {
+  TempFolder folder;
+  const struct {
+    const char* shell;
+    int flags;
+    std::string before;
+  } redirections[] = {
+      {">", O_WRONLY | O_TRUNC, ""},
+      {">>", O_WRONLY | O_APPEND, "log line\n"},
+      {"<>", O_RDWR, "bytes that a write from the start would replace\n"},
+  };
+  for (const Decryption& d : LateFaults()) {
+    folder.Write("input", d.input);
+    for (const auto& k : redirections) {
+      folder.Write("out", k.before);
+      const int in = open(folder.Path("input").c_str(), O_RDONLY);
+      const int out = open(folder.Path("out").c_str(), k.flags);
+      const int null = open("/dev/null", O_WRONLY);
+      ASSERT_GE(out, 0);
+      const off_t start = k.flags & O_APPEND ? 0 : lseek(out, 0, SEEK_CUR);
+      EXPECT_EQ(WaitFor(SpawnCli(d.args, {{"MC_PASSWORD", kPassword}}, in, out, null)), d.text.empty() ? 1 : 0)
+          << d.name << ", " << k.shell;
+      const std::string expected = d.text.empty() ? k.before
+                                   : k.flags & O_RDWR ? d.text
+                                                      : k.before + d.text;
+      EXPECT_TRUE(folder.Read("out") == expected) << d.name << ", " << k.shell;
+      if (d.text.empty() && !(k.flags & O_APPEND)) {
+        EXPECT_EQ(lseek(out, 0, SEEK_CUR), start) << d.name << ", " << k.shell;
+      }
+      for (int fd : {in, out, null}) close(fd);
+    }
+  }
+}
+
+// Past 64 MiB a pipe gets the text as it comes, whole and in order across the switch,
+// and the warning says that a fault further on leaves part of it written.
+TEST(DecryptFault, PastTheHoldLimitAPipeGetsTheTextAsItComes) {
+  std::string text;
+  while (text.size() < (66u << 20)) text += "a line of a very long memo, well past the limit\n";
+  const ProcessResult r =
+      Decrypt({"", {"decrypt", "--password-env", "MC_PASSWORD"}, WholeTextOutput(text + "\x01\n", kPassword), ""});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("warning: the output passes 64 MiB"), std::string::npos) << r.err;
+  EXPECT_GE(r.out.size(), 64u << 20);
+  EXPECT_TRUE(text.compare(0, r.out.size(), r.out) == 0) << "not the text's start, in order";
+}
+
+// ---- an input without cipher text ----
+
+TEST(NoCipherText, WarnsAndLeavesAnExistingFileUnlessForced) {
+  const std::string warning = "memocrypt-cli: warning: the input holds no cipher text; the output is empty\n";
+  TempFolder folder;
+  for (const std::string& input : {std::string(), std::string(" \t\r\n\n  \n")}) {
+    for (const bool lines : {false, true}) {
+      const std::string shown = std::string(lines ? "lines" : "whole text") + ", " + std::to_string(input.size()) + " bytes";
+      auto run = [&](std::vector<std::string> extra) {
+        ProcessSpec launch;
+        launch.args = {"decrypt", "--password-env", "MC_PASSWORD"};
+        if (lines) launch.args.push_back("--lines");
+        launch.args.insert(launch.args.end(), extra.begin(), extra.end());
+        launch.env["MC_PASSWORD"] = kPassword;
+        launch.input = input;
+        return RunCli(launch);
+      };
+      ProcessResult r = run({});
+      EXPECT_EQ(r.status, 0) << shown;
+      EXPECT_EQ(r.out, "") << shown;
+      EXPECT_EQ(r.err, warning) << shown;
+
+      folder.Write("out", "keep me");
+      r = run({"-o", folder.Path("out")});
+      EXPECT_EQ(r.status, 1) << shown;
+      EXPECT_EQ(r.err, "memocrypt-cli: the input holds no cipher text; " + folder.Path("out") +
+                           " is left as it was (--force empties it)\n") << shown;
+      EXPECT_EQ(folder.Read("out"), "keep me") << shown;
+
+      r = run({"-o", folder.Path("out"), "--force"});
+      EXPECT_EQ(r.status, 0) << shown;
+      EXPECT_EQ(r.err, warning) << shown;
+      EXPECT_EQ(folder.Read("out"), "") << shown;
+
+      r = run({"-o", folder.Path("new")});
+      EXPECT_EQ(r.status, 0) << shown;
+      EXPECT_EQ(r.err, warning) << shown;
+      EXPECT_EQ(folder.Files(), (std::vector<std::string>{"new", "out"})) << shown;
+      unlink(folder.Path("new").c_str());
+    }
+  }
+  // Empty lines before cipher text are still kept, and nothing is said.
+  LineCipher cipher(kPassword);
+  ProcessSpec launch;
+  launch.args = {"decrypt", "--lines", "--password-env", "MC_PASSWORD"};
+  launch.env["MC_PASSWORD"] = kPassword;
+  launch.input = "\n \r\n" + cipher.EncryptLine("first") + "\n";
+  const ProcessResult r = RunCli(launch);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "\n\nfirst\n");
+  EXPECT_EQ(r.err, "");
 }
 
 // ---- statuses ----

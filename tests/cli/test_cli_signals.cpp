@@ -1,7 +1,8 @@
-// Every catchable signal whose default action ends the process, sent while the tool
-// writes -o: the status is 128 + the signal, the old file is intact, and no temporary
-// file is left, during encrypt and during decrypt (where it holds plain text and is
-// private until the rename).
+// Every signal that ends the process, sent while the tool writes -o: the status is
+// 128 + the signal, the old file is intact, and the folder holds only what it held
+// before, during encrypt and during decrypt (where the new file holds plain text and
+// is private until it takes the target's place). SIGKILL, which no cleanup sees,
+// leaves nothing either: the new file has no name until the end.
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -32,7 +33,7 @@ void PrintTo(const SignalCase& c, std::ostream* out) {
 std::vector<SignalCase> Cases() {
   std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
                               SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
-                              SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,  SIGSYS};
+                              SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,  SIGSYS,  SIGKILL};
   signals.push_back(SIGRTMIN);
   signals.push_back(SIGRTMAX);
   std::vector<SignalCase> cases;
@@ -40,6 +41,9 @@ std::vector<SignalCase> Cases() {
     for (const int s : signals) cases.push_back({s, encrypting});
   return cases;
 }
+
+constexpr const char* kNoUnnamedFiles =
+    "the file system of /tmp has no O_TMPFILE, so the tool names its new file, which SIGKILL leaves behind";
 
 class SignalTest : public ::testing::TestWithParam<SignalCase> {};
 
@@ -56,7 +60,7 @@ TEST_P(SignalTest, LeavesTheOldFileAndNoTemporaryFile) {
   ASSERT_EQ(pipe(in), 0);
   ASSERT_EQ(pipe(sink), 0);
   // For decrypt the tool gets a first piece of cipher text; the pipe stays open, so it
-  // waits for more with its temporary file made.
+  // waits for more with its new file made.
   if (!k.encrypting) {
     TMC_rijndael cipher;
     const std::string text = EncryptWholeText(cipher, std::string(1000, 'p'), "pw");
@@ -64,18 +68,18 @@ TEST_P(SignalTest, LeavesTheOldFileAndNoTemporaryFile) {
   }
   const pid_t pid = SpawnCli({k.encrypting ? "encrypt" : "decrypt", "--password-env", "PW", "-o", folder.Path("out")},
                              {{"PW", "pw"}}, in[0], sink[1], sink[1]);
-  std::vector<std::string> files;
-  for (int i = 0; i < 500 && (files = folder.Files()).size() < 2; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_EQ(files.size(), 2u) << "no temporary file appeared";
-  const std::string temporary = files[0] == "out" ? files[1] : files[0];
+  const std::string file = OpenFileIn(pid, folder.Path(""), folder.Path("out"));
+  if (file.empty()) kill(pid, SIGKILL), WaitFor(pid);
+  ASSERT_FALSE(file.empty()) << "the tool opened no new file";
   struct stat s {};
-  ASSERT_EQ(stat(folder.Path(temporary).c_str(), &s), 0);
-  EXPECT_EQ(s.st_mode & 0777, 0600u) << "the temporary file must be private";
+  EXPECT_EQ(stat(file.c_str(), &s), 0);
+  EXPECT_EQ(s.st_mode & 0777, 0600u) << "the new file must be private";
+  const bool named = HasName(file);
 
   kill(pid, k.number);
   EXPECT_EQ(WaitFor(pid), 128 + k.number);
   for (int fd : {in[0], in[1], sink[0], sink[1]}) close(fd);
+  if (k.number == SIGKILL && named) GTEST_SKIP() << kNoUnnamedFiles;
   EXPECT_EQ(folder.Files(), std::vector<std::string>{"out"});
   EXPECT_EQ(folder.Read("out"), "keep me");
 }
@@ -123,30 +127,32 @@ TEST_P(PipelineSignalTest, MidRunLeavesNothingBehind) {
       }
   });
   // Written output means pieces have passed every stage; the feeder keeps the others full.
-  std::string temporary;
-  for (int i = 0; i < 1000 && temporary.empty(); ++i) {
-    for (const std::string& name : folder.Files()) {
-      struct stat st {};
-      if (name != "out" && stat(folder.Path(name).c_str(), &st) == 0 && st.st_size > (2 << 20)) temporary = name;
-    }
-    if (temporary.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const std::string file = OpenFileIn(pid, folder.Path(""), folder.Path("out"));
+  bool grown = false;
+  for (int i = 0; i < 1000 && !file.empty() && !grown; ++i) {
+    struct stat st {};
+    grown = stat(file.c_str(), &st) == 0 && st.st_size > (2 << 20);
+    if (!grown) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  const bool named = !file.empty() && HasName(file);
   kill(pid, k.number);
   const int status = WaitFor(pid);
   done = true;
   shutdown(in[1], SHUT_RDWR);
   feeder.join();
   for (int fd : {in[1], sink[0], sink[1]}) close(fd);
-  ASSERT_FALSE(temporary.empty()) << "the output never grew";
+  ASSERT_TRUE(grown) << "the output never grew";
   EXPECT_EQ(status, 128 + k.number);
+  if (k.number == SIGKILL && named) GTEST_SKIP() << kNoUnnamedFiles;
   EXPECT_EQ(folder.Files(), std::vector<std::string>{"out"});
   EXPECT_EQ(folder.Read("out"), "keep me");
 }
 
 INSTANTIATE_TEST_SUITE_P(LargeInput, PipelineSignalTest,
                          ::testing::Values(SignalCase{SIGINT, true}, SignalCase{SIGTERM, true},
-                                           SignalCase{SIGPIPE, true}, SignalCase{SIGINT, false},
-                                           SignalCase{SIGTERM, false}, SignalCase{SIGPIPE, false}),
+                                           SignalCase{SIGPIPE, true}, SignalCase{SIGKILL, true},
+                                           SignalCase{SIGINT, false}, SignalCase{SIGTERM, false},
+                                           SignalCase{SIGPIPE, false}, SignalCase{SIGKILL, false}),
                          [](const auto& row) {
                            return std::string(row.param.encrypting ? "Encrypt_" : "Decrypt_") +
                                   sigabbrev_np(row.param.number);

@@ -68,8 +68,7 @@ Counts Scan(const Mode& m, const TempFolder& folder) {
       input = EncryptWholeText(cipher, plain, password) + "\n";
     }
   }
-  std::string source = m.source;
-  if (source == "fd") input = password + "\n" + input;
+  const std::string source = m.source;
   folder.Write(tag + ".in", input);
   folder.Write(tag + ".pw", password + "\n");
   folder.Write(tag + ".patterns", ToHex(password) + "\n" + ToHex(KeyStart(password, m.lines)) + "\n" +
@@ -79,9 +78,11 @@ Counts Scan(const Mode& m, const TempFolder& folder) {
   if (m.lines) args += " --lines";
   if (source == "file") args += " --password-file " + folder.Path(tag + ".pw");
   if (source == "env") args += " --password-env MC_SCAN_PASSWORD";
-  if (source == "fd") args += " --password-fd 0";
+  // From descriptor 0, with the text from its file: one descriptor cannot carry both.
+  if (source == "fd") args += " --password-fd 0 -i '" + folder.Path(tag + ".in") + "'";
   std::string command = "MEMSCAN_PATTERNS='" + folder.Path(tag + ".patterns") + "' MEMSCAN_STDIN='" +
-                        folder.Path(tag + ".in") + "' MEMSCAN_STDOUT='" + folder.Path(tag + ".out") +
+                        folder.Path(tag + (source == "fd" ? ".pw" : ".in")) + "' MEMSCAN_STDOUT='" +
+                        folder.Path(tag + ".out") +
                         "' PLANTED=" + kProbe;
   if (source == "env") command += " MC_SCAN_PASSWORD='" + password + "'";
   command += " gdb -nx -batch --readnever -x '" MEMORY_SCAN_SCRIPT "' --args '" MEMOCRYPT_CLI "' " + args + " 2>&1";
