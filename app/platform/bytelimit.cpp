@@ -40,16 +40,21 @@ QValidator::State ByteLimit::validate(QString& input, int& pos) const {
   Wipe(rest);
   if (restSize < 0 || static_cast<std::size_t>(restSize) > maxBytes_) end = input.size();
 
-  // The longest start of the text up to the caret that fits with the rest: every
-  // character takes a byte at least, so it is no longer than 2 * maxBytes UTF-16 units.
+  // The text with what lies between keep and end left out.
+  auto cutAt = [&](qsizetype keep) {
+    QString cut;
+    cut.reserve(keep + input.size() - end);  // one block, wiped whole
+    cut.append(QStringView(input).first(keep)).append(QStringView(input).sliced(end));
+    return cut;
+  };
   auto fits = [&](qsizetype keep) {
-    QString candidate;
-    candidate.reserve(keep + input.size() - end);
-    candidate.append(QStringView(input).first(keep)).append(QStringView(input).sliced(end));
+    QString candidate = cutAt(keep);
     const qsizetype n = Measure(candidate);
     Wipe(candidate);
     return n >= 0 && static_cast<std::size_t>(n) <= maxBytes_;
   };
+  // The longest start of the text up to the caret that fits with the rest: every
+  // character takes a byte at least, so it is no longer than 2 * maxBytes UTF-16 units.
   qsizetype low = 0;  // fits: the rest alone
   qsizetype high = std::min(end, static_cast<qsizetype>(2 * maxBytes_));
   while (low < high) {
@@ -61,10 +66,8 @@ QValidator::State ByteLimit::validate(QString& input, int& pos) const {
   }
   const qsizetype keep = WholeCharacter(input, low);
 
-  QString cut;
-  cut.reserve(keep + input.size() - end);
-  cut.append(QStringView(input).first(keep)).append(QStringView(input).sliced(end));
   Wipe(uncut_);
+  QString cut = cutAt(keep);
   uncut_ = std::move(input);  // shares the edit's buffer, which is wiped once it is let go
   input = std::move(cut);
   pos = static_cast<int>(keep);
