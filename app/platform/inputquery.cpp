@@ -1,44 +1,63 @@
-#include "inputquery.h"
+#include "platform/inputquery.h"
 
 #include <algorithm>
 #include <utility>
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
-#include <QLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
-#include <QValidator>
 
-#include "application.h"
-#include "secret.h"
-#include "tform.h"
-#include "windowcodepage.h"
+#include "platform/application.h"
+#include "platform/bytelimit.h"
+#include "platform/secret.h"
+#include "platform/tform.h"
+#include "platform/windowcodepage.h"
 
 namespace {
 
-// Qt limits a line edit in UTF-16 units; the limit here is bytes of the code page, so
-// an edit that would pass it is refused as it is typed or pasted.
-class ByteLimit : public QValidator {
+// A key held down on the button that opened the prompt repeats into it, where Return
+// or Enter would confirm it and Space would type into it. Repeats of those keys are
+// dropped until a key is let go or pressed afresh.
+class HeldKeyGuard : public QObject {
  public:
-  ByteLimit(QObject* parent, const QString& secretName) : QValidator(parent), secretName_(secretName.toUtf8()) {}
+  explicit HeldKeyGuard(QWidget* watched) : QObject(watched) { watched->installEventFilter(this); }
 
-  State validate(QString& input, int&) const override {
-    try {
-      std::string bytes = windowcodepage::ToBytes(input, secretName_.constData());
-      const bool fits = bytes.size() <= kInputQueryMaxBytes;
-      Wipe(bytes);
-      return fits ? Acceptable : Invalid;
-    } catch (...) {
-      // A character the code page lacks: the command reports it when OK is pressed.
-      return Acceptable;
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (!key->isAutoRepeat()) {
+      watched->removeEventFilter(this);
+      return false;
     }
+    return event->type() == QEvent::KeyPress &&
+           (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space);
   }
-
- private:
-  QByteArray secretName_;  // what a message calls the typed text: never its characters
 };
+
+// A note under the field while its last edit was cut to fit, told to screen readers in
+// the field's description. Its room is kept while it is hidden: the dialog keeps its size.
+void AddCutNote(QInputDialog& dialog, QLineEdit& edit, const ByteLimit& limit) {
+  auto* note = new QLabel(QStringLiteral("Cut to %1 bytes").arg(kInputQueryMaxBytes), &dialog);
+  note->setObjectName(QStringLiteral("CutNote"));
+  QSizePolicy room = note->sizePolicy();
+  room.setRetainSizeWhenHidden(true);
+  note->setSizePolicy(room);
+  note->hide();
+  dialog.adjustSize();  // the dialog makes its layout when first asked for its size
+  auto* layout = qobject_cast<QBoxLayout*>(dialog.layout());
+  layout->insertWidget(layout->indexOf(&edit) + 1, note);
+  const QString description = edit.accessibleDescription();
+  QObject::connect(&limit, &ByteLimit::Changed, note, [note, &edit, description](bool cut) {
+    note->setVisible(cut);
+    edit.setAccessibleDescription(cut ? description + QStringLiteral(". ") + note->text() : description);
+  });
+}
 
 // The edit box's text shares its buffer with the copies handed out; wiping through one
 // of them clears the box's own, so the passphrase does not linger in the freed dialog.
@@ -88,13 +107,13 @@ bool InputQuery(const QString& Caption, const QString& Prompt, std::string& Valu
   QLineEdit* edit = dialog.findChild<QLineEdit*>();
   edit->setAccessibleName(Caption);
   edit->setAccessibleDescription(Prompt);
-  edit->setValidator(new ByteLimit(edit, Caption));
+  new HeldKeyGuard(edit);
+  AddCutNote(dialog, *edit, *new ByteLimit(edit, kInputQueryMaxBytes, Caption));
   edit->setText(windowcodepage::FromBytes(Value));
   edit->selectAll();
-  // Fixed at the size its contents need, whatever the layout does on show. (The dialog
-  // makes its layout when first asked for its size.)
+  // Fixed at the size its contents need, whatever the layout does on show.
+  dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
   dialog.adjustSize();
-  if (QLayout* layout = dialog.layout()) layout->setSizeConstraint(QLayout::SetFixedSize);
   dialog.setFixedSize(dialog.sizeHint());
   CentreOn(dialog, *OwnerScreen());
 

@@ -70,6 +70,51 @@ class KeyboardTest : public QObject, protected WindowFixture {
     QCOMPARE(clicked.count(), 1);
   }
 
+  // A key held on a line button clicks it once, when let go at last (above); a prompt it
+  // opens before then gets the key's repeats, which neither confirm it nor type into it.
+  // A fresh Return then confirms what was typed.
+  void heldKeyDoesNotConfirmPrompt_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << "\r";
+    QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "\r";
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << " ";
+  }
+  void heldKeyDoesNotConfirmPrompt() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    memo1->setPlainText("line");
+    memo2->setPlainText("");
+    auto* button = Find<TButton>("Button3");
+    bool openAfterRepeats = false;
+    QString typedByRepeats;
+    ModalAnswer answer([&](QWidget* modal) {
+      auto* edit = modal->findChild<QLineEdit*>();
+      for (int repeat = 0; repeat < 5; ++repeat) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text, true);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), text, true);
+        QApplication::sendEvent(edit, &press);
+        QApplication::sendEvent(edit, &release);
+      }
+      openAfterRepeats = modal->isVisible();
+      typedByRepeats = QString(edit->text().constData(), edit->text().size());
+      Type(edit, "pass");
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    button->setFocus();
+    QTest::keyPress(button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTest::keyRelease(button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(answer.count, 1);
+    QVERIFY(openAfterRepeats);
+    QCOMPARE(typedByRepeats, QString());
+    VectorLines source, expected;
+    source.Add("line");
+    EncryptLines("pass", source, expected);
+    QCOMPARE(L(LinesOf(*memo2)), L(expected));
+  }
+
   // Enter in the password box clicks no button: there is no default button.
   void enterInPasswordDoesNothing() {
     password->setFocus();

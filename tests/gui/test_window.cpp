@@ -1,6 +1,8 @@
 // The main window driven as a person would: typing into the boxes, clicking the
 // buttons, answering the passphrase prompt and the error boxes. Expected cipher texts
 // come from the window-free command functions, which their own tests hold to OpenSSL.
+#include <QLabel>
+
 #include "window_test.h"
 
 class WindowTest : public QObject, protected WindowFixture {
@@ -129,38 +131,87 @@ class WindowTest : public QObject, protected WindowFixture {
   }
 
 
-  // The prompt takes at most 255 bytes of the code page, not 255 UTF-16 units.
-  void passphraseByteLimit_data() {
+  // The prompt takes at most 255 bytes of the code page, not 255 UTF-16 units: what is
+  // typed or pasted past them is cut at the last whole character that fits, a note
+  // says so until the value fits again, and OK encrypts under what was kept.
+  void passphraseCutToByteLimit_data() {
     QTest::addColumn<QString>("codePage");
-    QTest::addColumn<QString>("character");
-    QTest::addColumn<int>("accepted");
-    QTest::newRow("ASCII") << "UTF-8" << "a" << 255;
-    QTest::newRow("Hangul, 3 bytes in UTF-8") << "UTF-8" << "한" << 85;
-    QTest::newRow("Hangul, 2 bytes in CP949") << "CP949" << "한" << 127;
+    QTest::addColumn<QString>("typed");   // one key event per character
+    QTest::addColumn<int>("left");        // Left presses before the paste
+    QTest::addColumn<QString>("pasted");  // by Ctrl+V
+    QTest::addColumn<QString>("kept");
+    const QString a = "a", han = "한", emoji = "😀";
+    QTest::newRow("typed ASCII") << "UTF-8" << a.repeated(300) << 0 << "" << a.repeated(255);
+    QTest::newRow("typed Hangul, 3 bytes in UTF-8") << "UTF-8" << han.repeated(300) << 0 << "" << han.repeated(85);
+    QTest::newRow("typed Hangul, 2 bytes in CP949") << "CP949" << han.repeated(300) << 0 << "" << han.repeated(127);
+    // 301 bytes: another Hangul would make 256.
+    QTest::newRow("pasted, UTF-8") << "UTF-8" << "" << 0 << a + han.repeated(100) << a + han.repeated(84);
+    QTest::newRow("pasted surrogate pairs, UTF-8") << "UTF-8" << "" << 0 << emoji.repeated(75) << emoji.repeated(63);
+    QTest::newRow("pasted, CP949") << "CP949" << "" << 0 << han.repeated(150) << han.repeated(127);
+    QTest::newRow("pasted between typed characters, CP949")
+        << "CP949" << "ab" << 1 << han.repeated(150) << a + han.repeated(126) + "b";
   }
-  void passphraseByteLimit() {
+  void passphraseCutToByteLimit() {
     QFETCH(QString, codePage);
-    QFETCH(QString, character);
-    QFETCH(int, accepted);
+    QFETCH(QString, typed);
+    QFETCH(int, left);
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
     windowcodepage::Select(codePage.toStdString());
     SetMemo(memo1, "x");
     SetMemo(memo2, "");
-    QString typed, shared;
+    QApplication::clipboard()->setText(pasted);
+    // The last character put in: one more of it fits after a Backspace, and no more.
+    const QString character = (pasted.isEmpty() ? typed : pasted).right(pasted.startsWith(u"😀") ? 2 : 1);
+    struct Seen {
+      QString text;
+      bool noteShown = false, okEnabled = false;
+      QString description;
+    };
+    Seen cut, shorter, refilled, again;
+    QString confirmed, shared;
     ModalAnswer answer([&](QWidget* modal) {
       auto* edit = modal->findChild<QLineEdit*>();
-      for (int i = 0; i < 300; ++i) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, character, Qt::NoModifier);
+      auto* note = modal->findChild<QLabel*>("CutNote");
+      auto* ok = modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+      auto seen = [&] {
+        return Seen{QString(edit->text().constData(), edit->text().size()), note && note->isVisible(), ok->isEnabled(),
+                    edit->accessibleDescription()};
+      };
+      for (QChar c : typed) QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+      for (int i = 0; i < left; ++i) QTest::keyClick(edit, Qt::Key_Left);
+      if (!pasted.isEmpty()) QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+      cut = seen();
+      QTest::keyClick(edit, Qt::Key_Backspace);
+      shorter = seen();
+      QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, character, Qt::NoModifier);
+      refilled = seen();
+      QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, character, Qt::NoModifier);
+      again = seen();
       shared = edit->text();  // shares the edit box's buffer
-      typed = QString(shared.constData(), shared.size());
+      confirmed = QString(shared.constData(), shared.size());
       QTest::keyClick(edit, Qt::Key_Return);
     });
     Click("Button3");
-    QCOMPARE(typed, character.repeated(accepted));
+    QCOMPARE(answer.count, 1);
+    QCOMPARE(cut.text, kept);
+    QVERIFY(cut.noteShown);
+    QVERIFY(cut.okEnabled);
+    QCOMPARE(cut.description, QString("Enter passphrase. Cut to 255 bytes"));
+    QVERIFY(!shorter.noteShown);
+    QCOMPARE(shorter.description, QString("Enter passphrase"));
+    QCOMPARE(refilled.text, kept);  // fits: nothing cut, no note
+    QVERIFY(!refilled.noteShown);
+    QCOMPARE(again.text, kept);
+    QVERIFY(again.noteShown);
+    QCOMPARE(confirmed, kept);
     // The prompt wiped its edit box's buffer before the dialog went.
     QVERIFY(std::all_of(shared.cbegin(), shared.cend(), [](QChar c) { return c.isNull(); }));
     VectorLines source, expected;
     source.Add("x");
-    EncryptLines(windowcodepage::ToBytes(typed), source, expected);
+    EncryptLines(windowcodepage::ToBytes(kept), source, expected);
     QCOMPARE(L(LinesOf(*memo2)), L(expected));
+    QVERIFY(!Find<TStatusLine>("StatusLine")->IsWarning());
   }
 
 

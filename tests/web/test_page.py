@@ -296,19 +296,69 @@ class Prompt(unittest.TestCase):
                 self.assertEqual(page.value("Memo2"), "before")
                 self.assertEqual(page.value("Passphrase"), "")
 
-    def test_takes_at_most_255_bytes_in_the_code_page(self):
-        # 255 ASCII bytes; in CP949 127 Hangul (254 bytes) and no half character more.
-        for code_page, typed, kept in [("UTF-8", "x" * 300, "x" * 255), ("CP949", "한" * 140, "한" * 127),
-                                       ("UTF-8", "한" * 90, "한" * 85)]:
-            with self.subTest(code_page=code_page, typed=typed[:3]):
+    def test_cut_to_255_bytes_in_the_code_page(self):
+        # What is typed or pasted past 255 bytes is cut at the last whole character that
+        # fits, a note says so until the value fits again, and OK encrypts what was kept.
+        # (typed, Left presses, pasted, code page, kept); a paste inserts its text at once.
+        cases = [
+            ("x" * 300, 0, "", "UTF-8", "x" * 255),
+            ("한" * 90, 0, "", "UTF-8", "한" * 85),
+            ("한" * 140, 0, "", "CP949", "한" * 127),
+            # 301 bytes: another Hangul would make 256.
+            ("", 0, "a" + "한" * 100, "UTF-8", "a" + "한" * 84),
+            ("", 0, "😀" * 75, "UTF-8", "😀" * 63),
+            ("", 0, "한" * 150, "CP949", "한" * 127),
+            ("ab", 1, "한" * 150, "CP949", "a" + "한" * 126 + "b"),
+        ]
+        for typed, left, pasted, code_page, kept in cases:
+            with self.subTest(typed=typed[:3], pasted=pasted[:3], code_page=code_page):
                 page = browser.Page(driver, code_page=code_page)
                 page.set_value("Memo1", "line")
                 page.click("Button3")
-                page.el("Passphrase").send_keys(typed)
+                field = page.el("Passphrase")
+                self.assertEqual(page.el("PassphraseNote").text, "")
+                if typed:
+                    field.send_keys(typed + Keys.LEFT * left)
+                if pasted:
+                    driver.execute_cdp_cmd("Input.insertText", {"text": pasted})
                 self.assertEqual(page.value("Passphrase"), kept)
-                page.el("Passphrase").send_keys(Keys.ENTER)
+                self.assertEqual(page.el("PassphraseNote").text, "Cut to 255 bytes")
+                self.assertEqual(field.get_attribute("aria-describedby"), "PassphraseNote")
+                # One character less fits, and so does the same character again: no note.
+                field.send_keys(Keys.BACKSPACE)
+                self.assertEqual(page.el("PassphraseNote").text, "")
+                driver.execute_cdp_cmd("Input.insertText", {"text": (pasted or typed)[-1]})
+                self.assertEqual(page.value("Passphrase"), kept)
+                self.assertEqual(page.el("PassphraseNote").text, "")
+                field.send_keys(Keys.ENTER)
                 page.wait_settled()
+                self.assertIsNone(page.error())
+                self.assertFalse(page.is_warning(), page.status())
                 self.assertEqual(page.value("Memo2"), cli(["encrypt", "--lines"], "line", kept, code_page))
+
+    def test_held_enter_on_a_line_button_opens_the_prompt_and_waits(self):
+        def key(kind, name, repeat=False):
+            code = {"Enter": ("Enter", 13, "\r"), " ": ("Space", 32, " ")}[name]
+            event = {"type": kind, "key": name, "code": code[0], "windowsVirtualKeyCode": code[1],
+                     "nativeVirtualKeyCode": code[1], "autoRepeat": repeat}
+            if kind == "keyDown":
+                event["text"] = code[2]
+            driver.execute_cdp_cmd("Input.dispatchKeyEvent", event)
+
+        page = browser.Page(driver)
+        page.set_value("Memo1", "line")
+        driver.execute_script("document.getElementById('Button3').focus()")
+        key("keyDown", "Enter")
+        page.wait_settled()
+        self.assertTrue(page.dialog_open("PassphraseDialog"))
+        for _ in range(5):
+            key("keyDown", "Enter", repeat=True)
+            key("keyDown", " ", repeat=True)
+        self.assertTrue(page.dialog_open("PassphraseDialog"))
+        self.assertEqual(page.value("Passphrase"), "")
+        key("keyUp", "Enter")
+        page.answer("pass")
+        self.assertEqual(page.value("Memo2"), cli(["encrypt", "--lines"], "line", "pass"))
 
     def test_fields_are_masked_named_and_not_remembered(self):
         page = browser.Page(driver)

@@ -100,12 +100,14 @@ function setStatus(text, warnings = []) {
 const passphrasePrompt = {
   dialog: $("PassphraseDialog"),
   input: $("Passphrase"),
-  accepted: "",  // the last value within the limit
+  note: $("PassphraseNote"),
+  heldKey: false,  // a key may still be held from the button that opened the prompt
 
   // The passphrase typed, or null when the user cancels.
   ask() {
     this.input.value = "";
-    this.accepted = "";
+    this.mark(false);
+    this.heldKey = true;
     this.dialog.returnValue = "";
     return new Promise((resolve) => {
       this.dialog.addEventListener(
@@ -113,7 +115,7 @@ const passphrasePrompt = {
         () => {
           const value = this.dialog.returnValue === "ok" ? this.input.value : null;
           this.input.value = "";
-          this.accepted = "";
+          this.mark(false);
           resolve(value);
         },
         { once: true }
@@ -123,17 +125,38 @@ const passphrasePrompt = {
     });
   },
 
-  // An edit that takes the value past the limit is refused, as it is typed or pasted.
-  // A character the code page lacks is let through: OK then reports it.
+  // An edit that takes the value past the limit, typed or pasted, is cut at its last
+  // whole character that fits, as a length limit cuts it; the text after the caret was
+  // there before and stays. A character the code page lacks is let through: OK then
+  // reports it.
   limit() {
     const input = this.input;
-    if (CodePage.byteLength(input.value, codePage()) > kPassphraseMaxBytes) {
-      const caret = Math.max(0, input.selectionStart - (input.value.length - this.accepted.length));
-      input.value = this.accepted;
-      input.setSelectionRange(caret, caret);
-    } else {
-      this.accepted = input.value;
+    const value = input.value;
+    if (CodePage.byteLength(value, codePage()) <= kPassphraseMaxBytes) {
+      this.mark(false);
+      return;
     }
+    let end = input.selectionEnd;
+    // A masked field may report its caret inside the surrogate pair just inserted.
+    if (end > 0 && value.codePointAt(end - 1) > 0xffff) ++end;
+    const rest = CodePage.byteLength(value.slice(end), codePage());
+    let room = kPassphraseMaxBytes - rest;
+    if (rest < 0 || room < 0) [end, room] = [value.length, kPassphraseMaxBytes];
+    // Both code pages give each character its own bytes, so they add up.
+    let keep = 0;
+    for (const character of value.slice(0, end)) {
+      room -= CodePage.byteLength(character, codePage());
+      if (room < 0) break;
+      keep += character.length;
+    }
+    input.value = value.slice(0, keep) + value.slice(end);
+    input.setSelectionRange(keep, keep);
+    this.mark(true);
+  },
+
+  // The note beside the field, a live region, says the last edit was cut until an edit fits.
+  mark(cut) {
+    this.note.textContent = cut ? `Cut to ${kPassphraseMaxBytes} bytes` : "";
   },
 };
 passphrasePrompt.input.addEventListener("input", (event) => {
@@ -146,6 +169,22 @@ passphrasePrompt.input.addEventListener("keydown", (event) => {
     passphrasePrompt.dialog.close("ok");
   }
 });
+// Enter held on a line button repeats into the prompt it opened, where it would confirm
+// it (and a held Space would type into it). Those repeats are dropped until a key is
+// let go or pressed afresh.
+passphrasePrompt.dialog.addEventListener(
+  "keydown",
+  (event) => {
+    if (!event.repeat) {
+      passphrasePrompt.heldKey = false;
+    } else if (passphrasePrompt.heldKey && (event.key === "Enter" || event.key === " ")) {
+      event.preventDefault();
+      event.stopPropagation();
+    }
+  },
+  true
+);
+passphrasePrompt.dialog.addEventListener("keyup", () => (passphrasePrompt.heldKey = false), true);
 $("PassphraseOK").addEventListener("click", () => passphrasePrompt.dialog.close("ok"));
 $("PassphraseCancel").addEventListener("click", () => passphrasePrompt.dialog.close(""));
 
