@@ -1,9 +1,9 @@
-#include "commandstatus.h"
+#include "app/commandstatus.h"
 
 #include <QLocale>
 
-#include "codepage.h"
-#include "wipe.h"
+#include "formats/codepage.h"
+#include "crypto/wipe.h"
 
 QString CountOf(qsizetype n, const char* one, const char* many) {
   return QLocale().toString(n) + u' ' + QString::fromLatin1(n == 1 ? one : many);

@@ -12,8 +12,8 @@
 #include <QString>
 #include <QStringView>
 
-#include "lines.h"
-#include "textcheck.h"
+#include "formats/lines.h"
+#include "formats/textcheck.h"
 
 // "1 line", "14 lines", "12,345 characters": the number in the user's locale.
 QString CountOf(qsizetype n, const char* one, const char* many);

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "application.h"
-#include "memocryptmain.h"
-#include "startup.h"
+#include "app/platform/application.h"
+#include "app/memocryptmain.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
   // A core dump would hold the passwords and texts of the boxes.

@@ -1,8 +1,8 @@
-#include "memocryptmain.h"
+#include "app/memocryptmain.h"
 
-#include "application.h"
-#include "selftest.h"
-#include "unit1.h"
+#include "app/platform/application.h"
+#include "crypto/selftest.h"
+#include "app/unit1.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "startup.h"
+#include "app/startup.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "application.h"
+#include "app/platform/application.h"
 
 namespace {
 

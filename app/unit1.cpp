@@ -1,4 +1,4 @@
-#include "unit1.h"
+#include "app/unit1.h"
 
 #include <string>
 
@@ -6,16 +6,16 @@
 #include <QScopedValueRollback>
 #include <QTextCursor>
 
-#include "codepage.h"
-#include "inputquery.h"
-#include "lines.h"
-#include "longcommand.h"
-#include "mcrijndael.h"
-#include "mcsha256.h"
-#include "secret.h"
-#include "textcheck.h"
-#include "wholetext.h"
-#include "windowcodepage.h"
+#include "formats/codepage.h"
+#include "app/platform/inputquery.h"
+#include "formats/lines.h"
+#include "app/widgets/longcommand.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "crypto/algorithms/mcsha256.h"
+#include "app/platform/secret.h"
+#include "formats/textcheck.h"
+#include "formats/wholetext.h"
+#include "app/platform/windowcodepage.h"
 
 TForm1* Form1 = nullptr;
 

@@ -4,12 +4,12 @@
 // is probably wrong; beside it, the code page of the boxes can be chosen.
 #pragma once
 
-#include "codepagebox.h"
-#include "commandstatus.h"
-#include "controls.h"
-#include "statusline.h"
-#include "tform.h"
-#include "tmemo.h"
+#include "app/widgets/codepagebox.h"
+#include "app/commandstatus.h"
+#include "app/platform/controls.h"
+#include "app/widgets/statusline.h"
+#include "app/platform/tform.h"
+#include "app/platform/tmemo.h"
 #include "ui_unit1.h"
 
 class TMC_rijndael;

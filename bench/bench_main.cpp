@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "mcbase64.h"
-#include "mcrc4.h"
-#include "mcrijndael.h"
-#include "mcsha1.h"
-#include "mcsha256.h"
-#include "selftest.h"
+#include "crypto/mcbase64.h"
+#include "crypto/algorithms/mcrc4.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "crypto/algorithms/mcsha1.h"
+#include "crypto/algorithms/mcsha256.h"
+#include "crypto/selftest.h"
 
 namespace {
 

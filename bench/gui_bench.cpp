@@ -31,11 +31,11 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
-#include "controls.h"
-#include "tmemo.h"
-#include "unit1.h"
-#include "windowcodepage.h"
+#include "app/platform/application.h"
+#include "app/platform/controls.h"
+#include "app/platform/tmemo.h"
+#include "app/unit1.h"
+#include "app/platform/windowcodepage.h"
 
 namespace {
 

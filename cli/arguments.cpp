@@ -1,10 +1,10 @@
-#include "arguments.h"
+#include "cli/arguments.h"
 
 #include <CLI/CLI.hpp>
 #include <sstream>
 #include <string>
 
-#include "failure.h"
+#include "cli/failure.h"
 
 namespace {
 

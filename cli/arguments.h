@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "options.h"
+#include "cli/options.h"
 
 struct Invocation {
   enum class Kind { Cipher, SelfTest, Done };

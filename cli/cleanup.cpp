@@ -1,4 +1,4 @@
-#include "cleanup.h"
+#include "cli/cleanup.h"
 
 #include <limits.h>
 #include <signal.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "failure.h"
+#include "cli/failure.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
-#include "command.h"
+#include "cli/command.h"
 
 #include <unistd.h>
 
 #include <iostream>
 #include <memory>
 
-#include "cleanup.h"
-#include "codepage.h"
-#include "failure.h"
-#include "input.h"
-#include "options.h"
-#include "output.h"
-#include "password.h"
-#include "progress.h"
-#include "run.h"
-#include "wipe.h"
+#include "cli/cleanup.h"
+#include "formats/codepage.h"
+#include "cli/failure.h"
+#include "cli/input.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/password.h"
+#include "cli/progress.h"
+#include "cli/run.h"
+#include "crypto/wipe.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "input.h"
+#include "cli/input.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "failure.h"
+#include "cli/failure.h"
 
 Input::Input(const std::string& path) : fd_(0), owned_(path != "-"), name_(owned_ ? path : "standard input") {
   if (owned_) {

@@ -1,10 +1,10 @@
-#include "linereader.h"
+#include "cli/linereader.h"
 
 #include <cstring>
 
-#include "input.h"
-#include "progress.h"
-#include "wipe.h"
+#include "cli/input.h"
+#include "cli/progress.h"
+#include "crypto/wipe.h"
 
 LineReader::LineReader(Input& input, Progress& progress, std::function<void()> beforeRead)
     : input_(input), progress_(progress), beforeRead_(std::move(beforeRead)), buffer_(kMaxPiece) {}

@@ -7,11 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "arguments.h"
-#include "command.h"
-#include "failure.h"
-#include "output.h"
-#include "selftest.h"
+#include "cli/arguments.h"
+#include "cli/command.h"
+#include "cli/failure.h"
+#include "cli/output.h"
+#include "crypto/selftest.h"
 
 namespace {
 

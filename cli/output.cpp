@@ -1,4 +1,4 @@
-#include "output.h"
+#include "cli/output.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <iostream>
 
-#include "failure.h"
-#include "input.h"
-#include "paths.h"
-#include "replacement.h"
+#include "cli/failure.h"
+#include "cli/input.h"
+#include "cli/paths.h"
+#include "cli/replacement.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "outputbuffer.h"
+#include "cli/outputbuffer.h"
 
 class Input;
 class ReplacementFile;

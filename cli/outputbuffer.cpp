@@ -1,4 +1,4 @@
-#include "outputbuffer.h"
+#include "cli/outputbuffer.h"
 
 #include <sys/mman.h>
 
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "output.h"
-#include "wipe.h"
+#include "cli/output.h"
+#include "crypto/wipe.h"
 
 OutputBuffer::~OutputBuffer() {
   for (Block& b : blocks_) Free(b);

@@ -1,4 +1,4 @@
-#include "password.h"
+#include "cli/password.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "failure.h"
-#include "input.h"
-#include "options.h"
-#include "output.h"
-#include "prompt.h"
-#include "wipe.h"
+#include "cli/failure.h"
+#include "cli/input.h"
+#include "cli/options.h"
+#include "cli/output.h"
+#include "cli/prompt.h"
+#include "crypto/wipe.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pipeline.h"
+#include "cli/pipeline.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,9 +17,9 @@
 #include <mutex>
 #include <vector>
 
-#include "cleanup.h"
-#include "failure.h"
-#include "wipe.h"
+#include "cli/cleanup.h"
+#include "cli/failure.h"
+#include "crypto/wipe.h"
 
 namespace {
 

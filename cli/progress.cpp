@@ -1,11 +1,11 @@
-#include "progress.h"
+#include "cli/progress.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
-#include "cleanup.h"
-#include "input.h"
+#include "cli/cleanup.h"
+#include "cli/input.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "prompt.h"
+#include "cli/prompt.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cleanup.h"
-#include "failure.h"
-#include "wipe.h"
+#include "cli/cleanup.h"
+#include "cli/failure.h"
+#include "crypto/wipe.h"
 
 namespace {
 

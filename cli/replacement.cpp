@@ -1,4 +1,4 @@
-#include "replacement.h"
+#include "cli/replacement.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -8,9 +8,9 @@
 
 #include <cerrno>
 
-#include "cleanup.h"
-#include "failure.h"
-#include "paths.h"
+#include "cli/cleanup.h"
+#include "cli/failure.h"
+#include "cli/paths.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "codepage.h"
-#include "failure.h"
-#include "input.h"
-#include "run.h"
-#include "textcheck.h"
+#include "formats/codepage.h"
+#include "cli/failure.h"
+#include "cli/input.h"
+#include "cli/run.h"
+#include "formats/textcheck.h"
 
 Failure PlainTextFailure(const CodePageError& error, const Streams& s) {
   const CodePageConverter& c = *s.plainText;

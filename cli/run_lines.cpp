@@ -1,15 +1,15 @@
 #include <functional>
 #include <memory>
 
-#include "codepage.h"
-#include "failure.h"
-#include "input.h"
-#include "lines.h"
-#include "linereader.h"
-#include "output.h"
-#include "run.h"
-#include "textcheck.h"
-#include "wipe.h"
+#include "formats/codepage.h"
+#include "cli/failure.h"
+#include "cli/input.h"
+#include "formats/lines.h"
+#include "cli/linereader.h"
+#include "cli/output.h"
+#include "cli/run.h"
+#include "formats/textcheck.h"
+#include "crypto/wipe.h"
 
 namespace {
 

@@ -3,18 +3,18 @@
 #include <string_view>
 #include <vector>
 
-#include "base64reader.h"
-#include "codepage.h"
-#include "failure.h"
-#include "input.h"
-#include "mcbase64.h"
-#include "output.h"
-#include "pipeline.h"
-#include "progress.h"
-#include "run.h"
-#include "textcheck.h"
-#include "wipe.h"
-#include "wholetext.h"
+#include "formats/base64reader.h"
+#include "formats/codepage.h"
+#include "cli/failure.h"
+#include "cli/input.h"
+#include "crypto/mcbase64.h"
+#include "cli/output.h"
+#include "cli/pipeline.h"
+#include "cli/progress.h"
+#include "cli/run.h"
+#include "formats/textcheck.h"
+#include "crypto/wipe.h"
+#include "formats/wholetext.h"
 
 namespace {
 

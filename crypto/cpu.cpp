@@ -1,4 +1,4 @@
-#include "cpu.h"
+#include "crypto/cpu.h"
 
 #include <cstdlib>
 

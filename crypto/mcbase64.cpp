@@ -1,9 +1,9 @@
-#include "mcbase64.h"
+#include "crypto/mcbase64.h"
 
 #include <algorithm>
 
-#include "cpu.h"
-#include "mcbase64_avx2.h"
+#include "crypto/cpu.h"
+#include "crypto/mcbase64_avx2.h"
 
 namespace {
 

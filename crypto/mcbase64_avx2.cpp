@@ -1,8 +1,8 @@
 // The only file where AVX2 is enabled for Base64, per function, so the program still
 // runs on processors without it.
-#include "mcbase64_avx2.h"
+#include "crypto/mcbase64_avx2.h"
 
-#include "cpu.h"
+#include "crypto/cpu.h"
 
 #if MEMOCRYPT_X86
 

@@ -1,9 +1,9 @@
-#include "mcblockciphers.h"
+#include "crypto/mcblockciphers.h"
 
 #include <cstring>
 
-#include "mcconst.h"
-#include "wipe.h"
+#include "crypto/mcconst.h"
+#include "crypto/wipe.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "mccore.h"
+#include "crypto/mccore.h"
 
 template <std::uint32_t B>
 class TMC_blockcipherN : public TMC_blockcipher {

@@ -1,11 +1,11 @@
-#include "mccore.h"
+#include "crypto/mccore.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "mcbase64.h"
-#include "mcconst.h"
-#include "wipe.h"
+#include "crypto/mcbase64.h"
+#include "crypto/mcconst.h"
+#include "crypto/wipe.h"
 
 namespace {
 

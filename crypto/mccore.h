@@ -6,9 +6,9 @@
 #include <string>
 #include <type_traits>
 
-#include "exception.h"
-#include "tcomponent.h"
-#include "tstream.h"
+#include "crypto/exception.h"
+#include "crypto/tcomponent.h"
+#include "crypto/tstream.h"
 
 class EMC_hash : public Exception {
   using Exception::Exception;

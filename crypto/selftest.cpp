@@ -1,10 +1,10 @@
-#include "selftest.h"
+#include "crypto/selftest.h"
 
-#include "cpu.h"
-#include "mcrc4.h"
-#include "mcrijndael.h"
-#include "mcsha1.h"
-#include "mcsha256.h"
+#include "crypto/cpu.h"
+#include "crypto/algorithms/mcrc4.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "crypto/algorithms/mcsha1.h"
+#include "crypto/algorithms/mcsha256.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "exception.h"
+#include "crypto/exception.h"
 
 struct SelfTestAlgorithm {
   std::string (*name)();

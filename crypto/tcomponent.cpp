@@ -1,4 +1,4 @@
-#include "tcomponent.h"
+#include "crypto/tcomponent.h"
 
 #include <algorithm>
 

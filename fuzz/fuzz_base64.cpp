@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mcbase64.h"
+#include "crypto/mcbase64.h"
 
 namespace {
 

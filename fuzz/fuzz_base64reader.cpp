@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "base64reader.h"
-#include "mcbase64.h"
-#include "textcheck.h"
+#include "formats/base64reader.h"
+#include "crypto/mcbase64.h"
+#include "formats/textcheck.h"
 
 namespace {
 

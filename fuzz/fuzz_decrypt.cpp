@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "lines.h"
-#include "mcbase64.h"
-#include "mcrijndael.h"
-#include "wholetext.h"
+#include "formats/lines.h"
+#include "crypto/mcbase64.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "formats/wholetext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "lines.h"
-#include "mcrijndael.h"
-#include "wholetext.h"
+#include "formats/lines.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "formats/wholetext.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

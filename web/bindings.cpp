@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "base64reader.h"
-#include "codepage.h"
-#include "exception.h"
-#include "lines.h"
-#include "mcrijndael.h"
-#include "textcheck.h"
-#include "wholetext.h"
-#include "wipe.h"
+#include "formats/base64reader.h"
+#include "formats/codepage.h"
+#include "crypto/exception.h"
+#include "formats/lines.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "formats/textcheck.h"
+#include "formats/wholetext.h"
+#include "crypto/wipe.h"
 
 using emscripten::val;
 

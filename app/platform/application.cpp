@@ -1,4 +1,4 @@
-#include "application.h"
+#include "app/platform/application.h"
 
 #include <clocale>
 #include <cstdio>
@@ -11,8 +11,8 @@
 #include <QIcon>
 #include <QMessageBox>
 
-#include "tform.h"
-#include "windowcodepage.h"
+#include "app/platform/tform.h"
+#include "app/platform/windowcodepage.h"
 
 TApplication* Application = nullptr;
 

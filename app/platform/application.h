@@ -11,8 +11,8 @@
 #include <QPointer>
 #include <QString>
 
-#include "exception.h"
-#include "tcomponent.h"
+#include "crypto/exception.h"
+#include "crypto/tcomponent.h"
 
 class QApplication;
 class QObject;

@@ -1,4 +1,4 @@
-#include "platform/bytelimit.h"
+#include "app/platform/bytelimit.h"
 
 #include <algorithm>
 #include <string>
@@ -6,8 +6,8 @@
 
 #include <QLineEdit>
 
-#include "platform/secret.h"
-#include "platform/windowcodepage.h"
+#include "app/platform/secret.h"
+#include "app/platform/windowcodepage.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "controls.h"
+#include "app/platform/controls.h"
 
 #include <QKeyEvent>
 
-#include "application.h"
-#include "windowcodepage.h"
+#include "app/platform/application.h"
+#include "app/platform/windowcodepage.h"
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
 

@@ -1,4 +1,4 @@
-#include "platform/inputquery.h"
+#include "app/platform/inputquery.h"
 
 #include <algorithm>
 #include <utility>
@@ -12,11 +12,11 @@
 #include <QLineEdit>
 #include <QScreen>
 
-#include "platform/application.h"
-#include "platform/bytelimit.h"
-#include "platform/secret.h"
-#include "platform/tform.h"
-#include "platform/windowcodepage.h"
+#include "app/platform/application.h"
+#include "app/platform/bytelimit.h"
+#include "app/platform/secret.h"
+#include "app/platform/tform.h"
+#include "app/platform/windowcodepage.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "wipe.h"
+#include "crypto/wipe.h"
 
 // Wipes the whole block behind a Qt string: its text and the room before and after
 // it, where earlier edits of the same buffer may have left characters. Static data (a

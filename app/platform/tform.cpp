@@ -1,4 +1,4 @@
-#include "tform.h"
+#include "app/platform/tform.h"
 
 #include <algorithm>
 
@@ -14,8 +14,8 @@
 #include <QVariant>
 #include <QWindow>
 
-#include "application.h"
-#include "longcommand.h"
+#include "app/platform/application.h"
+#include "app/widgets/longcommand.h"
 
 TForm::TForm(TComponent* Owner) : QWidget(nullptr), TComponent(Owner) {
   // The window's font, which every control takes: the desktop's sans-serif at

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "tcomponent.h"
+#include "crypto/tcomponent.h"
 
 class QScreen;
 

@@ -1,14 +1,14 @@
-#include "tmemo.h"
+#include "app/platform/tmemo.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "exception.h"
-#include "longcommand.h"
-#include "secret.h"
-#include "windowcodepage.h"
+#include "crypto/exception.h"
+#include "app/widgets/longcommand.h"
+#include "app/platform/secret.h"
+#include "app/platform/windowcodepage.h"
 
 namespace {
 

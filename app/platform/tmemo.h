@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "foldedtext.h"
+#include "app/foldededitor/foldedtext.h"
 
-#include "lines.h"
+#include "formats/lines.h"
 
 class LongCommand;
 class TMemo;

@@ -1,4 +1,4 @@
-#include "windowcodepage.h"
+#include "app/platform/windowcodepage.h"
 
 #include <langinfo.h>
 
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "codepage.h"
-#include "exception.h"
-#include "secret.h"
+#include "formats/codepage.h"
+#include "crypto/exception.h"
+#include "app/platform/secret.h"
 
 namespace windowcodepage {
 namespace {

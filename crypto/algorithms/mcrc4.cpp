@@ -1,10 +1,10 @@
-#include "mcrc4.h"
+#include "crypto/algorithms/mcrc4.h"
 
 #include <bit>
 #include <cstring>
 
-#include "mcconst.h"
-#include "wipe.h"
+#include "crypto/mcconst.h"
+#include "crypto/wipe.h"
 
 TMC_rc4::TMC_rc4(TComponent* owner) : TMC_cipher(owner) { Burn(); }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "mccore.h"
+#include "crypto/mccore.h"
 
 class TMC_rc4 : public TMC_cipher {
  public:

@@ -1,13 +1,13 @@
-#include "mcrijndael.h"
+#include "crypto/algorithms/mcrijndael.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "cpu.h"
-#include "mcconst.h"
-#include "mcrijndael_aesni.h"
-#include "wipe.h"
+#include "crypto/cpu.h"
+#include "crypto/mcconst.h"
+#include "crypto/algorithms/mcrijndael_aesni.h"
+#include "crypto/wipe.h"
 
 namespace mcrijndael {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "mcblockciphers.h"
+#include "crypto/mcblockciphers.h"
 
 class TMC_rijndael : public TMC_blockcipher128 {
  public:

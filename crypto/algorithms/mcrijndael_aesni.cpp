@@ -1,9 +1,9 @@
 // The only file where AES-NI and VAES instructions are enabled, per function, so the
 // program still runs on processors without them.
-#include "mcrijndael_aesni.h"
+#include "crypto/algorithms/mcrijndael_aesni.h"
 
-#include "cpu.h"
-#include "wipe.h"
+#include "crypto/cpu.h"
+#include "crypto/wipe.h"
 
 #if MEMOCRYPT_X86
 

@@ -1,11 +1,11 @@
-#include "mcsha1.h"
+#include "crypto/algorithms/mcsha1.h"
 
 #include <bit>
 #include <cstring>
 
-#include "cpu.h"
-#include "mcsha1_shani.h"
-#include "wipe.h"
+#include "crypto/cpu.h"
+#include "crypto/algorithms/mcsha1_shani.h"
+#include "crypto/wipe.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "mcshabase.h"
+#include "crypto/algorithms/mcshabase.h"
 
 class TMC_sha1 : public TMC_shabase<TMC_sha1, 5> {
  public:

@@ -1,9 +1,9 @@
 // The only file where the SHA extensions are enabled for SHA-1, per function, so the
 // program still runs on processors without them.
-#include "mcsha1_shani.h"
+#include "crypto/algorithms/mcsha1_shani.h"
 
-#include "cpu.h"
-#include "wipe.h"
+#include "crypto/cpu.h"
+#include "crypto/wipe.h"
 
 #if MEMOCRYPT_X86
 

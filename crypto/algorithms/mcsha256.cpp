@@ -1,11 +1,11 @@
-#include "mcsha256.h"
+#include "crypto/algorithms/mcsha256.h"
 
 #include <bit>
 #include <cstring>
 
-#include "cpu.h"
-#include "mcsha256_shani.h"
-#include "wipe.h"
+#include "crypto/cpu.h"
+#include "crypto/algorithms/mcsha256_shani.h"
+#include "crypto/wipe.h"
 
 namespace {
 

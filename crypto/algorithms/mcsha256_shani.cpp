@@ -1,9 +1,9 @@
 // The only file where the SHA extensions are enabled for SHA-256, per function, so the
 // program still runs on processors without them.
-#include "mcsha256_shani.h"
+#include "crypto/algorithms/mcsha256_shani.h"
 
-#include "cpu.h"
-#include "wipe.h"
+#include "crypto/cpu.h"
+#include "crypto/wipe.h"
 
 #if MEMOCRYPT_X86
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "mcconst.h"
-#include "mccore.h"
-#include "wipe.h"
+#include "crypto/mcconst.h"
+#include "crypto/mccore.h"
+#include "crypto/wipe.h"
 
 // SHA words are big-endian; on a big-endian host there is nothing to swap.
 inline std::uint32_t BigEndian32(std::uint32_t x) noexcept {

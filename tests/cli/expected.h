@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "mcrijndael.h"
-#include "wholetext.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "formats/wholetext.h"
 
 // The whole-text cipher text and the line break the tool ends it with.
 inline std::string WholeTextOutput(const std::string& text, const std::string& password) {

@@ -14,14 +14,14 @@
 #include <iterator>
 #include <thread>
 
-#include "lines.h"
-#include "mcrijndael.h"
-#include "mcsha1.h"
-#include "mcsha256.h"
-#include "expected.h"
-#include "process.h"
-#include "refused_codepage_names.h"
-#include "wholetext.h"
+#include "formats/lines.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "crypto/algorithms/mcsha1.h"
+#include "crypto/algorithms/mcsha256.h"
+#include "tests/cli/expected.h"
+#include "tests/cli/process.h"
+#include "tests/support/refused_codepage_names.h"
+#include "formats/wholetext.h"
 
 namespace fs = std::filesystem;
 

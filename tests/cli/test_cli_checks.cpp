@@ -9,12 +9,12 @@
 
 #include <sstream>
 
-#include "expected.h"
-#include "lines.h"
-#include "mcrijndael.h"
-#include "process.h"
-#include "testutil.h"
-#include "wholetext.h"
+#include "tests/cli/expected.h"
+#include "formats/lines.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "tests/cli/process.h"
+#include "tests/support/testutil.h"
+#include "formats/wholetext.h"
 
 namespace {
 

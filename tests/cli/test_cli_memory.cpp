@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "process.h"
+#include "tests/cli/process.h"
 
 namespace {
 

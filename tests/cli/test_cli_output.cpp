@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "expected.h"
-#include "lines.h"
-#include "process.h"
+#include "tests/cli/expected.h"
+#include "formats/lines.h"
+#include "tests/cli/process.h"
 
 namespace {
 

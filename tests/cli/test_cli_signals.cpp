@@ -15,9 +15,9 @@
 #include <cstring>
 #include <thread>
 
-#include "mcrijndael.h"
-#include "process.h"
-#include "wholetext.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "tests/cli/process.h"
+#include "formats/wholetext.h"
 
 namespace {
 

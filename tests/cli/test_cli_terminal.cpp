@@ -13,8 +13,8 @@
 #include <iterator>
 #include <thread>
 
-#include "expected.h"
-#include "process.h"
+#include "tests/cli/expected.h"
+#include "tests/cli/process.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <sstream>
 #include <thread>
 
-#include "lines.h"
-#include "mcrijndael.h"
-#include "process.h"
-#include "testutil.h"
-#include "wholetext.h"
+#include "formats/lines.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "tests/cli/process.h"
+#include "tests/support/testutil.h"
+#include "formats/wholetext.h"
 
 namespace {
 

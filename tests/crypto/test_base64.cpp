@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "mcbase64.h"
-#include "testutil.h"
+#include "crypto/mcbase64.h"
+#include "tests/support/testutil.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "mcbase64.h"
-#include "mcblockciphers.h"
-#include "mcconst.h"
-#include "mcrijndael.h"
-#include "testutil.h"
-#include "wipe.h"
+#include "crypto/mcbase64.h"
+#include "crypto/mcblockciphers.h"
+#include "crypto/mcconst.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "tests/support/testutil.h"
+#include "crypto/wipe.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "mcconst.h"
-#include "mccore.h"
-#include "mcsha1.h"
-#include "mcsha256.h"
-#include "testutil.h"
+#include "crypto/mcconst.h"
+#include "crypto/mccore.h"
+#include "crypto/algorithms/mcsha1.h"
+#include "crypto/algorithms/mcsha256.h"
+#include "tests/support/testutil.h"
 
 namespace {
 

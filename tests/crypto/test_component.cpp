@@ -3,12 +3,12 @@
 #include <memory>
 #include <vector>
 
-#include "mcconst.h"
-#include "mccore.h"
-#include "mcrc4.h"
-#include "mcrijndael.h"
-#include "mcsha1.h"
-#include "mcsha256.h"
+#include "crypto/mcconst.h"
+#include "crypto/mccore.h"
+#include "crypto/algorithms/mcrc4.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "crypto/algorithms/mcsha1.h"
+#include "crypto/algorithms/mcsha256.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "cpu.h"
-#include "mcbase64.h"
-#include "mcrijndael.h"
-#include "mcsha1.h"
+#include "crypto/cpu.h"
+#include "crypto/mcbase64.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "crypto/algorithms/mcsha1.h"
 
 namespace {
 

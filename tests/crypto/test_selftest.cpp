@@ -3,8 +3,8 @@
 #include <sstream>
 #include <string>
 
-#include "mcrijndael.h"
-#include "selftest.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "crypto/selftest.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "wipe.h"
+#include "crypto/wipe.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // folded long line read as the one line it is.
 #include <QAccessible>
 
-#include "foldedaccessible.h"
-#include "window_test.h"
+#include "app/foldededitor/foldedaccessible.h"
+#include "tests/gui/window_test.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The platform layer under the window: the application's title and its guard around
 // handlers, the text box's lines and its code page.
-#include "window_test.h"
+#include "tests/gui/window_test.h"
 
 class ControlsTest : public QObject, protected WindowFixture {
   Q_OBJECT

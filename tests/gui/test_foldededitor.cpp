@@ -1,6 +1,6 @@
 // The text box that holds a long line in folded pieces: reading, editing, pasting and
 // composing Korean inside a folded line act on the line as if it were whole.
-#include "window_test.h"
+#include "tests/gui/window_test.h"
 
 class FoldedEditorTest : public QObject, protected WindowFixture {
   Q_OBJECT

@@ -16,9 +16,9 @@
 
 #include <cstdio>
 
-#include "application.h"
-#include "controls.h"
-#include "unit1.h"
+#include "app/platform/application.h"
+#include "app/platform/controls.h"
+#include "app/unit1.h"
 
 namespace {
 

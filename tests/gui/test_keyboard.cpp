@@ -4,7 +4,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 
-#include "window_test.h"
+#include "tests/gui/window_test.h"
 
 namespace {
 

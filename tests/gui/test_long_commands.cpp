@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "longcommand.h"
-#include "window_test.h"
+#include "app/widgets/longcommand.h"
+#include "tests/gui/window_test.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "window_test.h"
+#include "tests/gui/window_test.h"
 
 namespace {
 

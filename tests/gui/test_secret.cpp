@@ -1,7 +1,7 @@
 // The wipes of the Qt strings a password passes through on its way to the commands.
 #include <QTest>
 
-#include "secret.h"
+#include "app/platform/secret.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The program's start and end: the run loop, a start-up that fails, and no display.
-#include "window_test.h"
+#include "tests/gui/window_test.h"
 
 class StartupTest : public QObject {
   Q_OBJECT

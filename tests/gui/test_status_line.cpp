@@ -10,11 +10,11 @@
 
 #include <string>
 
-#include "codepage.h"
-#include "codepagebox.h"
-#include "../support/refused_codepage_names.h"
-#include "statusline.h"
-#include "window_test.h"
+#include "formats/codepage.h"
+#include "app/widgets/codepagebox.h"
+#include "tests/support/refused_codepage_names.h"
+#include "app/widgets/statusline.h"
+#include "tests/gui/window_test.h"
 
 namespace {
 

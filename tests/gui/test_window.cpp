@@ -3,7 +3,7 @@
 // come from the window-free command functions, which their own tests hold to OpenSSL.
 #include <QLabel>
 
-#include "window_test.h"
+#include "tests/gui/window_test.h"
 
 class WindowTest : public QObject, protected WindowFixture {
   Q_OBJECT

@@ -21,15 +21,15 @@
 #include <new>
 #include <vector>
 
-#include "application.h"
-#include "controls.h"
-#include "lines.h"
-#include "mcrijndael.h"
-#include "memocryptmain.h"
-#include "tmemo.h"
-#include "unit1.h"
-#include "wholetext.h"
-#include "windowcodepage.h"
+#include "app/platform/application.h"
+#include "app/platform/controls.h"
+#include "formats/lines.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "app/memocryptmain.h"
+#include "app/platform/tmemo.h"
+#include "app/unit1.h"
+#include "formats/wholetext.h"
+#include "app/platform/windowcodepage.h"
 
 inline std::string Bytes(const QByteArray& b) { return std::string(b.constData(), static_cast<std::size_t>(b.size())); }
 inline std::string Utf8(const QString& s) { return Bytes(s.toUtf8()); }

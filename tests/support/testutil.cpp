@@ -1,4 +1,4 @@
-#include "testutil.h"
+#include "tests/support/testutil.h"
 
 #include <openssl/evp.h>
 #include <openssl/provider.h>

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tstream.h"
+#include "crypto/tstream.h"
 
 using Bytes = std::string;  // byte strings, as the framework uses them
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "mccore.h"
-#include "testutil.h"
+#include "crypto/mccore.h"
+#include "tests/support/testutil.h"
 
 // A known answer. The message is `unit` repeated `repeat` times, so one million "a"
 // fits in a table row.

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "mcconst.h"
-#include "mcrc4.h"
-#include "mcsha1.h"
-#include "testutil.h"
+#include "crypto/mcconst.h"
+#include "crypto/algorithms/mcrc4.h"
+#include "crypto/algorithms/mcsha1.h"
+#include "tests/support/testutil.h"
 
 namespace {
 

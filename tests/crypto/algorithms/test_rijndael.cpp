@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
-#include "mcconst.h"
-#include "mcrijndael.h"
-#include "testutil.h"
+#include "crypto/mcconst.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "tests/support/testutil.h"
 
 namespace {
 

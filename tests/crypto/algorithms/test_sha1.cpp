@@ -1,6 +1,6 @@
-#include "mcsha1.h"
+#include "crypto/algorithms/mcsha1.h"
 
-#include "hash_suite.h"
+#include "tests/crypto/algorithms/hash_suite.h"
 
 namespace {
 

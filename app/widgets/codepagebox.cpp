@@ -1,12 +1,12 @@
-#include "codepagebox.h"
+#include "app/widgets/codepagebox.h"
 
 #include <QInputDialog>
 #include <QSettings>
 #include <QSignalBlocker>
 
-#include "codepage.h"
-#include "exception.h"
-#include "windowcodepage.h"
+#include "formats/codepage.h"
+#include "crypto/exception.h"
+#include "app/platform/windowcodepage.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "lines.h"
-#include "testutil.h"
+#include "formats/lines.h"
+#include "tests/support/testutil.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <optional>
 
-#include "base64reader.h"
-#include "lines.h"
-#include "mcbase64.h"
-#include "mcrijndael.h"
-#include "testutil.h"
-#include "wholetext.h"
+#include "formats/base64reader.h"
+#include "formats/lines.h"
+#include "crypto/mcbase64.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "tests/support/testutil.h"
+#include "formats/wholetext.h"
 
 namespace {
 

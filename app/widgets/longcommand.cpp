@@ -1,4 +1,4 @@
-#include "longcommand.h"
+#include "app/widgets/longcommand.h"
 
 #include <malloc.h>
 
@@ -6,7 +6,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 
-#include "exception.h"
+#include "crypto/exception.h"
 
 int LongCommand::showAfterMs = 500;
 int LongCommand::eventsEveryMs = 25;

@@ -1,4 +1,4 @@
-#include "foldedtext.h"
+#include "app/foldededitor/foldedtext.h"
 
 #include <algorithm>
 #include <deque>
@@ -11,7 +11,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
-#include "foldedaccessible.h"
+#include "app/foldededitor/foldedaccessible.h"
 
 namespace {
 

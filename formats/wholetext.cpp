@@ -1,15 +1,15 @@
-#include "wholetext.h"
+#include "formats/wholetext.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
-#include "mcbase64.h"
-#include "mcrijndael.h"
-#include "mcsha256.h"
-#include "wholeunits.h"
-#include "wipe.h"
+#include "crypto/mcbase64.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "crypto/algorithms/mcsha256.h"
+#include "formats/wholeunits.h"
+#include "crypto/wipe.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "wipe.h"
+#include "crypto/wipe.h"
 
 // Passes data to emit(bytes, count) in whole units of unit bytes, at most maxPiece bytes
 // (a multiple of unit) at a time. A unit begun in an earlier call waits in carry and is

@@ -1,9 +1,9 @@
-#include "base64reader.h"
+#include "formats/base64reader.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "mcbase64.h"
+#include "crypto/mcbase64.h"
 
 namespace {
 

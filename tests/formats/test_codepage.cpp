@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "codepage.h"
-#include "refused_codepage_names.h"
+#include "formats/codepage.h"
+#include "tests/support/refused_codepage_names.h"
 
 namespace {
 

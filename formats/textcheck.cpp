@@ -1,4 +1,4 @@
-#include "textcheck.h"
+#include "formats/textcheck.h"
 
 #include <iconv.h>
 
@@ -6,10 +6,10 @@
 #include <array>
 #include <cstring>
 
-#include "codepage.h"
-#include "cpu.h"
-#include "textcheck_avx2.h"
-#include "wipe.h"
+#include "formats/codepage.h"
+#include "crypto/cpu.h"
+#include "formats/textcheck_avx2.h"
+#include "crypto/wipe.h"
 
 namespace {
 

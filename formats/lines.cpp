@@ -1,9 +1,9 @@
-#include "lines.h"
+#include "formats/lines.h"
 
-#include "mcbase64.h"
-#include "mcsha1.h"
-#include "wholeunits.h"
-#include "wipe.h"
+#include "crypto/mcbase64.h"
+#include "crypto/algorithms/mcsha1.h"
+#include "formats/wholeunits.h"
+#include "crypto/wipe.h"
 
 namespace {
 

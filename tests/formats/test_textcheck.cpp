@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "codepage.h"
-#include "mcrijndael.h"
-#include "testutil.h"
-#include "textcheck.h"
-#include "wholetext.h"
+#include "formats/codepage.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "tests/support/testutil.h"
+#include "formats/textcheck.h"
+#include "formats/wholetext.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The only file where AVX2 is enabled for the text check, per function, so the program
 // still runs on processors without it.
-#include "textcheck_avx2.h"
+#include "formats/textcheck_avx2.h"
 
-#include "cpu.h"
+#include "crypto/cpu.h"
 
 #if MEMOCRYPT_X86
 

@@ -1,4 +1,4 @@
-#include "codepage.h"
+#include "formats/codepage.h"
 
 #include <iconv.h>
 
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "wipe.h"
+#include "crypto/wipe.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "foldedaccessible.h"
+#include "app/foldededitor/foldedaccessible.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "foldedtext.h"
+#include "app/foldededitor/foldedtext.h"
 
 namespace {
 

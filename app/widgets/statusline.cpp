@@ -1,4 +1,4 @@
-#include "statusline.h"
+#include "app/widgets/statusline.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

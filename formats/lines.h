@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "base64reader.h"
-#include "mcrc4.h"
+#include "formats/base64reader.h"
+#include "crypto/algorithms/mcrc4.h"
 
 // One run of the line format: keyed at construction, burnt at destruction (also when
 // a run ends early on an exception).

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "base64reader.h"
+#include "formats/base64reader.h"
 
 class TMC_rijndael;
 

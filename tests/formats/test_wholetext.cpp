@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "mcbase64.h"
+#include "crypto/mcbase64.h"
 
-#include "mcrijndael.h"
-#include "testutil.h"
-#include "wholetext.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "tests/support/testutil.h"
+#include "formats/wholetext.h"
 
 namespace {
 
