@@ -2,17 +2,11 @@
 // functions, every password source, code pages, and each failure's status, message
 // and effect on the output file.
 #include <fcntl.h>
-#include <signal.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <thread>
 
 #include "formats/lines.h"
 #include "crypto/algorithms/mcrijndael.h"
@@ -354,6 +348,8 @@ TEST_F(CliTest, PasswordOutsideTheCodePageIsNotNamed) {
 
 // ---- failures: status, message, and the output file ----
 
+// Bad usage (status 2) and what fails at run time (status 1): one short line that
+// names the option or the file, nothing written, the password never shown.
 TEST_F(CliTest, FailuresHaveTheirStatusAndMessage) {
   Write("plain", "text");
   fs::create_directory(Path("folder"));
@@ -368,9 +364,13 @@ TEST_F(CliTest, FailuresHaveTheirStatusAndMessage) {
       {{}, 2, "subcommand"},
       {{"encrypt", "--password-env", "MC_PASSWORD", "--password-file", Path("plain")}, 2, "excludes"},
       {{"decrypt", "--password-fd", "3", "--password-env", "MC_PASSWORD"}, 2, "excludes"},
-      {{"encrypt", "--password-fd", "-1"}, 2, "--password-fd"},
+      {{"encrypt", "--password-file", ""}, 2, "--password-file: must not be empty"},
+      {{"encrypt", "--password-env", ""}, 2, "--password-env: must not be empty"},
+      {{"encrypt", "--password-fd", "-1"}, 2, "--password-fd: must be the number of an open file descriptor"},
       {{"encrypt", "--password-fd", "57"}, 2, "--password-fd 57: not an open file descriptor"},
       {WithPassword({"encrypt", "--encoding", "NO-SUCH-CODE"}), 2, "NO-SUCH-CODE"},
+      {WithPassword({"encrypt", "--encoding", "CP949//TRANSLIT"}), 2, "//TRANSLIT"},
+      {WithPassword({"decrypt", "--encoding", "CP949//IGNORE"}), 2, "//IGNORE"},
       {{"encrypt", "--password-env", "MC_UNSET_VARIABLE"}, 1, "MC_UNSET_VARIABLE"},
       {{"encrypt", "--password-file", Path("nothing")}, 1, Path("nothing") + ": No such file"},
       {WithPassword({"encrypt", "-i", Path("nothing")}), 1, Path("nothing") + ": No such file"},
@@ -385,6 +385,7 @@ TEST_F(CliTest, FailuresHaveTheirStatusAndMessage) {
     EXPECT_EQ(r.status, k.status) << shown << ": " << r.err;
     EXPECT_EQ(r.err.rfind("memocrypt-cli: ", 0), 0u) << shown << ": " << r.err;
     EXPECT_NE(r.err.find(k.inMessage), std::string::npos) << shown << ": " << r.err;
+    EXPECT_LT(r.err.size(), 300u) << shown << ": " << r.err;
     EXPECT_EQ(r.err.find(kPassword), std::string::npos) << shown;
     EXPECT_EQ(r.out, "") << shown;
   }
@@ -456,25 +457,6 @@ TEST_F(CliTest, AFailureLeavesTheOutputFileAsItWas) {
   EXPECT_EQ(Read("out"), WholeTextOutput("new", kPassword));
   EXPECT_EQ(fs::status(Path("out")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-}
-
-TEST_F(CliTest, SignalRemovesTheTemporaryFile) {
-  Write("out", "keep me");
-  for (const int signal : {SIGINT, SIGTERM}) {
-    int in[2], sink[2];
-    ASSERT_EQ(pipe(in), 0);
-    ASSERT_EQ(pipe(sink), 0);
-    // Standard input stays open and empty: the tool waits in its first read, with
-    // its new file made.
-    const pid_t pid = SpawnCli(WithPassword({"encrypt", "-o", Path("out")}), {{"MC_PASSWORD", kPassword}}, in[0],
-                               sink[1], sink[1]);
-    EXPECT_NE(OpenFileIn(pid, Path(""), Path("out")), "") << "no new file appeared";
-    kill(pid, signal);
-    EXPECT_EQ(WaitFor(pid), 128 + signal);
-    for (int fd : {in[0], in[1], sink[0], sink[1]}) close(fd);
-    EXPECT_EQ(Files(), std::vector<std::string>{"out"});
-    EXPECT_EQ(Read("out"), "keep me");
-  }
 }
 
 // ---- the rest of the interface ----

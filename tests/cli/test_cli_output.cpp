@@ -2,7 +2,7 @@
 // that a shell's ">" would refuse is refused before any work, and a replaced file
 // keeps its owner and permission bits but never setuid or setgid. A decrypt fault
 // writes nothing on any output, and an input without cipher text says so. Then the
-// small statuses: help into a full device, empty option values, a closed standard output.
+// small statuses: help into a full device, a closed standard output, a long passphrase.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -333,31 +333,6 @@ TEST(NoCipherText, WarnsAndLeavesAnExistingFileUnlessForced) {
 }
 
 // ---- statuses ----
-
-TEST(Statuses, UsageErrorsAndWritesThatFail) {
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    std::string inMessage;
-  } cases[] = {
-      {{"encrypt", "--password-file", ""}, 2, "--password-file: must not be empty"},
-      {{"encrypt", "--password-env", ""}, 2, "--password-env: must not be empty"},
-      {{"encrypt", "--password-fd", "-1"}, 2, "--password-fd: must be the number of an open file descriptor"},
-      {{"encrypt", "--password-env", "MC_PASSWORD", "--encoding", "CP949//TRANSLIT"}, 2, "//TRANSLIT"},
-      {{"decrypt", "--password-env", "MC_PASSWORD", "--encoding", "CP949//IGNORE"}, 2, "//IGNORE"},
-  };
-  for (const Case& k : cases) {
-    ProcessSpec launch;
-    launch.args = k.args;
-    launch.env["MC_PASSWORD"] = kPassword;
-    const ProcessResult r = RunCli(launch);
-    const std::string shown = ::testing::PrintToString(k.args);
-    EXPECT_EQ(r.status, k.status) << shown << ": " << r.err;
-    EXPECT_NE(r.err.find(k.inMessage), std::string::npos) << shown << ": " << r.err;
-    EXPECT_LT(r.err.size(), 300u) << shown << ": " << r.err;
-    EXPECT_EQ(r.out, "") << shown;
-  }
-}
 
 TEST(Statuses, HelpAndVersionThatCannotBeWrittenFail) {
   const int full = open("/dev/full", O_WRONLY);

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "crypto/algorithms/mcrijndael.h"
@@ -28,6 +29,16 @@ struct SignalCase {
 
 void PrintTo(const SignalCase& c, std::ostream* out) {
   *out << (c.encrypting ? "encrypt " : "decrypt ") << c.number;
+}
+
+// "Encrypt_TERM", "Decrypt_RTMIN": the signal's abbreviation, which real-time signals lack.
+std::string CaseName(const testing::TestParamInfo<SignalCase>& info) {
+  const int number = info.param.number;
+  const char* abbrev = sigabbrev_np(number);
+  std::string name = abbrev ? abbrev : "RT" + std::to_string(number);
+  if (number == SIGRTMIN) name = "RTMIN";
+  if (number == SIGRTMAX) name = "RTMAX";
+  return (info.param.encrypting ? "Encrypt_" : "Decrypt_") + name;
 }
 
 std::vector<SignalCase> Cases() {
@@ -84,13 +95,7 @@ TEST_P(SignalTest, LeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_EQ(folder.Read("out"), "keep me");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalTest, ::testing::ValuesIn(Cases()), [](const auto& row) {
-  const char* abbrev = sigabbrev_np(row.param.number);
-  std::string name = abbrev ? abbrev : "RT" + std::to_string(row.param.number);
-  if (row.param.number == SIGRTMIN) name = "RTMIN";
-  if (row.param.number == SIGRTMAX) name = "RTMAX";
-  return std::string(row.param.encrypting ? "Encrypt_" : "Decrypt_") + name;
-});
+INSTANTIATE_TEST_SUITE_P(EveryEndingSignal, SignalTest, ::testing::ValuesIn(Cases()), CaseName);
 
 // A large input that keeps coming, so that when the signal arrives pieces are being
 // read, worked and written at once, and the threads of the two-core pipeline are in
@@ -153,9 +158,6 @@ INSTANTIATE_TEST_SUITE_P(LargeInput, PipelineSignalTest,
                                            SignalCase{SIGPIPE, true}, SignalCase{SIGKILL, true},
                                            SignalCase{SIGINT, false}, SignalCase{SIGTERM, false},
                                            SignalCase{SIGPIPE, false}, SignalCase{SIGKILL, false}),
-                         [](const auto& row) {
-                           return std::string(row.param.encrypting ? "Encrypt_" : "Decrypt_") +
-                                  sigabbrev_np(row.param.number);
-                         });
+                         CaseName);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "crypto/mcbase64.h"
 #include "tests/support/testutil.h"
@@ -8,24 +9,27 @@
 namespace {
 
 struct Base64Case {
+  const char* name;  // the test's name
   const char* bytesHex;
   const char* text;
 };
 
+std::string CaseName(const testing::TestParamInfo<Base64Case>& info) { return info.param.name; }
+
 // RFC 4648 section 10, then the codec's own encoding edge cases.
 const Base64Case kEncodings[] = {
-    {"", ""},
-    {"66", "Zg=="},
-    {"666f", "Zm8="},
-    {"666f6f", "Zm9v"},
-    {"666f6f62", "Zm9vYg=="},
-    {"666f6f6261", "Zm9vYmE="},
-    {"666f6f626172", "Zm9vYmFy"},
-    {"61", "YQ=="},
-    {"6162", "YWI="},
-    {"616263", "YWJj"},
-    {"61626364", "YWJjZA=="},
-    {"00ff10", "AP8Q"},
+    {"Empty", "", ""},
+    {"f", "66", "Zg=="},
+    {"fo", "666f", "Zm8="},
+    {"foo", "666f6f", "Zm9v"},
+    {"foob", "666f6f62", "Zm9vYg=="},
+    {"fooba", "666f6f6261", "Zm9vYmE="},
+    {"foobar", "666f6f626172", "Zm9vYmFy"},
+    {"a", "61", "YQ=="},
+    {"ab", "6162", "YWI="},
+    {"abc", "616263", "YWJj"},
+    {"abcd", "61626364", "YWJjZA=="},
+    {"Bytes00ff10", "00ff10", "AP8Q"},
 };
 
 class Base64Vectors : public testing::TestWithParam<Base64Case> {};
@@ -36,21 +40,22 @@ TEST_P(Base64Vectors, EncodesAndDecodes) {
   EXPECT_EQ(ToHex(Base64DecodeStr(GetParam().text)), GetParam().bytesHex);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rfc4648AndEdges, Base64Vectors, testing::ValuesIn(kEncodings));
+INSTANTIATE_TEST_SUITE_P(Rfc4648AndEdges, Base64Vectors, testing::ValuesIn(kEncodings), CaseName);
 
 // Malformed text decodes by the group-of-four rules and never fails.
 const Base64Case kLenientDecodings[] = {
-    {"616263", "YWJjZA"},      // the last size % 4 characters are not read
-    {"", "YQ="},
-    {"", "YWI"},
-    {"41414243", "QQ==QUJD"},  // decoding goes on after a padded group
-    {"41", "QQ=Q"},            // the fourth character is ignored when the third is "="
-    {"4ff410", "Q=QQ"},        // "=" elsewhere counts as 255 in the arithmetic
-    {"fd0410", "=QQQ"},
+    // The last size % 4 characters are not read.
+    {"TwoLeftOver", "616263", "YWJjZA"},
+    {"ThreeLeftOverPadded", "", "YQ="},
+    {"ThreeLeftOver", "", "YWI"},
+    {"GroupAfterPadding", "41414243", "QQ==QUJD"},    // decoding goes on after a padded group
+    {"FourthAfterPaddedThird", "41", "QQ=Q"},         // the fourth is ignored when the third is "="
+    {"PadSecond", "4ff410", "Q=QQ"},                  // "=" elsewhere counts as 255 in the arithmetic
+    {"PadFirst", "fd0410", "=QQQ"},
     // A character outside the alphabet counts as 0, like "A", and keeps its place.
-    {"400000", "Q-AA"},
-    {"400000", "Q\nAA"},
-    {"4000", "Q\xff" "A="},
+    {"OutsideAlphabetMinus", "400000", "Q-AA"},
+    {"OutsideAlphabetLineFeed", "400000", "Q\nAA"},
+    {"OutsideAlphabetHighByte", "4000", "Q\xff" "A="},
 };
 
 class Base64Lenient : public testing::TestWithParam<Base64Case> {};
@@ -59,7 +64,7 @@ TEST_P(Base64Lenient, DecodesByGroups) {
   EXPECT_EQ(ToHex(Base64DecodeStr(GetParam().text)), GetParam().bytesHex);
 }
 
-INSTANTIATE_TEST_SUITE_P(MalformedText, Base64Lenient, testing::ValuesIn(kLenientDecodings));
+INSTANTIATE_TEST_SUITE_P(MalformedText, Base64Lenient, testing::ValuesIn(kLenientDecodings), CaseName);
 
 TEST(Base64, EncodingMatchesOpenSslAndRoundTrips) {
   TestRng rng;

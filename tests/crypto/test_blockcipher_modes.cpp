@@ -7,7 +7,6 @@
 #include <functional>
 #include <ostream>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -269,20 +268,12 @@ class BlockModes : public testing::Test {
   const Bytes key = rng.Next(Suite::kKeyBits / 8);
 };
 
-struct SuiteNames {
-  template <class Suite>
-  static std::string GetName(int) {
-    return std::is_same_v<Suite, AesSuite> ? "Aes128BitBlock" : "Toy64BitBlock";
-  }
-};
-
-using Suites = testing::Types<AesSuite, ToySuite>;
-TYPED_TEST_SUITE(BlockModes, Suites, SuiteNames);
+TYPED_TEST_SUITE_P(BlockModes);
 
 // Any split into calls, partial pieces included: each call returns what the reference
 // returns and leaves the chain where the reference leaves it; decrypting with the same
 // split gives the text back.
-TYPED_TEST(BlockModes, FollowTheReferenceAcrossCalls) {
+TYPED_TEST_P(BlockModes, FollowTheReferenceAcrossCalls) {
   constexpr std::size_t B = TestFixture::kBlock;
   for (const Mode& m : kModes) {
     for (int trial = 0; trial < 12; ++trial) {
@@ -319,7 +310,7 @@ TYPED_TEST(BlockModes, FollowTheReferenceAcrossCalls) {
   }
 }
 
-TYPED_TEST(BlockModes, IvIsTheEncryptedZeroBlockOrTheOneGiven) {
+TYPED_TEST_P(BlockModes, IvIsTheEncryptedZeroBlockOrTheOneGiven) {
   constexpr std::size_t B = TestFixture::kBlock;
   using Cipher = typename TestFixture::CipherType;
   const Bytes zeroIv = TypeParam::E(this->key, Bytes(B, '\0'));
@@ -350,7 +341,7 @@ TYPED_TEST(BlockModes, IvIsTheEncryptedZeroBlockOrTheOneGiven) {
 }
 
 // The counter is one big-endian number over the whole block.
-TYPED_TEST(BlockModes, CounterCarriesAndWraps) {
+TYPED_TEST_P(BlockModes, CounterCarriesAndWraps) {
   constexpr std::size_t B = TestFixture::kBlock;
   struct Case {
     char prefixIn;
@@ -386,7 +377,7 @@ TYPED_TEST(BlockModes, CounterCarriesAndWraps) {
 
 // Misuse before Init and after Burn: every operation raises, writes nothing and leaves
 // both vectors as Burn left them. A size of 0 is no exception.
-TYPED_TEST(BlockModes, UnkeyedObjectRaisesAndChangesNothing) {
+TYPED_TEST_P(BlockModes, UnkeyedObjectRaisesAndChangesNothing) {
   constexpr std::size_t B = TestFixture::kBlock;
   using Cipher = typename TestFixture::CipherType;
   using Op = std::function<void(Cipher&, const char* in, char* out)>;
@@ -443,7 +434,7 @@ TYPED_TEST(BlockModes, UnkeyedObjectRaisesAndChangesNothing) {
   }
 }
 
-TYPED_TEST(BlockModes, SizeZeroOnAKeyedObjectChangesNothing) {
+TYPED_TEST_P(BlockModes, SizeZeroOnAKeyedObjectChangesNothing) {
   constexpr std::size_t B = TestFixture::kBlock;
   const Bytes iv = this->rng.Next(B), in = this->rng.Next(B);
   typename TestFixture::CipherType cipher;
@@ -460,7 +451,7 @@ TYPED_TEST(BlockModes, SizeZeroOnAKeyedObjectChangesNothing) {
   }
 }
 
-TYPED_TEST(BlockModes, RejectedKeySizeLeavesTheObjectBurnt) {
+TYPED_TEST_P(BlockModes, RejectedKeySizeLeavesTheObjectBurnt) {
   constexpr std::size_t B = TestFixture::kBlock;
   using Cipher = typename TestFixture::CipherType;
   const Bytes longKey = this->rng.Next(64);
@@ -480,6 +471,14 @@ TYPED_TEST(BlockModes, RejectedKeySizeLeavesTheObjectBurnt) {
     EXPECT_EQ(ToHex(Vector<Cipher>(cipher.ChainVector)), std::string(2 * B, 'f'));
   }
 }
+
+REGISTER_TYPED_TEST_SUITE_P(BlockModes, FollowTheReferenceAcrossCalls, IvIsTheEncryptedZeroBlockOrTheOneGiven,
+                            CounterCarriesAndWraps, UnkeyedObjectRaisesAndChangesNothing,
+                            SizeZeroOnAKeyedObjectChangesNothing, RejectedKeySizeLeavesTheObjectBurnt);
+// One instantiation per base, each under its own name: CTest names a typed test by
+// this prefix and the type's index.
+INSTANTIATE_TYPED_TEST_SUITE_P(AesBlockModes, BlockModes, AesSuite);
+INSTANTIATE_TYPED_TEST_SUITE_P(ToyBlockModes, BlockModes, ToySuite);
 
 TEST(BlockCipherBases, BlockSizes) {
   EXPECT_EQ(TMC_blockcipher::GetBlockSize(), -1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "crypto/mcconst.h"
 #include "crypto/algorithms/mcrc4.h"
@@ -49,7 +50,9 @@ TEST_P(Rc4Rfc6229, KeyStreamMatches) {
   EXPECT_EQ(ToHex(stream.substr(GetParam().offset)), GetParam().streamHex);
 }
 
-INSTANTIATE_TEST_SUITE_P(Published, Rc4Rfc6229, testing::ValuesIn(kRfc6229));
+INSTANTIATE_TEST_SUITE_P(Published, Rc4Rfc6229, testing::ValuesIn(kRfc6229), [](const auto& row) {
+  return "Key" + std::to_string(std::strlen(row.param.keyHex) * 4) + "Bits_Offset" + std::to_string(row.param.offset);
+});
 
 TEST(Rc4, FirstCallIsTheStandardKeyStreamForEveryKeyLength) {
   TestRng rng;

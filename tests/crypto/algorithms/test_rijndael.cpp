@@ -157,7 +157,7 @@ TEST_P(RijndaelShortKeys, ActAsTheNextAesKeyWithZeroBytesAppended) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bits, RijndaelShortKeys, testing::ValuesIn(kShortKeys),
-                         [](const auto& row) { return std::to_string(row.param.bits); });
+                         [](const auto& row) { return std::to_string(row.param.bits) + "Bits"; });
 
 // ---- Constant tables ----
 
