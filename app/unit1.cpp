@@ -87,11 +87,11 @@ void TForm1::BeginCommand() {
 void TForm1::Button1Click(QObject*) {
   BeginCommand();
   LongCommand command(this, QStringLiteral("Encrypting the text"));
-  std::string text = Memo1->Text();
+  std::string text = Memo1->Text(&command);
   WipeOnExit wipeText(text);  // the plain text's bytes: the box keeps the only copy
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
-  Memo2->SetText(EncryptWholeText(*MC_rijndael1, text, password, StepsOf(command)));
+  Memo2->SetText(EncryptWholeText(*MC_rijndael1, text, password, StepsOf(command)), &command);
   Memo2->ShowStart();
   QStringList warnings;
   AddIf(warnings, password.empty(), QStringLiteral("The password was empty"));
@@ -104,13 +104,13 @@ void TForm1::Button1Click(QObject*) {
 void TForm1::Button2Click(QObject*) {
   BeginCommand();
   LongCommand command(this, QStringLiteral("Decrypting the text"));
-  const std::string cipherText = Memo2->Text();
+  const std::string cipherText = Memo2->Text(&command);
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
   std::string plain = DecryptWholeText(*MC_rijndael1, cipherText, password, StepsOf(command));
   WipeOnExit wipePlain(plain);
   const TextCheckResult check = CheckText(plain, windowcodepage::Name());
-  Memo3->SetText(plain);
+  Memo3->SetText(plain, &command);
   Memo3->ShowStart();
   const QString summary = QStringLiteral("Decrypted %1").arg(CountOf(Characters(plain), "character", "characters"));
   if (OfferCp949(check, windowcodepage::Name())) {
@@ -126,9 +126,9 @@ void TForm1::Button2Click(QObject*) {
 
 // The source is read (and checked against the code page) before the prompt, so a bad
 // character stops the command before it asks for anything. The target changes only at
-// Commit: a cancelled or failed run leaves it as it was.
+// Commit, and a run cancelled there is taken back: it leaves the box as it was.
 void TForm1::Button3Click(QObject*) {
-  TStringsSnapshot source(*Memo1);
+  TStringsSnapshot source = ReadLines(*Memo1);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
   if (!AskPassphrase(passphrase)) return;  // and nothing changes, the status line included
@@ -140,7 +140,7 @@ void TForm1::Button3Click(QObject*) {
   const std::size_t before = target.Count();
   EncryptLines(passphrase, source, target);
   source.Release();
-  target.Commit();
+  target.Commit(&command);
   Memo2->ShowLine(target.FirstBlock());
   const std::size_t encrypted = target.Count() - before;
   QString summary = QStringLiteral("Encrypted %1").arg(CountOf(encrypted, "line", "lines"));
@@ -151,7 +151,7 @@ void TForm1::Button3Click(QObject*) {
 }
 
 void TForm1::Button4Click(QObject*) {
-  TStringsSnapshot source(*Memo2);
+  TStringsSnapshot source = ReadLines(*Memo2);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
   if (!AskPassphrase(passphrase)) return;  // and nothing changes, the status line included
@@ -164,7 +164,7 @@ void TForm1::Button4Click(QObject*) {
   const int from = Memo3->document()->characterCount() - 1;
   DecryptLines(passphrase, source, checked);
   source.Release();
-  target.Commit();
+  target.Commit(&command);
   Memo3->ShowLine(target.FirstBlock());
   const TextCheckResult check = checked.Result();
   if (OfferCp949(check, windowcodepage::Name())) {
@@ -175,6 +175,12 @@ void TForm1::Button4Click(QObject*) {
   AddIf(warnings, damaged > 0, NonBase64Warning(damaged));
   AddIf(warnings, passphrase.empty(), QStringLiteral("The passphrase was empty"));
   ReportDecrypted(QStringLiteral("Decrypted %1").arg(CountOf(checked.Added(), "line", "lines")), warnings, check);
+}
+
+// Reading a long box is a command of its own, over before the prompt opens.
+TStringsSnapshot TForm1::ReadLines(const TMemo& memo) {
+  LongCommand reading(this, QStringLiteral("Reading the lines"));
+  return TStringsSnapshot(memo, &reading);
 }
 
 void TForm1::ReportDecrypted(const QString& summary, QStringList warnings, const TextCheckResult& check) {

@@ -8,6 +8,7 @@
 #include "exception.h"
 #include "longcommand.h"
 #include "secret.h"
+#include "slicededit.h"
 #include "windowcodepage.h"
 
 namespace {
@@ -39,6 +40,12 @@ bool AppendAdded(QString& piece, bool lastEmpty, const std::string& s) {
   return line.isEmpty();
 }
 
+// A long read that reports to command, if there is one.
+std::function<void(int, int)> StepsOf(LongCommand* command) {
+  if (!command) return {};
+  return [command](int done, int total) { command->Step(static_cast<std::size_t>(done), static_cast<std::size_t>(total)); };
+}
+
 void InsertAtEnd(TMemo& memo, const QString& piece) {
   if (piece.isEmpty()) return;
   QTextCursor cursor(memo.document());
@@ -61,19 +68,40 @@ TMemo::~TMemo() { delete Lines; }
 
 // A block's own text is read, not toPlainText of the document, which would turn
 // no-break spaces into spaces.
-QString TMemo::JoinedText() const { return Span(0, document()->characterCount() - 1, kLineBreak); }
+QString TMemo::JoinedText(LongCommand* command) const {
+  return Span(0, document()->characterCount() - 1, kLineBreak, StepsOf(command));
+}
 
-std::string TMemo::Text() const {
-  QString text = JoinedText();
+std::string TMemo::Text(LongCommand* command) const {
+  QString text = JoinedText(command);
   WipeOnExit wipe(text);
   return windowcodepage::ToBytes(text);
 }
 
-void TMemo::SetText(const std::string& text) {
-  const QString shown = windowcodepage::FromBytes(UpToNul(text));
-  if (shown == JoinedText()) return;
+void TMemo::SetText(const std::string& text, LongCommand* command) {
+  QString shown = windowcodepage::FromBytes(UpToNul(text));
+  WipeOnExit wipeShown(shown);
+  {
+    QString joined = JoinedText(command);
+    WipeOnExit wipeJoined(joined);
+    if (shown == joined) return;
+  }
   const bool large = document()->characterCount() > kLargeText;
-  setPlainText(shown);
+  if (!command) {
+    setPlainText(shown);
+  } else {
+    // The new text goes in after the old, which then goes: until the last slice the
+    // old text is all there, and a cancelled command takes the new one back.
+    const int oldEnd = document()->characterCount() - 1;
+    SlicedEdit edit(*this, *command);
+    if (oldEnd > 0) edit.Append(u"\n");
+    edit.Append(shown);
+    if (oldEnd > 0) edit.RemoveBefore(oldEnd + 1);
+    edit.Finish();
+    // As setPlainText: a new undo history, the caret at the start.
+    document()->clearUndoRedoStacks();
+    moveCursor(QTextCursor::Start);
+  }
   if (large) ReleaseFreedMemory();
 }
 
@@ -110,7 +138,8 @@ void TStrings::Add(const std::string& s) {
   InsertAtEnd(memo_, piece);
 }
 
-TStringsSnapshot::TStringsSnapshot(const TMemo& memo) : text_(memo.Span(0, memo.document()->characterCount() - 1, u"\n")) {
+TStringsSnapshot::TStringsSnapshot(const TMemo& memo, LongCommand* reading)
+    : text_(memo.Span(0, memo.document()->characterCount() - 1, u"\n", StepsOf(reading))) {
   // Raises what reading the lines one by one would raise, before anything is read.
   std::string bytes = windowcodepage::ToBytes(text_);
   Wipe(bytes);
@@ -154,8 +183,14 @@ std::string TStringsAppend::Get(std::size_t index) const { return memo_.Lines->S
 
 void TStringsAppend::Add(const std::string& s) { lastLineEmpty_ = AppendAdded(pending_, lastLineEmpty_, s); }
 
-void TStringsAppend::Commit() {
+void TStringsAppend::Commit(LongCommand* command) {
   pending_.squeeze();  // the spare room of its growth, given back before the box grows
-  InsertAtEnd(memo_, pending_);
+  if (command) {
+    SlicedEdit edit(memo_, *command);
+    edit.Append(pending_);
+    edit.Finish();
+  } else {
+    InsertAtEnd(memo_, pending_);
+  }
   Wipe(pending_);
 }
