@@ -50,6 +50,8 @@ SlicedEdit::~SlicedEdit() {
 
 void SlicedEdit::BeginSlice() {
   if (!started_) {
+    caretAnchor_ = box_.textCursor().anchor();
+    caretPosition_ = box_.textCursor().position();
     horizontal_ = box_.horizontalScrollBar()->value();
     vertical_ = box_.verticalScrollBar()->value();
     cursor_.beginEditBlock();
@@ -103,6 +105,12 @@ void SlicedEdit::TakeBack() noexcept {
   rollback_->running = false;
   doc->clearUndoRedoStacks(QTextDocument::RedoStack);
   box_.viewport()->setUpdatesEnabled(true);
+  // A removal moves the caret, and undo does not move it back; the caret goes first,
+  // as setting it may scroll.
+  QTextCursor caret = box_.textCursor();
+  caret.setPosition(caretAnchor_);
+  caret.setPosition(caretPosition_, QTextCursor::KeepAnchor);
+  box_.setTextCursor(caret);
   box_.horizontalScrollBar()->setValue(horizontal_);
   box_.verticalScrollBar()->setValue(vertical_);
 }

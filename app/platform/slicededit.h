@@ -1,7 +1,8 @@
 // An edit of a box too large to make in one go: it is made in slices, with a long
 // command's Step between them, so the window answers and Cancel works throughout. Undo
 // takes all the slices as one step. An edit that is not finished is taken back when it
-// goes, with the box's text, undo history and scroll position as they were before.
+// goes, with the box's text, undo history, caret and scroll position as they were
+// before.
 #pragma once
 
 #include <memory>
@@ -44,5 +45,6 @@ class SlicedEdit {
   QTextCursor cursor_;
   std::shared_ptr<Rollback> rollback_;
   bool started_ = false, finished_ = false;
-  int horizontal_ = 0, vertical_ = 0;  // the scroll position before the first slice
+  // The caret and the scroll position before the first slice.
+  int caretAnchor_ = 0, caretPosition_ = 0, horizontal_ = 0, vertical_ = 0;
 };
