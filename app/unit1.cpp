@@ -13,6 +13,7 @@
 #include "mcrijndael.h"
 #include "mcsha256.h"
 #include "secret.h"
+#include "slicededit.h"
 #include "textcheck.h"
 #include "wholetext.h"
 #include "windowcodepage.h"
@@ -44,6 +45,13 @@ qsizetype Characters(const std::string& bytes) {
   WipeOnExit wipe(text);
   for (qsizetype i = 0; i < text.size(); ++i)
     count += !text[i].isLowSurrogate() && !(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n');
+  return count;
+}
+
+// The characters of a long text outside Base64, counted with the command's steps.
+qsizetype NonBase64In(QStringView text, LongCommand& command) {
+  qsizetype count = 0;
+  InSlices(text, command, [&count](QStringView slice) { count += NonBase64Characters(slice); });
   return count;
 }
 
@@ -118,7 +126,7 @@ void TForm1::Button2Click(QObject*) {
     kept_.text.swap(plain);
   }
   QStringList warnings;
-  const qsizetype damaged = NonBase64Characters(Memo2->toPlainText());
+  const qsizetype damaged = NonBase64In(Memo2->Joined(&command), command);
   AddIf(warnings, damaged > 0, NonBase64Warning(damaged));
   AddIf(warnings, password.empty(), QStringLiteral("The password was empty"));
   ReportDecrypted(summary, warnings, check);
@@ -158,7 +166,7 @@ void TForm1::Button4Click(QObject*) {
   BeginCommand();
   LongCommand command(this, QStringLiteral("Decrypting line by line"));
   source.ReportTo(&command);
-  const qsizetype damaged = NonBase64Characters(source.Joined());
+  const qsizetype damaged = NonBase64In(source.Joined(), command);
   TStringsAppend target(*Memo3);
   CheckedLines checked(target, windowcodepage::Name());
   const int from = Memo3->document()->characterCount() - 1;

@@ -6,8 +6,6 @@
 #include <QScrollBar>
 #include <QTextDocument>
 
-#include "foldedtext.h"
-#include "longcommand.h"
 #include "secret.h"
 
 namespace {
@@ -15,7 +13,7 @@ namespace {
 // What one slice inserts or removes at most: some 10 ms of Qt's document work for
 // short lines (a paragraph, its undo record and its layout entry each), far less for
 // long ones, which go in as few paragraphs.
-constexpr qsizetype kSliceCharacters = 1 << 15;
+constexpr qsizetype kSliceCharacters = 1 << 14;
 constexpr int kSliceBlocks = 2048;
 }  // namespace
 

@@ -10,8 +10,21 @@
 #include <QStringView>
 #include <QTextCursor>
 
-class FoldedTextEdit;
-class LongCommand;
+#include "foldedtext.h"
+#include "longcommand.h"
+
+// Runs work(slice) on text a slice at a time (whole lines, or pieces of a long line
+// that split no character: FoldedTextEdit::SliceEnd), with the command's steps between.
+template <class Work>
+void InSlices(QStringView text, LongCommand& command, Work work) {
+  constexpr qsizetype kSlice = 1 << 18;
+  for (qsizetype from = 0; from < text.size();) {
+    command.Step(static_cast<std::size_t>(from), static_cast<std::size_t>(text.size()));
+    const qsizetype end = FoldedTextEdit::SliceEnd(text, from, kSlice);
+    work(text.sliced(from, end - from));
+    from = end;
+  }
+}
 
 class SlicedEdit {
  public:

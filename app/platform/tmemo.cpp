@@ -46,6 +46,34 @@ std::function<void(int, int)> StepsOf(LongCommand* command) {
   return [command](int done, int total) { command->Step(static_cast<std::size_t>(done), static_cast<std::size_t>(total)); };
 }
 
+// The bytes of text in the code page (windowcodepage::ToBytes), converted with the
+// steps of command between slices when there is one. The bytes grow into a new string
+// when they outgrow their room, and the old one is wiped.
+std::string StepwiseBytes(const QString& text, LongCommand* command) {
+  if (!command) return windowcodepage::ToBytes(text);
+  std::string bytes;
+  try {
+    InSlices(text, *command, [&bytes](QStringView slice) {
+      QString piece = slice.toString();
+      WipeOnExit wipePiece(piece);
+      std::string converted = windowcodepage::ToBytes(piece);
+      WipeOnExit wipeConverted(converted);
+      if (bytes.size() + converted.size() > bytes.capacity()) {
+        std::string larger;
+        larger.reserve(2 * (bytes.size() + converted.size()));
+        larger = bytes;
+        Wipe(bytes);
+        bytes.swap(larger);
+      }
+      bytes += converted;
+    });
+  } catch (...) {
+    Wipe(bytes);
+    throw;
+  }
+  return bytes;
+}
+
 void InsertAtEnd(TMemo& memo, const QString& piece) {
   if (piece.isEmpty()) return;
   QTextCursor cursor(memo.document());
@@ -68,21 +96,21 @@ TMemo::~TMemo() { delete Lines; }
 
 // A block's own text is read, not toPlainText of the document, which would turn
 // no-break spaces into spaces.
-QString TMemo::JoinedText(LongCommand* command) const {
+QString TMemo::Joined(LongCommand* command) const {
   return Span(0, document()->characterCount() - 1, kLineBreak, StepsOf(command));
 }
 
 std::string TMemo::Text(LongCommand* command) const {
-  QString text = JoinedText(command);
+  QString text = Joined(command);
   WipeOnExit wipe(text);
-  return windowcodepage::ToBytes(text);
+  return StepwiseBytes(text, command);
 }
 
 void TMemo::SetText(const std::string& text, LongCommand* command) {
   QString shown = windowcodepage::FromBytes(UpToNul(text));
   WipeOnExit wipeShown(shown);
   {
-    QString joined = JoinedText(command);
+    QString joined = Joined(command);
     WipeOnExit wipeJoined(joined);
     if (shown == joined) return;
   }
@@ -140,11 +168,20 @@ void TStrings::Add(const std::string& s) {
 
 TStringsSnapshot::TStringsSnapshot(const TMemo& memo, LongCommand* reading)
     : text_(memo.Span(0, memo.document()->characterCount() - 1, u"\n", StepsOf(reading))) {
-  // Raises what reading the lines one by one would raise, before anything is read.
-  std::string bytes = windowcodepage::ToBytes(text_);
-  Wipe(bytes);
-  starts_.push_back(0);
-  for (qsizetype at = text_.indexOf(u'\n'); at >= 0; at = text_.indexOf(u'\n', at + 1)) starts_.push_back(at + 1);
+  try {
+    // Raises what reading the lines one by one would raise, before anything is read.
+    std::string bytes = StepwiseBytes(text_, reading);
+    Wipe(bytes);
+    starts_.push_back(0);
+    for (qsizetype at = text_.indexOf(u'\n'); at >= 0; at = text_.indexOf(u'\n', at + 1)) {
+      starts_.push_back(at + 1);
+      if (reading && starts_.size() % 65536 == 0)
+        reading->Step(static_cast<std::size_t>(at), static_cast<std::size_t>(text_.size()));
+    }
+  } catch (...) {
+    Wipe(text_);  // no destructor runs for an object that was never made
+    throw;
+  }
   // The empty rest after a final break is no line; any other last line is.
   if (starts_.back() < text_.size()) {
     text_ += u'\n';

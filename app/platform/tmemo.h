@@ -107,8 +107,9 @@ class TMemo : public FoldedTextEdit {
   void ShowStart();
   void ShowLine(int block);
 
-  TStrings* const Lines;
+  // The lines joined by CR LF, as the box shows them; a long text is read with the
+  // steps of command.
+  QString Joined(LongCommand* command = nullptr) const;
 
- private:
-  QString JoinedText(LongCommand* command = nullptr) const;
+  TStrings* const Lines;
 };
