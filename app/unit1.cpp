@@ -113,6 +113,8 @@ void TForm1::Button2Click(QObject*) {
   BeginCommand();
   LongCommand command(this, QStringLiteral("Decrypting the text"));
   const std::string cipherText = Memo2->Text(&command);
+  // Counted before Memo3 changes: after that no step may stop the command.
+  const qsizetype damaged = NonBase64In(Memo2->Joined(&command), command);
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
   std::string plain = DecryptWholeText(*MC_rijndael1, cipherText, password, StepsOf(command));
@@ -126,7 +128,6 @@ void TForm1::Button2Click(QObject*) {
     kept_.text.swap(plain);
   }
   QStringList warnings;
-  const qsizetype damaged = NonBase64In(Memo2->Joined(&command), command);
   AddIf(warnings, damaged > 0, NonBase64Warning(damaged));
   AddIf(warnings, password.empty(), QStringLiteral("The password was empty"));
   ReportDecrypted(summary, warnings, check);
