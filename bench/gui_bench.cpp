@@ -276,7 +276,8 @@ int LineButtons(const std::string& memo) {
 
 // Lines of about 30 bytes, like a long list with a note on each item.
 std::string ListLines(std::size_t count) {
-  const char* words[] = {"milk and eggs", "call the bank", "우유 두 개", "pay rent today", "사과 세 개", "", "book a room"};
+  const char* words[] = {"milk and eggs", "call the bank", "우유 두 개", "pay rent today",
+                         "사과 세 개",    "",              "book a room"};
   std::string text;
   for (std::size_t i = 0; i < count; ++i) {
     std::string line = std::to_string(i) + ' ' + words[i % 7];
@@ -407,7 +408,10 @@ int CloseDuring(std::size_t count, int afterMs) {
     });
     Form1->Button3->click();
   });
-  return MemocryptMain();
+  const int status = MemocryptMain();
+  std::printf("loop ended at\t%.3f\n", MonotonicMs());
+  std::fflush(stdout);
+  return status;
 }
 
 // The time from the close box to the end of the process, for the program in a child
@@ -416,13 +420,17 @@ int CloseToExit(const QString& self, std::size_t count, int afterMs) {
   QProcess child;
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   child.start(self, {QStringLiteral("close"), QString::number(count / 1000), QString::number(afterMs)});
-  double closedAt = 0;
-  while (closedAt == 0 && child.waitForReadyRead(-1)) {
-    const QList<QByteArray> cells = child.readLine().trimmed().split('\t');
-    if (cells.size() == 2 && cells[0] == "closed at") closedAt = cells[1].toDouble();
+  double closedAt = 0, loopEnded = 0;
+  while (loopEnded == 0 && child.waitForReadyRead(-1)) {
+    while (child.canReadLine()) {
+      const QList<QByteArray> cells = child.readLine().trimmed().split('\t');
+      if (cells.size() == 2 && cells[0] == "closed at") closedAt = cells[1].toDouble();
+      if (cells.size() == 2 && cells[0] == "loop ended at") loopEnded = cells[1].toDouble();
+    }
   }
   child.waitForFinished(-1);
   const double ended = MonotonicMs();
+  Row("close to end of loop", loopEnded - closedAt);
   if (closedAt == 0 || child.exitStatus() != QProcess::NormalExit) {
     std::fprintf(stderr, "the program was not closed, or did not end normally\n");
     return 1;

@@ -120,7 +120,8 @@ void FoldedTextEdit::setPlainText(const QString& text) {
   moveCursor(QTextCursor::Start);
 }
 
-QString FoldedTextEdit::Span(int from, int to, QStringView lineBreak, const std::function<void(int, int)>& progress) const {
+QString FoldedTextEdit::Span(int from, int to, QStringView lineBreak,
+                             const std::function<void(int, int)>& progress) const {
   constexpr int kProgressBlocks = 4096;
   QString text;
   text.reserve(std::max(0, to - from));

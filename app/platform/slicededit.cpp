@@ -10,11 +10,12 @@
 
 namespace {
 
-// What one slice inserts or removes at most: some 10 ms of Qt's document work for
-// short lines (a paragraph, its undo record and its layout entry each), far less for
+// What one slice inserts or removes at most: a few milliseconds of Qt's document work
+// for short lines (a paragraph, its undo record and its layout entry each), less for
 // long ones, which go in as few paragraphs.
 constexpr qsizetype kSliceCharacters = 1 << 14;
 constexpr int kSliceBlocks = 2048;
+
 }  // namespace
 
 // Shared with the markers, which stay in the document's undo history after the edit

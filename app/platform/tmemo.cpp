@@ -43,7 +43,9 @@ bool AppendAdded(QString& piece, bool lastEmpty, const std::string& s) {
 // A long read that reports to command, if there is one.
 std::function<void(int, int)> StepsOf(LongCommand* command) {
   if (!command) return {};
-  return [command](int done, int total) { command->Step(static_cast<std::size_t>(done), static_cast<std::size_t>(total)); };
+  return [command](int done, int total) {
+    command->Step(static_cast<std::size_t>(done), static_cast<std::size_t>(total));
+  };
 }
 
 // The bytes of text in the code page (windowcodepage::ToBytes), converted with the

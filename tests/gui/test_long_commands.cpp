@@ -305,16 +305,25 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QCOMPARE(memo2->Lines->Count(), std::size_t{3 + 100000});
   }
 
-  // Closing the window while a command runs stops the command, writes nothing, and
-  // ends the program normally.
+  // Closing the window while a command runs stops the command and ends the program
+  // normally: while it reads, before it has written anything; while it fills the
+  // target, without waiting to take back what nobody will see again.
+  void closeDuringCommand_data() {
+    QTest::addColumn<bool>("filling");
+    QTest::newRow("reading") << false;
+    QTest::newRow("filling") << true;
+  }
   void closeDuringCommand() {
+    QFETCH(bool, filling);
     cleanup();
     LongCommand::showAfterMs = 0;
     LongCommand::eventsEveryMs = 0;
-    const QString lines = QString::fromStdString(Joined(PlainLines(2000))).remove(QChar(0));
+    const QString lines = QString::fromStdString(Joined(PlainLines(20000))).remove(QChar(0));
     bool started = false, closed = false;
     QString cipherAtClose;
-    Driver driver([&](QProgressDialog*) {
+    Driver driver([](QProgressDialog*) {}, [&] {
+      if (closed || !started || !LongCommand::Running(Form1)) return;
+      if (filling && Form1->Memo2->document()->isEmpty()) return;
       cipherAtClose = Form1->Memo2->toPlainText();
       closed = Form1->close();
     });
@@ -331,7 +340,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QVERIFY(closed);
     QVERIFY(Form1);
     QCOMPARE(Form1->Memo2->toPlainText(), cipherAtClose);
-    QVERIFY(Form1->Memo2->toPlainText().isEmpty());
+    QCOMPARE(Form1->Memo2->toPlainText().isEmpty(), !filling);
     QVERIFY(!LongCommand::Running(Form1));
     delete Form1;
     Form1 = nullptr;
