@@ -10,10 +10,13 @@
 
 namespace {
 
-// What one slice inserts or removes at most: a few milliseconds of Qt's document work
-// for short lines (a paragraph, its undo record and its layout entry each), less for
-// long ones, which go in as few paragraphs.
+// What one slice inserts or removes at most: a millisecond or two of Qt's document
+// work for short lines (a paragraph, its undo record and its layout entry each). Inside
+// a long line the slices are longer, as many paragraphs of kFold characters: after each
+// slice the box lays out the paragraphs in view at its end, which for a long line's
+// pieces costs about as much as the slice itself.
 constexpr qsizetype kSliceCharacters = 1 << 14;
+constexpr qsizetype kLongLineSlice = 512 * FoldedTextEdit::kFold;
 constexpr int kSliceBlocks = 2048;
 
 }  // namespace
@@ -65,7 +68,7 @@ void SlicedEdit::Append(QStringView text) {
   bool inLine = false;  // the slice before ended inside a line
   for (qsizetype from = 0; from < text.size();) {
     command_.Step(static_cast<std::size_t>(from), static_cast<std::size_t>(text.size()));
-    const qsizetype end = FoldedTextEdit::SliceEnd(text, from, kSliceCharacters);
+    const qsizetype end = FoldedTextEdit::SliceEnd(text, from, inLine ? kLongLineSlice : kSliceCharacters);
     BeginSlice();
     cursor_.movePosition(QTextCursor::End);
     QString slice = text.sliced(from, end - from).toString();
