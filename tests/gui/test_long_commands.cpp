@@ -78,10 +78,10 @@ class LongCommandTest : public QObject, protected WindowFixture {
   // Every box with enough lines to take many turns of the event loop and to scroll,
   // an edit of its own to undo, and scrolled to the middle with the caret there.
   void SetBoxes() {
-    const QString plain = QString::fromStdString(Joined(PlainLines(12000))).remove(QChar(0));
     VectorLines plainLines, cipher;
-    for (const std::string& line : PlainLines(12000)) plainLines.lines.push_back(line);
+    plainLines.lines = PlainLines(12000);
     EncryptLines("pw", plainLines, cipher);
+    const QString plain = QString::fromStdString(Joined(plainLines.lines)).remove(QChar(0));
     const QString texts[] = {plain, QString::fromStdString(Joined(cipher.lines)), plain.left(plain.size() / 3)};
     TMemo* boxes[] = {memo1, memo2, memo3};
     for (int i = 0; i < 3; ++i) {
