@@ -13,6 +13,7 @@
 #include "crypto/algorithms/mcrijndael.h"
 #include "crypto/algorithms/mcsha256.h"
 #include "app/platform/secret.h"
+#include "app/widgets/slicededit.h"
 #include "formats/textcheck.h"
 #include "formats/wholetext.h"
 #include "app/platform/windowcodepage.h"
@@ -44,6 +45,13 @@ qsizetype Characters(const std::string& bytes) {
   WipeOnExit wipe(text);
   for (qsizetype i = 0; i < text.size(); ++i)
     count += !text[i].isLowSurrogate() && !(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n');
+  return count;
+}
+
+// The characters of a long text outside Base64, counted with the command's steps.
+qsizetype NonBase64In(QStringView text, LongCommand& command) {
+  qsizetype count = 0;
+  InSlices(text, command, [&count](QStringView slice) { count += NonBase64Characters(slice); });
   return count;
 }
 
@@ -87,11 +95,11 @@ void TForm1::BeginCommand() {
 void TForm1::Button1Click(QObject*) {
   BeginCommand();
   LongCommand command(this, QStringLiteral("Encrypting the text"));
-  std::string text = Memo1->Text();
+  std::string text = Memo1->Text(&command);
   WipeOnExit wipeText(text);  // the plain text's bytes: the box keeps the only copy
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
-  Memo2->SetText(EncryptWholeText(*MC_rijndael1, text, password, StepsOf(command)));
+  Memo2->SetText(EncryptWholeText(*MC_rijndael1, text, password, StepsOf(command)), &command);
   Memo2->ShowStart();
   QStringList warnings;
   AddIf(warnings, password.empty(), QStringLiteral("The password was empty"));
@@ -104,13 +112,15 @@ void TForm1::Button1Click(QObject*) {
 void TForm1::Button2Click(QObject*) {
   BeginCommand();
   LongCommand command(this, QStringLiteral("Decrypting the text"));
-  const std::string cipherText = Memo2->Text();
+  const std::string cipherText = Memo2->Text(&command);
+  // Counted before Memo3 changes: after that no step may stop the command.
+  const qsizetype damaged = NonBase64In(Memo2->Joined(&command), command);
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
   std::string plain = DecryptWholeText(*MC_rijndael1, cipherText, password, StepsOf(command));
   WipeOnExit wipePlain(plain);
   const TextCheckResult check = CheckText(plain, windowcodepage::Name());
-  Memo3->SetText(plain);
+  Memo3->SetText(plain, &command);
   Memo3->ShowStart();
   const QString summary = QStringLiteral("Decrypted %1").arg(CountOf(Characters(plain), "character", "characters"));
   if (OfferCp949(check, windowcodepage::Name())) {
@@ -118,7 +128,6 @@ void TForm1::Button2Click(QObject*) {
     kept_.text.swap(plain);
   }
   QStringList warnings;
-  const qsizetype damaged = NonBase64Characters(Memo2->toPlainText());
   AddIf(warnings, damaged > 0, NonBase64Warning(damaged));
   AddIf(warnings, password.empty(), QStringLiteral("The password was empty"));
   ReportDecrypted(summary, warnings, check);
@@ -126,9 +135,9 @@ void TForm1::Button2Click(QObject*) {
 
 // The source is read (and checked against the code page) before the prompt, so a bad
 // character stops the command before it asks for anything. The target changes only at
-// Commit: a cancelled or failed run leaves it as it was.
+// Commit, and a run cancelled there is taken back: it leaves the box as it was.
 void TForm1::Button3Click(QObject*) {
-  TStringsSnapshot source(*Memo1);
+  TStringsSnapshot source = ReadLines(*Memo1);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
   if (!AskPassphrase(passphrase)) return;  // and nothing changes, the status line included
@@ -140,7 +149,7 @@ void TForm1::Button3Click(QObject*) {
   const std::size_t before = target.Count();
   EncryptLines(passphrase, source, target);
   source.Release();
-  target.Commit();
+  target.Commit(&command);
   Memo2->ShowLine(target.FirstBlock());
   const std::size_t encrypted = target.Count() - before;
   QString summary = QStringLiteral("Encrypted %1").arg(CountOf(encrypted, "line", "lines"));
@@ -151,20 +160,20 @@ void TForm1::Button3Click(QObject*) {
 }
 
 void TForm1::Button4Click(QObject*) {
-  TStringsSnapshot source(*Memo2);
+  TStringsSnapshot source = ReadLines(*Memo2);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
   if (!AskPassphrase(passphrase)) return;  // and nothing changes, the status line included
   BeginCommand();
   LongCommand command(this, QStringLiteral("Decrypting line by line"));
   source.ReportTo(&command);
-  const qsizetype damaged = NonBase64Characters(source.Joined());
+  const qsizetype damaged = NonBase64In(source.Joined(), command);
   TStringsAppend target(*Memo3);
   CheckedLines checked(target, windowcodepage::Name());
   const int from = Memo3->document()->characterCount() - 1;
   DecryptLines(passphrase, source, checked);
   source.Release();
-  target.Commit();
+  target.Commit(&command);
   Memo3->ShowLine(target.FirstBlock());
   const TextCheckResult check = checked.Result();
   if (OfferCp949(check, windowcodepage::Name())) {
@@ -175,6 +184,12 @@ void TForm1::Button4Click(QObject*) {
   AddIf(warnings, damaged > 0, NonBase64Warning(damaged));
   AddIf(warnings, passphrase.empty(), QStringLiteral("The passphrase was empty"));
   ReportDecrypted(QStringLiteral("Decrypted %1").arg(CountOf(checked.Added(), "line", "lines")), warnings, check);
+}
+
+// Reading a long box is a command of its own, over before the prompt opens.
+TStringsSnapshot TForm1::ReadLines(const TMemo& memo) {
+  LongCommand reading(this, QStringLiteral("Reading the lines"));
+  return TStringsSnapshot(memo, &reading);
 }
 
 void TForm1::ReportDecrypted(const QString& summary, QStringList warnings, const TextCheckResult& check) {

@@ -41,6 +41,8 @@ class TForm1 : public TForm, public Ui::TForm1 {
  private:
   // Forgets the last decrypt's bytes and what the status line said about them.
   void BeginCommand();
+  // The lines of a box, read before a line command asks for its passphrase.
+  TStringsSnapshot ReadLines(const TMemo& memo);
   // The status of a decrypt; offers "Read as CP949" when that would make it text.
   void ReportDecrypted(const QString& summary, QStringList warnings, const TextCheckResult& check);
   // Shows the kept bytes of the last decrypt again in CP949, and selects CP949.

@@ -7,8 +7,13 @@
 //   gui_bench              every case, each in a process of its own (for its peak
 //                          memory), then the tables
 //   gui_bench CASE N       one case: "plain" or "window" with a text of N megabytes,
-//                          "lines" (the line buttons) on a memo of N megabytes, or
-//                          "short" on N thousand short lines
+//                          "lines" (the line buttons) on a memo of N megabytes,
+//                          "short" on N thousand short lines, or "answer": the four
+//                          buttons on N thousand lines of 30 bytes, with the longest
+//                          time the window did not answer during each
+//   gui_bench exit N MS    the time from the close box to the end of the program,
+//                          closed MS after the click of a line command on N thousand
+//                          lines of 30 bytes
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -25,6 +30,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -33,6 +41,7 @@
 
 #include "app/platform/application.h"
 #include "app/platform/controls.h"
+#include "app/memocryptmain.h"
 #include "app/platform/tmemo.h"
 #include "app/unit1.h"
 #include "app/platform/windowcodepage.h"
@@ -265,6 +274,171 @@ int LineButtons(const std::string& memo) {
   return same ? 0 : 1;
 }
 
+// Lines of about 30 bytes, like a long list with a note on each item.
+std::string ListLines(std::size_t count) {
+  const char* words[] = {"milk and eggs", "call the bank", "우유 두 개", "pay rent today",
+                         "사과 세 개",    "",              "book a room"};
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string line = std::to_string(i) + ' ' + words[i % 7];
+    line.resize(29, '.');
+    text += line + '\n';
+  }
+  return text;
+}
+
+// The longest time the event loop did not run while f ran, which is how long the
+// window did not answer the window system (paints, input, the close box): another
+// thread posts an event every millisecond, stamped, and the longest wait of one for
+// the loop is noted. Beside the wall time, the processor time the loop's thread spent
+// between two turns: on a busy machine the wall time mostly measures the others.
+struct Answer {
+  double wall = 0, cpu = 0;
+};
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+class Ping : public QEvent {
+ public:
+  explicit Ping(double at) : QEvent(QEvent::User), sent(at) {}
+  const double sent;
+};
+
+class PingReceiver : public QObject {
+ public:
+  explicit PingReceiver(QElapsedTimer& clock) : clock_(clock) {}
+  bool event(QEvent* e) override {
+    if (e->type() != QEvent::User) return QObject::event(e);
+    const double cpu = ThreadCpuMs();
+    longest.wall = std::max(longest.wall, Ms(clock_) - static_cast<Ping*>(e)->sent);
+    longest.cpu = std::max(longest.cpu, cpu - lastCpu_);
+    lastCpu_ = cpu;
+    return true;
+  }
+  Answer longest;
+
+ private:
+  QElapsedTimer& clock_;
+  double lastCpu_ = ThreadCpuMs();
+};
+
+template <class F>
+Answer LongestWithoutAnswer(F&& f) {
+  QElapsedTimer clock;
+  clock.start();
+  PingReceiver receiver(clock);
+  std::atomic<bool> done{false};
+  std::thread pinger([&] {
+    while (!done) {
+      QCoreApplication::postEvent(&receiver, new Ping(Ms(clock)));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  f();
+  done = true;
+  pinger.join();
+  QCoreApplication::sendPostedEvents(&receiver, QEvent::User);
+  return receiver.longest;
+}
+
+// The line buttons and the whole-text buttons on a list of count lines, each with the
+// longest time without an answer to the window system while it runs.
+int Answering(std::size_t count) {
+  auto* form = new TForm1(Application);
+  form->show();
+  if (!QTest::qWaitForWindowExposed(form)) return 1;
+  form->Edt_Password->setText(QStringLiteral("비밀 pass"));
+  form->Memo1->SetText(ListLines(count));
+  QApplication::processEvents();
+  {
+    Passphrase passphrase(QStringLiteral("비밀 pass"));
+    for (auto [name, button] : {std::pair{"Button3", form->Button3}, std::pair{"Button4", form->Button4}}) {
+      const double cpu = CpuMs();
+      QElapsedTimer wall;
+      wall.start();
+      const Answer answer = LongestWithoutAnswer([&] { button->click(); });
+      Row(name, Ms(wall));
+      Row((std::string(name) + " cpu").c_str(), CpuMs() - cpu);
+      Row((std::string(name) + " longest without answer").c_str(), answer.wall);
+      Row((std::string(name) + " longest without answer, cpu").c_str(), answer.cpu);
+    }
+  }
+  const bool same = form->Memo3->Lines->Count() == form->Memo2->Lines->Count();
+  form->Memo2->SetText("");
+  form->Memo3->SetText("");
+  if (qEnvironmentVariableIsSet("GUI_BENCH_LINES_ONLY")) return same ? 0 : 1;
+  for (auto [name, button] : {std::pair{"Button1", form->Button1}, std::pair{"Button2", form->Button2}}) {
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu = CpuMs();
+    const Answer answer = LongestWithoutAnswer([&] { button->click(); });
+    Row(name, Ms(wall));
+    Row((std::string(name) + " cpu").c_str(), CpuMs() - cpu);
+    Row((std::string(name) + " longest without answer").c_str(), answer.wall);
+    Row((std::string(name) + " longest without answer, cpu").c_str(), answer.cpu);
+  }
+  const bool whole = form->Memo3->Lines->Count() == form->Memo1->Lines->Count();
+  std::printf("check\t%s\n", same && whole ? "ok" : "FAILED");
+  delete form;
+  return same && whole ? 0 : 1;
+}
+
+double MonotonicMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The program as it runs, with a line command on count lines closed afterMs after its
+// click: prints when the close box was clicked, on the clock the parent reads when the
+// process has ended.
+int CloseDuring(std::size_t count, int afterMs) {
+  const std::string lines = ListLines(count);
+  Passphrase answer(QStringLiteral("비밀 pass"));
+  QTimer::singleShot(0, [&] {
+    Form1->Memo1->SetText(lines);
+    QTimer::singleShot(afterMs, [] {
+      std::printf("closed at\t%.3f\n", MonotonicMs());
+      std::fflush(stdout);
+      Form1->close();
+    });
+    Form1->Button3->click();
+  });
+  const int status = MemocryptMain();
+  std::printf("loop ended at\t%.3f\n", MonotonicMs());
+  std::fflush(stdout);
+  return status;
+}
+
+// The time from the close box to the end of the process, for the program in a child
+// closed afterMs into a line command on count lines.
+int CloseToExit(const QString& self, std::size_t count, int afterMs) {
+  QProcess child;
+  child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.start(self, {QStringLiteral("close"), QString::number(count / 1000), QString::number(afterMs)});
+  double closedAt = 0, loopEnded = 0;
+  while (loopEnded == 0 && child.waitForReadyRead(-1)) {
+    while (child.canReadLine()) {
+      const QList<QByteArray> cells = child.readLine().trimmed().split('\t');
+      if (cells.size() == 2 && cells[0] == "closed at") closedAt = cells[1].toDouble();
+      if (cells.size() == 2 && cells[0] == "loop ended at") loopEnded = cells[1].toDouble();
+    }
+  }
+  child.waitForFinished(-1);
+  const double ended = MonotonicMs();
+  Row("close to end of loop", loopEnded - closedAt);
+  if (closedAt == 0 || child.exitStatus() != QProcess::NormalExit) {
+    std::fprintf(stderr, "the program was not closed, or did not end normally\n");
+    return 1;
+  }
+  Row("close to exit", ended - closedAt);
+  return 0;
+}
+
 // The same Base64 line in a QPlainTextEdit as Qt has it, sized like Memo2.
 int Plain(std::size_t bytes) {
   auto* form = new TForm1(Application);  // only for the cipher text, as Button1 makes it
@@ -366,10 +540,14 @@ int main(int argc, char** argv) {
   TApplication application(argc, argv);
   application.Initialize();
   windowcodepage::Select("UTF-8");
+  if (argc == 4 && std::string(argv[1]) == "close") return CloseDuring(std::stoul(argv[2]) * 1000, std::stoi(argv[3]));
+  if (argc == 4 && std::string(argv[1]) == "exit")
+    return CloseToExit(QCoreApplication::applicationFilePath(), std::stoul(argv[2]) * 1000, std::stoi(argv[3]));
   if (argc == 3) {
     const std::string which = argv[1];
     const std::size_t n = std::stoul(argv[2]);
     if (which == "short") return LineButtons(ShortLines(n * 1000));
+    if (which == "answer") return Answering(n * 1000);
     if (which == "lines") return LineButtons(Memo(n * 1000000));
     return which == "plain" ? Plain(n * 1000000) : Window(n * 1000000);
   }

@@ -12,6 +12,7 @@
 #include <QTextLayout>
 
 #include "app/foldededitor/foldedaccessible.h"
+#include "app/platform/secret.h"
 
 namespace {
 
@@ -119,12 +120,22 @@ void FoldedTextEdit::setPlainText(const QString& text) {
   moveCursor(QTextCursor::Start);
 }
 
-QString FoldedTextEdit::Span(int from, int to, QStringView lineBreak) const {
+QString FoldedTextEdit::Span(int from, int to, QStringView lineBreak,
+                             const std::function<void(int, int)>& progress) const {
+  constexpr int kProgressBlocks = 4096;
   QString text;
   text.reserve(std::max(0, to - from));
   QTextBlock block = document()->findBlock(from);
   // Positions are counted along, not asked of every block: asking costs a tree walk.
-  for (int start = block.position(); block.isValid() && start <= to;) {
+  for (int start = block.position(), count = 0; block.isValid() && start <= to; ++count) {
+    if (progress && count % kProgressBlocks == 0) {
+      try {
+        progress(start - from, to - from);
+      } catch (...) {
+        Wipe(text);  // the box's text read so far
+        throw;
+      }
+    }
     const int end = start + block.length() - 1;  // the break after the block not counted
     const int first = std::max(from, start), last = std::min(to, end);
     if (last > first) text += QStringView(block.text()).mid(first - start, last - first);
@@ -135,14 +146,18 @@ QString FoldedTextEdit::Span(int from, int to, QStringView lineBreak) const {
   return text;
 }
 
-void FoldedTextEdit::InsertFolded(QTextCursor& cursor, const QString& text) {
+void FoldedTextEdit::InsertFolded(QTextCursor& cursor, const QString& text, bool newPiece) {
   madeOwnFolds_ = true;
   // The whole text goes in with one insertText, which is many times faster than a
   // piece at a time. A text without long lines (what the line commands append) goes in
   // as it is, without a folded copy: insertText breaks lines where IsBreak does.
   std::vector<bool> breaks;
-  const bool folds = HasLongLine(text);
-  const QString folded = folds ? Folded(text, breaks) : QString();
+  const bool folds = newPiece || HasLongLine(text);
+  QString folded = folds ? Folded(text, breaks) : QString();
+  if (newPiece) {
+    folded.prepend(QChar::ParagraphSeparator);
+    breaks.insert(breaks.begin(), false);
+  }
 
   // insertText gives every block it makes the format of the block it starts in: that
   // block takes, for the moment, the format most new blocks need, and the others are
@@ -168,6 +183,21 @@ void FoldedTextEdit::InsertFolded(QTextCursor& cursor, const QString& text) {
   if (cursor.blockNumber() != firstNumber) Refold(marker, document()->findBlockByNumber(firstNumber));
   cursor.endEditBlock();
 }
+
+qsizetype FoldedTextEdit::SliceEnd(QStringView text, qsizetype from, qsizetype size) {
+  const qsizetype limit = from + size;
+  if (text.size() <= limit) return text.size();
+  qsizetype lineStart = limit;
+  while (lineStart > from && !IsBreak(text[lineStart - 1])) --lineStart;
+  if (lineStart - from >= size / 2) return lineStart + (text[lineStart - 1] == u'\r' && text[lineStart] == u'\n');
+  // A line that starts before from was cut at from (a slice starts a line or a piece),
+  // so its pieces are counted from there, as Folded counts them.
+  qsizetype cut = lineStart;
+  while (cut + kFold < limit) cut = CutAt(text, cut + kFold);
+  return cut;
+}
+
+bool FoldedTextEdit::EndsInLine(QStringView slice) { return !slice.isEmpty() && !IsBreak(slice.back()); }
 
 // What Qt's own edits insert goes in at the caret, so the caret before and after
 // bounds it. (The document's change signal does not: input methods mark whole blocks

@@ -6,6 +6,7 @@
 // joins them again. Caret, selection, undo and input methods stay Qt's.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QPlainTextEdit>
@@ -33,11 +34,21 @@ class FoldedTextEdit : public QPlainTextEdit {
   QString toPlainText() const { return Span(0, document()->characterCount() - 1, u"\n"); }
   void setPlainText(const QString& text);
 
-  // The text between two document positions with lineBreak between its lines.
-  QString Span(int from, int to, QStringView lineBreak) const;
+  // The text between two document positions with lineBreak between its lines. A long
+  // text reports progress(done, total), in document positions, every few thousand
+  // paragraphs; it may raise to stop the reading.
+  QString Span(int from, int to, QStringView lineBreak, const std::function<void(int, int)>& progress = {}) const;
   // Inserts text at cursor ('\n', '\r', CR LF or U+2029 break lines), folded; a text
-  // without long lines goes in without a copy.
-  void InsertFolded(QTextCursor& cursor, const QString& text);
+  // without long lines goes in without a copy. With newPiece, text continues the line
+  // at cursor in a piece of its own.
+  void InsertFolded(QTextCursor& cursor, const QString& text, bool newPiece = false);
+  // Where a slice of text that starts at from and holds at most size characters ends,
+  // for a text inserted in slices: after a line break, or where folding the whole text
+  // would cut its line. Each slice then folds as the whole would, the slice after a
+  // cut inside a line inserted with newPiece.
+  static qsizetype SliceEnd(QStringView text, qsizetype from, qsizetype size);
+  // Whether slice ends inside a line, so the next one continues it.
+  static bool EndsInLine(QStringView slice);
 
   // Removes cursor's selection. The block it starts in keeps its kind (a line of its own
   // or a continuation), whichever block's format Qt's merge keeps.

@@ -8,6 +8,7 @@
 #include "crypto/exception.h"
 #include "app/widgets/longcommand.h"
 #include "app/platform/secret.h"
+#include "app/widgets/slicededit.h"
 #include "app/platform/windowcodepage.h"
 
 namespace {
@@ -39,6 +40,42 @@ bool AppendAdded(QString& piece, bool lastEmpty, const std::string& s) {
   return line.isEmpty();
 }
 
+// A long read that reports to command, if there is one.
+std::function<void(int, int)> StepsOf(LongCommand* command) {
+  if (!command) return {};
+  return [command](int done, int total) {
+    command->Step(static_cast<std::size_t>(done), static_cast<std::size_t>(total));
+  };
+}
+
+// The bytes of text in the code page (windowcodepage::ToBytes), converted with the
+// steps of command between slices when there is one. The bytes grow into a new string
+// when they outgrow their room, and the old one is wiped.
+std::string StepwiseBytes(const QString& text, LongCommand* command) {
+  if (!command) return windowcodepage::ToBytes(text);
+  std::string bytes;
+  try {
+    InSlices(text, *command, [&bytes](QStringView slice) {
+      QString piece = slice.toString();
+      WipeOnExit wipePiece(piece);
+      std::string converted = windowcodepage::ToBytes(piece);
+      WipeOnExit wipeConverted(converted);
+      if (bytes.size() + converted.size() > bytes.capacity()) {
+        std::string larger;
+        larger.reserve(2 * (bytes.size() + converted.size()));
+        larger = bytes;
+        Wipe(bytes);
+        bytes.swap(larger);
+      }
+      bytes += converted;
+    });
+  } catch (...) {
+    Wipe(bytes);
+    throw;
+  }
+  return bytes;
+}
+
 void InsertAtEnd(TMemo& memo, const QString& piece) {
   if (piece.isEmpty()) return;
   QTextCursor cursor(memo.document());
@@ -61,19 +98,40 @@ TMemo::~TMemo() { delete Lines; }
 
 // A block's own text is read, not toPlainText of the document, which would turn
 // no-break spaces into spaces.
-QString TMemo::JoinedText() const { return Span(0, document()->characterCount() - 1, kLineBreak); }
-
-std::string TMemo::Text() const {
-  QString text = JoinedText();
-  WipeOnExit wipe(text);
-  return windowcodepage::ToBytes(text);
+QString TMemo::Joined(LongCommand* command) const {
+  return Span(0, document()->characterCount() - 1, kLineBreak, StepsOf(command));
 }
 
-void TMemo::SetText(const std::string& text) {
-  const QString shown = windowcodepage::FromBytes(UpToNul(text));
-  if (shown == JoinedText()) return;
+std::string TMemo::Text(LongCommand* command) const {
+  QString text = Joined(command);
+  WipeOnExit wipe(text);
+  return StepwiseBytes(text, command);
+}
+
+void TMemo::SetText(const std::string& text, LongCommand* command) {
+  QString shown = windowcodepage::FromBytes(UpToNul(text));
+  WipeOnExit wipeShown(shown);
+  {
+    QString joined = Joined(command);
+    WipeOnExit wipeJoined(joined);
+    if (shown == joined) return;
+  }
   const bool large = document()->characterCount() > kLargeText;
-  setPlainText(shown);
+  if (!command) {
+    setPlainText(shown);
+  } else {
+    // The new text goes in after the old, which then goes: until the last slice the
+    // old text is all there, and a cancelled command takes the new one back.
+    const int oldEnd = document()->characterCount() - 1;
+    SlicedEdit edit(*this, *command);
+    if (oldEnd > 0) edit.Append(u"\n");
+    edit.Append(shown);
+    if (oldEnd > 0) edit.RemoveBefore(oldEnd + 1);
+    edit.Finish();
+    // As setPlainText: a new undo history, the caret at the start.
+    document()->clearUndoRedoStacks();
+    moveCursor(QTextCursor::Start);
+  }
   if (large) ReleaseFreedMemory();
 }
 
@@ -110,12 +168,22 @@ void TStrings::Add(const std::string& s) {
   InsertAtEnd(memo_, piece);
 }
 
-TStringsSnapshot::TStringsSnapshot(const TMemo& memo) : text_(memo.Span(0, memo.document()->characterCount() - 1, u"\n")) {
-  // Raises what reading the lines one by one would raise, before anything is read.
-  std::string bytes = windowcodepage::ToBytes(text_);
-  Wipe(bytes);
-  starts_.push_back(0);
-  for (qsizetype at = text_.indexOf(u'\n'); at >= 0; at = text_.indexOf(u'\n', at + 1)) starts_.push_back(at + 1);
+TStringsSnapshot::TStringsSnapshot(const TMemo& memo, LongCommand* reading)
+    : text_(memo.Span(0, memo.document()->characterCount() - 1, u"\n", StepsOf(reading))) {
+  try {
+    // Raises what reading the lines one by one would raise, before anything is read.
+    std::string bytes = StepwiseBytes(text_, reading);
+    Wipe(bytes);
+    starts_.push_back(0);
+    for (qsizetype at = text_.indexOf(u'\n'); at >= 0; at = text_.indexOf(u'\n', at + 1)) {
+      starts_.push_back(at + 1);
+      if (reading && starts_.size() % 65536 == 0)
+        reading->Step(static_cast<std::size_t>(at), static_cast<std::size_t>(text_.size()));
+    }
+  } catch (...) {
+    Wipe(text_);  // no destructor runs for an object that was never made
+    throw;
+  }
   // The empty rest after a final break is no line; any other last line is.
   if (starts_.back() < text_.size()) {
     text_ += u'\n';
@@ -154,8 +222,14 @@ std::string TStringsAppend::Get(std::size_t index) const { return memo_.Lines->S
 
 void TStringsAppend::Add(const std::string& s) { lastLineEmpty_ = AppendAdded(pending_, lastLineEmpty_, s); }
 
-void TStringsAppend::Commit() {
+void TStringsAppend::Commit(LongCommand* command) {
   pending_.squeeze();  // the spare room of its growth, given back before the box grows
-  InsertAtEnd(memo_, pending_);
+  if (command) {
+    SlicedEdit edit(memo_, *command);
+    edit.Append(pending_);
+    edit.Finish();
+  } else {
+    InsertAtEnd(memo_, pending_);
+  }
   Wipe(pending_);
 }

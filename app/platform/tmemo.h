@@ -36,11 +36,12 @@ class TStrings : public TextLines {
 // The lines of a box read once, for a command that works through all of them: the
 // box's text is taken whole when it is made, so reading many lines costs no lookup in
 // the document each. Every line is checked against the code page at once, so a bad
-// character stops a command before it asks for anything. Reads report to a running
-// command, which may raise EAbort there.
+// character stops a command before it asks for anything. Reading the box reports to
+// reading, and reads of lines to the command given to ReportTo; either may raise
+// EAbort there.
 class TStringsSnapshot : public TextLines {
  public:
-  explicit TStringsSnapshot(const TMemo& memo);
+  explicit TStringsSnapshot(const TMemo& memo, LongCommand* reading = nullptr);
   ~TStringsSnapshot() override;
 
   void ReportTo(LongCommand* command) { command_ = command; }
@@ -60,8 +61,10 @@ class TStringsSnapshot : public TextLines {
 };
 
 // Lines appended to a box in one edit. Add follows the rules of TStrings::Add against
-// the box's text as it will be; Commit puts the lines in as one edit, one undo step.
-// Until then the box is untouched, so a command that stops early changes nothing.
+// the box's text as it will be; Commit puts the lines in as one edit, one undo step,
+// in slices with the command's steps between them (SlicedEdit) when there is one.
+// Until Commit is done the box is as it was, so a command that stops early changes
+// nothing.
 // Count and Get read the box as it stands.
 class TStringsAppend : public TextLines {
  public:
@@ -71,7 +74,7 @@ class TStringsAppend : public TextLines {
   std::size_t Count() const override;
   std::string Get(std::size_t index) const override;
   void Add(const std::string& s) override;
-  void Commit();
+  void Commit(LongCommand* command = nullptr);
   // The block of the first line Commit puts in.
   int FirstBlock() const { return firstBlock_; }
 
@@ -90,19 +93,23 @@ class TMemo : public FoldedTextEdit {
   ~TMemo() override;
 
   // The lines joined by CR LF, in the code page; raises Exception (and the box stays
-  // as it is) when a character has no byte form there.
-  std::string Text() const;
-  // Shows text up to its first NUL byte. Writing the text the box holds does nothing,
-  // so the cursor and the scroll position stay.
-  void SetText(const std::string& text);
+  // as it is) when a character has no byte form there. A long text is read with the
+  // steps of command, which may raise EAbort.
+  std::string Text(LongCommand* command = nullptr) const;
+  // Shows text up to its first NUL byte, as a new undo history. Writing the text the
+  // box holds does nothing, so the cursor and the scroll position stay. With a
+  // command, the text goes in with its steps between slices, and a cancelled command
+  // leaves the box as it was (SlicedEdit).
+  void SetText(const std::string& text, LongCommand* command = nullptr);
 
   // New output in view: ShowStart scrolls to the start of the text; ShowLine scrolls
   // to the start of the line held by the given block, unless it is in view already.
   void ShowStart();
   void ShowLine(int block);
 
-  TStrings* const Lines;
+  // The lines joined by CR LF, as the box shows them; a long text is read with the
+  // steps of command.
+  QString Joined(LongCommand* command = nullptr) const;
 
- private:
-  QString JoinedText() const;
+  TStrings* const Lines;
 };

@@ -59,6 +59,13 @@ LongCommand* LongCommand::Running(const QWidget* window) {
 
 void LongCommand::Step(std::size_t done, std::size_t total) {
   if (cancelled_) throw EAbort();
+  Answer(done, total);
+  if (cancelled_) throw EAbort();
+}
+
+void LongCommand::KeepAnswering() noexcept { Answer(0, 0); }
+
+void LongCommand::Answer(std::size_t done, std::size_t total) {
   const qint64 now = started_.elapsed();
   if (now - lastEvents_ < eventsEveryMs) return;
   lastEvents_ = now;
@@ -77,5 +84,4 @@ void LongCommand::Step(std::size_t done, std::size_t total) {
   if (dialog_ && total > 0)
     dialog_->setValue(static_cast<int>(static_cast<double>(std::min(done, total)) / static_cast<double>(total) * kSteps));
   QApplication::processEvents();
-  if (cancelled_) throw EAbort();
 }

@@ -3,8 +3,8 @@
 // pieces of its work: every few tens of milliseconds Step lets the event loop run
 // (paints, the close box, Cancel), and once the command has run about half a second
 // it shows a progress dialog with Cancel. Cancel, or closing the window, makes the
-// next Step raise EAbort: the command unwinds before it has written anything, and the
-// click boundary passes EAbort over silently.
+// next Step raise EAbort: the command unwinds, taking back what it had written to a
+// box (SlicedEdit), and the click boundary passes EAbort over silently.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +33,12 @@ class LongCommand {
   // done of total units of work are done. Raises EAbort when the command was cancelled.
   void Step(std::size_t done, std::size_t total);
   void Cancel() { cancelled_ = true; }
+  // Lets the event loop run when it is due, and never raises: for work that must not
+  // stop halfway, such as taking back what a cancelled command had written.
+  void KeepAnswering() noexcept;
+  // Whether the window is closed: then what the command wrote need not be taken back,
+  // and the program ends sooner without that.
+  bool Closing() const { return !window_ || !window_->isVisible(); }
 
   // The command running in window, if any.
   static LongCommand* Running(const QWidget* window);
@@ -51,6 +57,9 @@ class LongCommand {
   QElapsedTimer started_;
   qint64 lastEvents_ = 0;  // when the event loop last ran, in ms since the start
   bool cancelled_ = false;
+  // Runs the event loop if eventsEveryMs have passed since it last ran; shows the
+  // dialog once the command has run showAfterMs.
+  void Answer(std::size_t done, std::size_t total);
   QPointer<QProgressDialog> dialog_;
   QList<QPointer<QWidget>> disabled_;
   QPointer<QWidget> focus_;

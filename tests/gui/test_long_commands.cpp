@@ -1,7 +1,8 @@
 // Commands on many lines and long texts: the line buttons append in one edit with the
-// results of appending line by line, a long command shows progress, and Cancel or
-// closing the window stops it with every box as it was.
+// results of appending line by line, a long command shows progress, Cancel at any
+// moment leaves every box as it was, and closing the window ends the program.
 #include <QProgressDialog>
+#include <QScrollBar>
 
 #include <string>
 
@@ -16,8 +17,10 @@ const QString kPassphrase = QStringLiteral("비밀 pass");
 // shows. Polls from the event loop, which the commands run while they work.
 class Driver {
  public:
-  explicit Driver(std::function<void(QProgressDialog*)> onProgress = {}) : onProgress_(std::move(onProgress)) {
+  explicit Driver(std::function<void(QProgressDialog*)> onProgress = {}, std::function<void()> onTurn = {})
+      : onProgress_(std::move(onProgress)), onTurn_(std::move(onTurn)) {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (onTurn_) onTurn_();
       if (auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
         // A copy of its own: the prompt wipes its edit box's buffer in place.
         prompt->findChild<QLineEdit*>()->setText(QString(kPassphrase.constData(), kPassphrase.size()));
@@ -38,6 +41,7 @@ class Driver {
 
  private:
   std::function<void(QProgressDialog*)> onProgress_;
+  std::function<void()> onTurn_;  // every turn of the event loop
   QTimer timer_;
 };
 
@@ -68,6 +72,47 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 class LongCommandTest : public QObject, protected WindowFixture {
   Q_OBJECT
+
+  static constexpr const char* kTyped = "typed";
+
+  // Every box with enough lines to take many turns of the event loop and to scroll,
+  // an edit of its own to undo, and scrolled to the middle with the caret there.
+  void SetBoxes() {
+    VectorLines plainLines, cipher;
+    plainLines.lines = PlainLines(12000);
+    EncryptLines("pw", plainLines, cipher);
+    const QString plain = QString::fromStdString(Joined(plainLines.lines)).remove(QChar(0));
+    const QString texts[] = {plain, QString::fromStdString(Joined(cipher.lines)), plain.left(plain.size() / 3)};
+    TMemo* boxes[] = {memo1, memo2, memo3};
+    for (int i = 0; i < 3; ++i) {
+      boxes[i]->setPlainText(texts[i]);
+      boxes[i]->moveCursor(QTextCursor::End);
+      Type(boxes[i], QString::fromLatin1(kTyped));
+      QTextCursor middle = boxes[i]->textCursor();
+      middle.setPosition(boxes[i]->document()->characterCount() / 2);
+      boxes[i]->setTextCursor(middle);
+      boxes[i]->verticalScrollBar()->setValue(boxes[i]->verticalScrollBar()->maximum() / 2);
+      boxes[i]->horizontalScrollBar()->setValue(3);
+    }
+  }
+
+  // What a cancelled command must leave as it was.
+  struct BoxState {
+    explicit BoxState(const TMemo* memo)
+        : text(memo->toPlainText()),
+          undoSteps(memo->document()->availableUndoSteps()),
+          caret(memo->textCursor().position()),
+          anchor(memo->textCursor().anchor()),
+          top(memo->verticalScrollBar()->value()),
+          left(memo->horizontalScrollBar()->value()) {}
+    bool operator==(const BoxState&) const = default;
+    friend char* toString(const BoxState& s) {
+      return qstrdup(qPrintable(QStringLiteral("%1 characters, %2 undo steps, caret %3 anchor %4, scrolled to %5, %6")
+                                    .arg(s.text.size()).arg(s.undoSteps).arg(s.caret).arg(s.anchor).arg(s.top).arg(s.left)));
+    }
+    QString text;
+    int undoSteps, caret, anchor, top, left;
+  };
 
  private slots:
   void init() {
@@ -163,6 +208,81 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QVERIFY(!LongCommand::Running(form));
   }
 
+  // Cancel at any moment of a command: reading the source box, the cipher, and filling
+  // the target in slices. A first run counts the turns of the event loop (every Step
+  // lets it run once here) and notes the turn at which the target first changed; runs
+  // cancelled at turns spread over all phases then leave every box exactly as it was:
+  // its text, its undo history (the typed edit is still the one to undo) and what is
+  // in view.
+  void cancelAtAnyMoment_data() {
+    QTest::addColumn<QString>("button");
+    for (const char* button : {"Button1", "Button2", "Button3", "Button4"}) QTest::newRow(button) << button;
+  }
+  void cancelAtAnyMoment() {
+    QFETCH(QString, button);
+    LongCommand::showAfterMs = 0;
+    LongCommand::eventsEveryMs = 0;
+    TMemo* const target = button == "Button1" || button == "Button3" ? memo2 : memo3;
+    form->Edt_Password->setText("pw");
+    int turns = 0, firstChange = 0;
+    {
+      SetBoxes();
+      const int revision = target->document()->revision();
+      Driver driver([](QProgressDialog*) {}, [&] {
+        ++turns;
+        if (!firstChange && target->document()->revision() != revision) firstChange = turns;
+      });
+      Click(button.toLatin1().constData());
+    }
+    QVERIFY2(firstChange > 2, "the target was filled without the event loop running in between");
+    int filling = 0;  // runs cancelled while the target was being filled
+    for (const int cancelAt : {1, firstChange / 2, firstChange, (firstChange + turns) / 2, turns - 1}) {
+      SetBoxes();
+      const BoxState before[] = {BoxState(memo1), BoxState(memo2), BoxState(memo3)};
+      const int revision = target->document()->revision();
+      int turn = 0;
+      bool cancelled = false;
+      {
+        // At the first turn from cancelAt on with the dialog up (not in the prompt).
+        Driver driver([](QProgressDialog*) {}, [&] {
+          if (cancelled || ++turn < cancelAt) return;
+          for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() != LongCommand::kDialogName || !top->isVisible()) continue;
+            filling += target->document()->revision() != revision;
+            top->findChild<QPushButton*>()->click();
+            cancelled = true;
+          }
+        });
+        Click(button.toLatin1().constData());
+      }
+      QVERIFY2(cancelled, qPrintable(QStringLiteral("no progress dialog at turn %1").arg(cancelAt)));
+      QCOMPARE(BoxState(memo1), before[0]);
+      QCOMPARE(BoxState(memo2), before[1]);
+      QCOMPARE(BoxState(memo3), before[2]);
+      QVERIFY(!LongCommand::Running(form));
+      // The last edit before the command is still the one undo takes back.
+      target->undo();
+      QVERIFY(!target->toPlainText().endsWith(kTyped));
+    }
+    QVERIFY(filling >= 2);
+  }
+
+  // A completed line command is one undo step, however many slices filled the box.
+  void oneUndoTakesBackALineCommand() {
+    LongCommand::eventsEveryMs = 0;
+    SetBoxes();
+    const QString before = memo2->toPlainText();
+    {
+      Driver driver;
+      Click("Button3");
+    }
+    QVERIFY(memo2->toPlainText().size() > before.size() + (1 << 17));  // several slices
+    memo2->undo();
+    QCOMPARE(memo2->toPlainText(), before);
+    memo2->undo();
+    QVERIFY(!memo2->toPlainText().endsWith(kTyped));
+  }
+
   // The dialog shows once a command has run longer than the delay, never for a short one.
   void progressOnlyForLongCommands() {
     memo1->setPlainText("a\nfew\nlines");
@@ -185,16 +305,25 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QCOMPARE(memo2->Lines->Count(), std::size_t{3 + 100000});
   }
 
-  // Closing the window while a command runs stops the command, writes nothing, and
-  // ends the program normally.
+  // Closing the window while a command runs stops the command and ends the program
+  // normally: while it reads, before it has written anything; while it fills the
+  // target, without waiting to take back what nobody will see again.
+  void closeDuringCommand_data() {
+    QTest::addColumn<bool>("filling");
+    QTest::newRow("reading") << false;
+    QTest::newRow("filling") << true;
+  }
   void closeDuringCommand() {
+    QFETCH(bool, filling);
     cleanup();
     LongCommand::showAfterMs = 0;
     LongCommand::eventsEveryMs = 0;
-    const QString lines = QString::fromStdString(Joined(PlainLines(2000))).remove(QChar(0));
+    const QString lines = QString::fromStdString(Joined(PlainLines(20000))).remove(QChar(0));
     bool started = false, closed = false;
     QString cipherAtClose;
-    Driver driver([&](QProgressDialog*) {
+    Driver driver([](QProgressDialog*) {}, [&] {
+      if (closed || !started || !LongCommand::Running(Form1)) return;
+      if (filling && Form1->Memo2->document()->isEmpty()) return;
       cipherAtClose = Form1->Memo2->toPlainText();
       closed = Form1->close();
     });
@@ -211,7 +340,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QVERIFY(closed);
     QVERIFY(Form1);
     QCOMPARE(Form1->Memo2->toPlainText(), cipherAtClose);
-    QVERIFY(Form1->Memo2->toPlainText().isEmpty());
+    QCOMPARE(Form1->Memo2->toPlainText().isEmpty(), !filling);
     QVERIFY(!LongCommand::Running(Form1));
     delete Form1;
     Form1 = nullptr;

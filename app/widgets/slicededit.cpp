@@ -1,0 +1,118 @@
+#include "app/widgets/slicededit.h"
+
+#include <algorithm>
+
+#include <QAbstractUndoItem>
+#include <QScrollBar>
+#include <QTextDocument>
+
+#include "app/platform/secret.h"
+
+namespace {
+
+// What one slice inserts or removes at most: a millisecond or two of Qt's document
+// work for short lines (a paragraph, its undo record and its layout entry each). Inside
+// a long line the slices are longer, as many paragraphs of kFold characters: after each
+// slice the box lays out the paragraphs in view at its end, which for a long line's
+// pieces costs about as much as the slice itself.
+constexpr qsizetype kSliceCharacters = 1 << 14;
+constexpr qsizetype kLongLineSlice = 512 * FoldedTextEdit::kFold;
+constexpr int kSliceBlocks = 2048;
+
+}  // namespace
+
+// Shared with the markers, which stay in the document's undo history after the edit
+// is gone: they act only while this edit is being taken back.
+struct SlicedEdit::Rollback {
+  LongCommand* command = nullptr;
+  bool running = false;
+};
+
+class SlicedEdit::Marker : public QAbstractUndoItem {
+ public:
+  explicit Marker(std::weak_ptr<Rollback> rollback) : rollback_(std::move(rollback)) {}
+  void undo() override {
+    if (const std::shared_ptr<Rollback> rollback = rollback_.lock(); rollback && rollback->running)
+      rollback->command->KeepAnswering();
+  }
+  void redo() override {}
+
+ private:
+  std::weak_ptr<Rollback> rollback_;
+};
+
+SlicedEdit::SlicedEdit(FoldedTextEdit& box, LongCommand& command)
+    : box_(box), command_(command), cursor_(box.document()), rollback_(std::make_shared<Rollback>()) {
+  rollback_->command = &command;
+}
+
+SlicedEdit::~SlicedEdit() {
+  if (started_ && !finished_ && !command_.Closing()) TakeBack();
+}
+
+void SlicedEdit::BeginSlice() {
+  if (!started_) {
+    caretAnchor_ = box_.textCursor().anchor();
+    caretPosition_ = box_.textCursor().position();
+    horizontal_ = box_.horizontalScrollBar()->value();
+    vertical_ = box_.verticalScrollBar()->value();
+    cursor_.beginEditBlock();
+    started_ = true;
+  } else {
+    cursor_.joinPreviousEditBlock();
+  }
+  box_.document()->appendUndoItem(new Marker(rollback_));
+}
+
+void SlicedEdit::Append(QStringView text) {
+  bool inLine = false;  // the slice before ended inside a line
+  for (qsizetype from = 0; from < text.size();) {
+    command_.Step(static_cast<std::size_t>(from), static_cast<std::size_t>(text.size()));
+    const qsizetype end = FoldedTextEdit::SliceEnd(text, from, inLine ? kLongLineSlice : kSliceCharacters);
+    BeginSlice();
+    cursor_.movePosition(QTextCursor::End);
+    QString slice = text.sliced(from, end - from).toString();
+    WipeOnExit wipe(slice);  // a slice of decrypted text, as any copy of it is
+    box_.InsertFolded(cursor_, slice, inLine);
+    cursor_.endEditBlock();
+    inLine = FoldedTextEdit::EndsInLine(slice);
+    from = end;
+  }
+}
+
+void SlicedEdit::RemoveBefore(int end) {
+  QTextDocument* doc = box_.document();
+  while (end > 0) {
+    command_.Step(0, 0);
+    // Whole paragraphs from the start: the first block keeps its kind, a line's start.
+    const QTextBlock last = doc->findBlockByNumber(kSliceBlocks);
+    const int to = last.isValid() ? std::min(end, last.position()) : end;
+    BeginSlice();
+    cursor_.setPosition(0);
+    cursor_.setPosition(to, QTextCursor::KeepAnchor);
+    box_.RemoveSelected(cursor_);
+    cursor_.endEditBlock();
+    end -= to;
+  }
+}
+
+// One undo of the whole step, which passes a marker every slice and lets the event
+// loop run there; the box does not paint a document that is half taken back. The redo
+// step it leaves is dropped: the box's history is as it was before the first slice.
+void SlicedEdit::TakeBack() noexcept {
+  QTextDocument* doc = box_.document();
+  box_.viewport()->setUpdatesEnabled(false);
+  rollback_->running = true;
+  doc->undo();
+  rollback_->running = false;
+  doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+  box_.viewport()->setUpdatesEnabled(true);
+  // A removal moves the caret, and undo does not move it back; the caret goes first,
+  // as setting it may scroll.
+  QTextCursor caret = box_.textCursor();
+  caret.setPosition(caretAnchor_);
+  caret.setPosition(caretPosition_, QTextCursor::KeepAnchor);
+  box_.setTextCursor(caret);
+  box_.horizontalScrollBar()->setValue(horizontal_);
+  box_.verticalScrollBar()->setValue(vertical_);
+}

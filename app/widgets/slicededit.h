@@ -1,0 +1,63 @@
+// An edit of a box too large to make in one go: it is made in slices, with a long
+// command's Step between them, so the window answers and Cancel works throughout. Undo
+// takes all the slices as one step. An edit that is not finished is taken back when it
+// goes, with the box's text, undo history, caret and scroll position as they were
+// before.
+#pragma once
+
+#include <memory>
+
+#include <QStringView>
+#include <QTextCursor>
+
+#include "app/foldededitor/foldedtext.h"
+#include "app/widgets/longcommand.h"
+
+// Runs work(slice) on text a slice at a time (whole lines, or pieces of a long line
+// that split no character: FoldedTextEdit::SliceEnd), with the command's steps between.
+template <class Work>
+void InSlices(QStringView text, LongCommand& command, Work work) {
+  constexpr qsizetype kSlice = 1 << 18;
+  for (qsizetype from = 0; from < text.size();) {
+    command.Step(static_cast<std::size_t>(from), static_cast<std::size_t>(text.size()));
+    const qsizetype end = FoldedTextEdit::SliceEnd(text, from, kSlice);
+    work(text.sliced(from, end - from));
+    from = end;
+  }
+}
+
+class SlicedEdit {
+ public:
+  SlicedEdit(FoldedTextEdit& box, LongCommand& command);
+  // Takes the slices back unless Finish was called, or the window is closing (then
+  // nobody sees the box again, and the program ends without waiting for it).
+  ~SlicedEdit();
+  SlicedEdit(const SlicedEdit&) = delete;
+  SlicedEdit& operator=(const SlicedEdit&) = delete;
+
+  // Inserts text at the end of the box ('\n', '\r', CR LF or U+2029 break lines),
+  // folded as FoldedTextEdit::InsertFolded does. Raises EAbort between slices when the
+  // command is cancelled.
+  void Append(QStringView text);
+  // Removes the text before document position end, from the start of the box.
+  void RemoveBefore(int end);
+  // The edit stays: undo takes it back, as one step.
+  void Finish() { finished_ = true; }
+
+ private:
+  struct Rollback;
+  class Marker;
+  // Opens the edit block for a slice: the first slice starts the undo step, every
+  // later one joins it, and each leaves a marker in it that lets the event loop run
+  // when undo passes it while the edit is taken back.
+  void BeginSlice();
+  void TakeBack() noexcept;
+
+  FoldedTextEdit& box_;
+  LongCommand& command_;
+  QTextCursor cursor_;
+  std::shared_ptr<Rollback> rollback_;
+  bool started_ = false, finished_ = false;
+  // The caret and the scroll position before the first slice.
+  int caretAnchor_ = 0, caretPosition_ = 0, horizontal_ = 0, vertical_ = 0;
+};
