@@ -4,6 +4,23 @@
 // several paragraphs of at most a thousand characters or so; every paragraph but the
 // first of a line is marked as continuing the one before, and every read of the box
 // joins them again. Caret, selection, undo and input methods stay Qt's.
+//
+// What every change must keep true (read this before changing the editor):
+// 1. A block is a continuation exactly when its block format carries the continuation
+//    property (the first block is never read as one, whatever it carries). It is the only
+//    record of the folds: there is no other list of them to keep in step.
+// 2. No block is longer than kRefold characters once an edit is through. Text put in
+//    by this editor (setPlainText, InsertFolded, a paste) is folded as it goes in;
+//    an edit of Qt's own (typing, Enter, an input method) is mended afterwards (Mend),
+//    inside the same undo step, so one undo takes back the edit and its folds.
+// 3. A block that an edit of Qt's own begins inside the inserted text was made by a
+//    typed line break, so it is a line of its own, whatever format Qt copied into it.
+// 4. Every read of the box (toPlainText, Span, Line, the accessible text) joins a
+//    continuation to the block before it with nothing between; offsets seen from
+//    outside (JoinedOffset, DocumentPosition) count a fold as no character.
+// 5. lineStarts_ is a cache: it is trusted only while indexValid_ holds and the
+//    document's block and character counts are those it was built from, since Qt's
+//    own handlers of a change can ask for a line before this editor hears of it.
 #pragma once
 
 #include <functional>
