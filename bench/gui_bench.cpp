@@ -360,7 +360,7 @@ int Answering(std::size_t count) {
       const double cpu = CpuMs();
       QElapsedTimer wall;
       wall.start();
-      const Answer answer = LongestWithoutAnswer([&] { button->click(); });
+      const Answer answer = LongestWithoutAnswer([target = button] { target->click(); });
       Row(name, Ms(wall));
       Row((std::string(name) + " cpu").c_str(), CpuMs() - cpu);
       Row((std::string(name) + " longest without answer").c_str(), answer.wall);
@@ -375,7 +375,7 @@ int Answering(std::size_t count) {
     QElapsedTimer wall;
     wall.start();
     const double cpu = CpuMs();
-    const Answer answer = LongestWithoutAnswer([&] { button->click(); });
+    const Answer answer = LongestWithoutAnswer([target = button] { target->click(); });
     Row(name, Ms(wall));
     Row((std::string(name) + " cpu").c_str(), CpuMs() - cpu);
     Row((std::string(name) + " longest without answer").c_str(), answer.wall);
