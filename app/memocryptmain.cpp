@@ -4,38 +4,22 @@
 #include "crypto/selftest.h"
 #include "app/unit1.h"
 
-namespace {
-
-// A core that fails its known answers must touch no text: a box names the algorithm,
-// and the program ends with status 1.
-bool SelfTestsPass() {
-  try {
-    CheckSelfTests();
-    return true;
-  } catch (const Exception& e) {
-    try {
-      Application->ShowException(e);
-    } catch (...) {
-      // The box could not be shown (out of memory); the status still tells.
-    }
-    return false;
-  }
-}
-
-}  // namespace
-
 int MemocryptMain() {
-  try {
+  int status = 0;
+  // What escapes start-up or the message loop is shown by the application's guard,
+  // and the program still ends normally.
+  TApplication::Guard(nullptr, [&status] {
     Application->Initialize();
-    if (!SelfTestsPass()) return 1;
+    // A core that fails its known answers must touch no text: the box names the
+    // algorithm, and the program ends with status 1.
+    try {
+      CheckSelfTests();
+    } catch (const Exception&) {
+      status = 1;
+      throw;
+    }
     Application->CreateForm(Form1);
     Application->Run();
-  } catch (...) {
-    try {
-      Application->ShowException(CurrentAsException());
-    } catch (...) {
-      // Not even the failure could be shown (out of memory); the program still ends normally.
-    }
-  }
-  return 0;
+  });
+  return status;
 }

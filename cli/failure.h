@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstring>
-#include <stdexcept>
 #include <string>
 
-class Failure : public std::runtime_error {
+#include "crypto/exception.h"
+
+class Failure : public Exception {
  public:
-  explicit Failure(const std::string& what, int exitStatus = 1) : std::runtime_error(what), status(exitStatus) {}
+  explicit Failure(const std::string& what, int exitStatus = 1) : Exception(what), status(exitStatus) {}
   int status;
 };
 

@@ -31,11 +31,12 @@ int main(int argc, char** argv) {
   // Before any file is opened: none may take the number of a closed standard stream.
   GuardStandardDescriptors();
 
-  // Help and version are gathered and written with one checked write: they count as
-  // done only once they are out.
-  std::ostringstream answer;
-  const Invocation invocation = ParseArguments(argc, argv, answer, std::cerr);
+  // The tool's one boundary: whatever stops it is printed as one line, with its status.
   try {
+    // Help and version are gathered and written with one checked write: they count as
+    // done only once they are out.
+    std::ostringstream answer;
+    const Invocation invocation = ParseArguments(argc, argv, answer, std::cerr);
     switch (invocation.kind) {
       case Invocation::Kind::Done: {
         const std::string text = answer.str();
@@ -58,5 +59,7 @@ int main(int argc, char** argv) {
     return Fail("out of memory", kExitFailure);
   } catch (const std::exception& e) {
     return Fail(e.what(), kExitFailure);
+  } catch (...) {
+    return Fail("unexpected error", kExitFailure);
   }
 }

@@ -1,10 +1,11 @@
-// The exception root of the framework and the silent abort.
+// The root of every error the project raises, and the silent abort.
 #pragma once
 
 #include <exception>
 #include <string>
 
-// Every failure the framework reports is an Exception carrying one message text.
+// Every failure the project reports is an Exception carrying one message text, so a
+// front end that catches Exception always has a message to show.
 class Exception : public std::exception {
  public:
   explicit Exception(std::string message) : message_(std::move(message)) {}
@@ -14,6 +15,9 @@ class Exception : public std::exception {
  private:
   std::string message_;
 };
+
+// What the window and the page show for a failure that brings no text of its own.
+inline constexpr char kUnexpectedError[] = "An unexpected error occurred";
 
 // Ends an operation quietly: top-level handlers show every Exception except this one.
 class EAbort : public Exception {

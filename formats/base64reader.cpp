@@ -40,7 +40,7 @@ std::string Describe(Base64Error::Kind kind, unsigned char c) {
 
 Base64Error::Base64Error(Kind errorKind, std::uint64_t at, std::uint64_t atLine, std::uint64_t atColumn,
                          unsigned char byte)
-    : std::runtime_error("line " + std::to_string(atLine) + ", column " + std::to_string(atColumn) + ": " +
+    : Exception("line " + std::to_string(atLine) + ", column " + std::to_string(atColumn) + ": " +
                          Describe(errorKind, byte)),
       kind(errorKind), offset(at), line(atLine), column(atColumn), character(byte) {}
 

@@ -5,18 +5,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "crypto/exception.h"
 
 // The conversion cannot go on. Line counts LF bytes of the input from the line given
 // to StartLine (1 at first), so that a caller can point at the place; CodePoint is
 // set when the input was UTF-8 and held a character the target cannot represent.
-class CodePageError : public std::runtime_error {
+class CodePageError : public Exception {
  public:
   enum class Kind { Unrepresentable, Invalid };
   CodePageError(Kind errorKind, std::uint64_t errorLine, char32_t character, const std::string& what)
-      : std::runtime_error(what), kind(errorKind), line(errorLine), codePoint(character) {}
+      : Exception(what), kind(errorKind), line(errorLine), codePoint(character) {}
 
   Kind kind;
   std::uint64_t line;
@@ -24,15 +25,15 @@ class CodePageError : public std::runtime_error {
 };
 
 // iconv does not know the name.
-class UnknownCodePage : public std::invalid_argument {
+class UnknownCodePage : public Exception {
  public:
-  using std::invalid_argument::invalid_argument;
+  using Exception::Exception;
 };
 
 // The name is not a code page's name alone: iconv would read more into it.
-class RefusedCodePageName : public std::invalid_argument {
+class RefusedCodePageName : public Exception {
  public:
-  using std::invalid_argument::invalid_argument;
+  using Exception::Exception;
 };
 
 // Why iconv would read name as more than a code page's name, as a message that names

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 #include <utility>
 
+#include "crypto/exception.h"
 #include "crypto/mcbase64.h"
 #include "crypto/algorithms/mcrijndael.h"
 #include "crypto/algorithms/mcsha256.h"
@@ -104,7 +104,7 @@ void WholeTextEncryptor::Emit(const char* plain, std::size_t size, std::string& 
 }
 
 void WholeTextEncryptor::EncryptInPlace(char* data, std::size_t size) {
-  if (!pending_.empty()) throw std::logic_error("WholeTextEncryptor: EncryptInPlace after a partial Update");
+  if (!pending_.empty()) throw Exception("WholeTextEncryptor: EncryptInPlace after a partial Update");
   // The chain goes on between calls, so a long piece is taken in steps the cipher's
   // 32-bit count can hold.
   for (; size > kPiece; data += kPiece, size -= kPiece) cipher_.EncryptCBC(data, data, kPiece);

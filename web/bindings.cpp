@@ -42,24 +42,27 @@ val ToArray(const std::string& bytes) {
 
 val Failure(const std::string& message) {
   val result = val::object();
-  result.set("error", message);
+  result.set("error", message.empty() ? std::string(kUnexpectedError) : message);
   return result;
 }
 
-// Runs a command and turns what it raises into {error: message}: the page shows it as
-// the window shows an exception, and nothing of the command's result.
+// The page's one boundary: runs a command and turns whatever it raises into
+// {error: message}, which the page shows as the window shows an exception, with
+// nothing of the command's result. Every error has a message.
 template <class Command>
 val Guarded(Command command) {
   try {
     return command();
-  } catch (const Exception& e) {
-    return Failure(e.Message());
   } catch (const UnknownCodePage&) {
     return Failure("The code page is not known");
+  } catch (const Exception& e) {
+    return Failure(e.Message());
   } catch (const std::bad_alloc&) {
     return Failure("Out of memory");
   } catch (const std::exception& e) {
     return Failure(e.what());
+  } catch (...) {
+    return Failure(kUnexpectedError);
   }
 }
 

@@ -23,6 +23,23 @@ bool Set(const char* variable) {
   return value && *value;
 }
 
+// The message of the exception being handled.
+std::string CurrentMessage() {
+  try {
+    throw;
+  } catch (const Exception& e) {
+    return e.Message();
+  } catch (const std::bad_alloc&) {
+    return "Out of memory";
+  } catch (const std::length_error&) {
+    return "Out of memory";
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return kUnexpectedError;
+  }
+}
+
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv) { Application = this; }
@@ -61,7 +78,7 @@ void TApplication::Run() {
 }
 
 void TApplication::ShowException(const Exception& e) {
-  const QString text = ExceptionText(e.Message());
+  const QString text = ExceptionText(e.Message().empty() ? std::string(kUnexpectedError) : e.Message());
   if (!qt_) {
     std::fprintf(stderr, "memocrypt: %s\n", text.toLocal8Bit().constData());
     return;
@@ -76,7 +93,7 @@ void TApplication::HandleException(QObject*) {
     throw;
   } catch (const EAbort&) {
   } catch (...) {
-    ShowException(CurrentAsException());
+    ShowException(Exception(CurrentMessage()));
   }
 }
 
@@ -85,20 +102,6 @@ void TApplication::HandleCurrent(QObject* Sender) noexcept {
     if (Application) Application->HandleException(Sender);
   } catch (...) {
     // Showing the failure failed as well (out of memory): nothing more can be done.
-  }
-}
-
-Exception CurrentAsException() {
-  try {
-    throw;
-  } catch (const Exception& e) {
-    return e;
-  } catch (const std::bad_alloc&) {
-    return Exception("Out of memory");
-  } catch (const std::length_error&) {
-    return Exception("Out of memory");
-  } catch (...) {
-    return Exception("");
   }
 }
 

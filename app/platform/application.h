@@ -1,6 +1,7 @@
 // The application object: start-up, the message loop, and how a failure reaches the
-// user. Qt must not see an exception cross its event loop, so every click is entered
-// through Guard, which hands what escapes to HandleException.
+// user. Qt must not see an exception cross its event loop, so every click, and the
+// start-up around the loop, is entered through Guard: the window's one boundary, which
+// hands what escapes to HandleException.
 #pragma once
 
 #include <exception>
@@ -41,10 +42,13 @@ class TApplication : public TComponent {
   // Shows the main form and runs the message loop until the main form is closed.
   void Run();
 
-  // The message of e, with the "." rule, in a modal error box titled Title. Without a
-  // display the text goes to standard error instead.
+  // The message of e, with the "." rule, in a modal error box titled Title; an empty
+  // message shows kUnexpectedError. Without a display the text goes to standard error
+  // instead.
   void ShowException(const Exception& e);
-  // For use inside a catch block: EAbort is silent, everything else is shown.
+  // For use inside a catch block: EAbort is silent, everything else is shown with a
+  // message: the project's own text, "Out of memory" for memory failures, what() for
+  // any other std::exception, kUnexpectedError for anything else.
   void HandleException(QObject* Sender);
 
   // Runs a handler the event loop called; nothing it raises gets past here.
@@ -69,10 +73,6 @@ class TApplication : public TComponent {
 };
 
 extern TApplication* Application;
-
-// The current exception as one of the Exception family: memory failures become
-// "Out of memory", anything else outside the family an empty message.
-Exception CurrentAsException();
 
 // The program file's name without its folder, cut before its first ".", every
 // character after the first in lower case.

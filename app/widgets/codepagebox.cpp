@@ -6,6 +6,7 @@
 
 #include "formats/codepage.h"
 #include "crypto/exception.h"
+#include "app/platform/application.h"
 #include "app/platform/windowcodepage.h"
 
 namespace {
@@ -38,7 +39,9 @@ TCodePageBox::TCodePageBox(QWidget* parent) : QComboBox(parent) {
   setAccessibleName(QStringLiteral("Code page"));
   setAccessibleDescription(QStringLiteral("The code page the texts of the boxes are in; applies to the next command"));
   setToolTip(kToolTip);
-  connect(this, &QComboBox::activated, this, &TCodePageBox::Picked);
+  // A pick is a click: what it raises goes to the window's one boundary, never into Qt.
+  connect(this, &QComboBox::activated, this,
+          [this](int index) { TApplication::Guard(this, [this, index] { Picked(index); }); });
 }
 
 QString TCodePageBox::SettingsFile() { return Settings().fileName(); }

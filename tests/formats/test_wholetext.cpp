@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <vector>
 
 #include "crypto/mcbase64.h"
@@ -173,7 +172,7 @@ TEST(WholeText, OwnCipherAndInPlacePiecesGiveTheOneShotBytes) {
   std::string out;
   encryptor.Update("x", 1, out);
   char piece[48] = {};
-  EXPECT_THROW(encryptor.EncryptInPlace(piece, sizeof piece), std::logic_error);
+  EXPECT_THROW(encryptor.EncryptInPlace(piece, sizeof piece), Exception);
 }
 
 // With progress the input goes through in pieces of a mebibyte: the bytes stay OpenSSL's,

@@ -1,5 +1,8 @@
 // The platform layer under the window: the application's title and its guard around
 // handlers, the text box's lines and its code page.
+#include <stdexcept>
+
+#include "formats/base64reader.h"
 #include "tests/gui/window_test.h"
 
 class ControlsTest : public QObject, protected WindowFixture {
@@ -9,6 +12,7 @@ class ControlsTest : public QObject, protected WindowFixture {
   void init() { OpenWindow(); }
   void cleanup() { CloseWindow(); }
 
+  // Whatever a handler raises, the box has a message (only EAbort shows none).
   void handlerExceptions_data() {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("shown");  // null: no box at all
@@ -16,7 +20,11 @@ class ControlsTest : public QObject, protected WindowFixture {
     QTest::newRow("framework text gets a dot")
         << 1 << "Unable to allocate sufficient memory for hash digest.";
     QTest::newRow("out of memory") << 2 << "Out of memory.";
-    QTest::newRow("outside the family: empty") << 3 << "";
+    QTest::newRow("string too long") << 3 << "Out of memory.";
+    QTest::newRow("a format's error") << 4 << "line 2, column 3: '!' is not a Base64 character.";
+    QTest::newRow("another std::exception") << 5 << "disk on fire.";
+    QTest::newRow("outside std::exception") << 6 << "An unexpected error occurred.";
+    QTest::newRow("empty message") << 7 << "An unexpected error occurred.";
   }
   void handlerExceptions() {
     QFETCH(int, kind);
@@ -24,10 +32,16 @@ class ControlsTest : public QObject, protected WindowFixture {
     BoxSeen seen;
     ModalAnswer answer(CloseBox(seen));
     TApplication::Guard(nullptr, [kind] {
-      if (kind == 0) throw EAbort();
-      if (kind == 1) throw Exception("Unable to allocate sufficient memory for hash digest");
-      if (kind == 2) throw std::bad_alloc();
-      throw 42;
+      switch (kind) {
+        case 0: throw EAbort();
+        case 1: throw Exception("Unable to allocate sufficient memory for hash digest");
+        case 2: throw std::bad_alloc();
+        case 3: throw std::length_error("basic_string::_M_create");
+        case 4: throw Base64Error(Base64Error::Kind::BadCharacter, 7, 2, 3, '!');
+        case 5: throw std::runtime_error("disk on fire");
+        case 6: throw 42;
+        default: throw Exception("");
+      }
     });
     QCOMPARE(answer.count, shown.isNull() ? 0 : 1);
     if (!shown.isNull()) QCOMPARE(seen.text, shown);

@@ -60,3 +60,16 @@ test("no password, passphrase, digest or key is left in the heap after a command
     }
   }
 });
+
+// The core's one boundary hands a failure back as {error: message}, never as a raised
+// C++ exception; a code page the C library does not know has the page's own text.
+test("a command's failure comes back as its message", async () => {
+  const core = await MemocryptCore();
+  const secret = new core.SecretBytes(new TextEncoder().encode("pw"));
+  try {
+    const result = core.decryptLines(new TextEncoder().encode("AAAA"), secret, "NO-SUCH-CODE-PAGE");
+    assert.strictEqual(result.error, "The code page is not known");
+  } finally {
+    secret.delete();
+  }
+});

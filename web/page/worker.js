@@ -152,6 +152,10 @@ const commands = {
   },
 };
 
+// The worker's one boundary: whatever a command raises becomes a message for the error
+// box. A C++ exception that leaves the core outside its own boundary (the SecretBytes
+// constructor's, out of memory) reaches here as no Error and with no message; the page
+// then says what the window says for a failure without a text.
 onmessage = async (event) => {
   const request = event.data;
   let reply;
@@ -159,7 +163,7 @@ onmessage = async (event) => {
     Module = await core;
     reply = commands[request.op](request);
   } catch (e) {
-    reply = { error: e.message };
+    reply = { error: (e instanceof Error && e.message) || "An unexpected error occurred" };
   }
   reply.id = request.id;
   postMessage(reply);
