@@ -2,8 +2,9 @@
 
 #include <QLocale>
 
-#include "formats/codepage.h"
+#include "crypto/mcbase64.h"
 #include "crypto/wipe.h"
+#include "formats/codepage.h"
 
 QString CountOf(qsizetype n, const char* one, const char* many) {
   return QLocale().toString(n) + u' ' + QString::fromLatin1(n == 1 ? one : many);
@@ -13,8 +14,8 @@ qsizetype NonBase64Characters(QStringView text) {
   qsizetype count = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
-    const bool base64 = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
-                        c == u'+' || c == u'/' || c == u'=';
+    const Base64Class kind = c < 0x80 ? kBase64Classes[c] : Base64Class::Other;
+    const bool base64 = kind == Base64Class::Alphabet || kind == Base64Class::Pad;
     if (base64 || c == u'\n' || c == u'\r') continue;
     // A character beyond the 16-bit range is one character, not two.
     if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;

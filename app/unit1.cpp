@@ -12,6 +12,7 @@
 #include "app/widgets/longcommand.h"
 #include "crypto/algorithms/mcrijndael.h"
 #include "crypto/algorithms/mcsha256.h"
+#include "crypto/utf8.h"
 #include "app/platform/secret.h"
 #include "app/widgets/slicededit.h"
 #include "formats/textcheck.h"
@@ -33,14 +34,9 @@ WholeTextProgress StepsOf(LongCommand& command) {
 
 // The characters of a text in the code page, a CR LF line break counted as one.
 qsizetype Characters(const std::string& bytes) {
+  if (IsUtf8Name(windowcodepage::Name())) return static_cast<qsizetype>(CountCharacters(bytes));
+  // Another code page: the text as the box shows it, counted by the same rule.
   qsizetype count = 0;
-  if (IsUtf8Name(windowcodepage::Name())) {
-    // Every byte but a continuation byte starts a character.
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-      count += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80 &&
-               !(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n');
-    return count;
-  }
   QString text = windowcodepage::FromBytes(bytes);
   WipeOnExit wipe(text);
   for (qsizetype i = 0; i < text.size(); ++i)

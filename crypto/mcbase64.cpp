@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::uint8_t kPad = 255;
 
-constexpr char kAlphabet[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr const char* kAlphabet = kBase64Alphabet;
 
 // Value of each character. "=" is the pad marker 255 and takes part in the arithmetic
 // like any other value. A character outside the alphabet counts as 0 (like "A"): it
@@ -24,8 +24,7 @@ constexpr auto kDecodeTable = [] {
 // 1 for every character outside the alphabet, "=" included.
 constexpr auto kOutsideAlphabet = [] {
   struct Table { std::uint8_t v[256]; } t{};
-  for (int c = 0; c < 256; ++c) t.v[c] = 1;
-  for (int i = 0; i < 64; ++i) t.v[static_cast<std::uint8_t>(kAlphabet[i])] = 0;
+  for (int c = 0; c < 256; ++c) t.v[c] = kBase64Classes[c] != Base64Class::Alphabet;
   return t;
 }();
 

@@ -1,9 +1,30 @@
 // Base64 (RFC 4648 alphabet, "=" padding, no line breaks) with lenient decoding.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+// The 64 characters, in the order of their values.
+inline constexpr char kBase64Alphabet[65] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// What each byte is to Base64. Every reader of Base64 text (the codec, the strict
+// reader, the window's count of damage, the page) classifies through this one table.
+enum class Base64Class : std::uint8_t {
+  Other,     // never in Base64 text
+  Alphabet,  // one of kBase64Alphabet
+  Pad,       // "="
+  Space,     // ASCII whitespace (space, tab, LF, VT, FF, CR): what a strict reader skips
+};
+
+inline constexpr std::array<Base64Class, 256> kBase64Classes = [] {
+  std::array<Base64Class, 256> t{};
+  for (int i = 0; i < 64; ++i) t[static_cast<std::uint8_t>(kBase64Alphabet[i])] = Base64Class::Alphabet;
+  t[static_cast<std::uint8_t>('=')] = Base64Class::Pad;
+  for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t[c] = Base64Class::Space;
+  return t;
+}();
 
 // Encodes size bytes into 4 * ((size + 2) / 3) characters at output and returns that count.
 std::int32_t Base64Encode(const void* input, void* output, std::int32_t size);

@@ -7,19 +7,6 @@
 
 namespace {
 
-enum Class : std::uint8_t { kBad, kAlphabet, kPad, kSpace };
-
-constexpr auto kClasses = [] {
-  struct Table { std::uint8_t c[256]; } t{};
-  for (int c = 'A'; c <= 'Z'; ++c) t.c[c] = kAlphabet;
-  for (int c = 'a'; c <= 'z'; ++c) t.c[c] = kAlphabet;
-  for (int c = '0'; c <= '9'; ++c) t.c[c] = kAlphabet;
-  t.c[static_cast<unsigned char>('+')] = t.c[static_cast<unsigned char>('/')] = kAlphabet;
-  t.c[static_cast<unsigned char>('=')] = kPad;
-  for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) t.c[c] = kSpace;
-  return t;
-}();
-
 std::string Describe(Base64Error::Kind kind, unsigned char c) {
   switch (kind) {
     case Base64Error::Kind::BadCharacter: {
@@ -77,11 +64,11 @@ void StrictBase64Reader::Update(const char* text, std::size_t size, std::string&
       }
     }
     const unsigned char c = in[i];
-    switch (kClasses.c[c]) {
-      case kAlphabet:  // after a pad
+    switch (kBase64Classes[c]) {
+      case Base64Class::Alphabet:  // after a pad
         fail(Base64Error::Kind::MisplacedPad, padOffset_, padLine_, padLineStart_, '=');
         break;
-      case kPad:
+      case Base64Class::Pad:
         // Only the third and fourth place of the last group may hold "="; after a
         // complete padded group the place is the first of a new group again.
         if (count % 4 < 2) fail(Base64Error::Kind::MisplacedPad, offset_ + i, line, lineStart, c);
@@ -90,7 +77,7 @@ void StrictBase64Reader::Update(const char* text, std::size_t size, std::string&
         ++count;
         last = i, lastLine = line, lastLineStart = lineStart;
         break;
-      case kSpace:
+      case Base64Class::Space:
         if (c == '\n') ++line, lineStart = offset_ + i + 1;
         break;
       default:

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "crypto/utf8.h"
 #include "crypto/wipe.h"
 
 namespace {
@@ -17,26 +18,6 @@ namespace {
 constexpr std::size_t kLongestCharacter = 16;
 
 iconv_t Handle(void* cd) { return static_cast<iconv_t>(cd); }
-
-// The character at p, if the bytes there are one well-formed UTF-8 sequence; 0 if not.
-char32_t DecodeUtf8(const unsigned char* p, std::size_t left) {
-  if (left == 0) return 0;
-  const unsigned char b = p[0];
-  std::size_t n;
-  char32_t c, min;
-  if (b < 0x80) return b;
-  if ((b & 0xE0) == 0xC0) n = 2, c = b & 0x1F, min = 0x80;
-  else if ((b & 0xF0) == 0xE0) n = 3, c = b & 0x0F, min = 0x800;
-  else if ((b & 0xF8) == 0xF0) n = 4, c = b & 0x07, min = 0x10000;
-  else return 0;
-  if (left < n) return 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (p[i] & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  return c;
-}
 
 // A code page's name as the name rules compare it: without '-' and '_', upper-case.
 std::string PlainName(const std::string& name) {
@@ -67,7 +48,7 @@ std::string Quoted(std::string_view name) {
 // code point, else (no UTF-8 there) its byte.
 std::string CharacterAt(const unsigned char* p, std::size_t left) {
   if (*p > 0x20 && *p < 0x7F) return std::string("'") + static_cast<char>(*p) + "'";
-  if (const char32_t c = DecodeUtf8(p, left)) return CodePointName(c);
+  if (const Utf8Char c = DecodeUtf8(p, left); c.size > 0 && c.codePoint != 0) return CodePointName(c.codePoint);
   char byte[16];
   std::snprintf(byte, sizeof byte, "the byte 0x%02X", static_cast<unsigned>(*p));
   return byte;
@@ -233,10 +214,10 @@ std::size_t CodePageConverter::Run(const char* data, std::size_t size, std::stri
 void CodePageConverter::Fail(const char* at, std::size_t left) const {
   const std::string where = "line " + std::to_string(line_);
   if (fromUtf8_) {
-    const char32_t c = DecodeUtf8(reinterpret_cast<const unsigned char*>(at), left);
-    if (c != 0)
-      throw CodePageError(CodePageError::Kind::Unrepresentable, line_, c,
-                          where + ": " + CodePointName(c) + " cannot be represented in " + to_);
+    const Utf8Char c = DecodeUtf8(reinterpret_cast<const unsigned char*>(at), left);
+    if (c.size > 0 && c.codePoint != 0)
+      throw CodePageError(CodePageError::Kind::Unrepresentable, line_, c.codePoint,
+                          where + ": " + CodePointName(c.codePoint) + " cannot be represented in " + to_);
   }
   throw CodePageError(CodePageError::Kind::Invalid, line_, 0, where + ": the text is not valid " + from_);
 }

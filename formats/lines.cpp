@@ -38,8 +38,7 @@ std::string LineCipher::DecryptLine(const std::string& cipherLine, Base64Reading
 
 void LineCipher::BeginLine(Base64Reading reading, std::uint64_t line) {
   indices_ = {};
-  reading_ = reading;
-  reader_.Start(line);
+  input_.Start(reading, Base64Input::Breaks::Keep, line);
   Wipe(carry_);
 }
 
@@ -61,11 +60,8 @@ void LineCipher::EndEncryptedLine(std::string& out) {
 }
 
 void LineCipher::DecryptPiece(const char* text, std::size_t size, std::string& out) {
-  if (reading_ == Base64Reading::Lenient) return DecryptGroups(text, size, out);
-  // The reader checks the whole piece first, so a fault leaves out as it was; a piece
-  // of alphabet characters only goes on where it lies.
-  const std::string_view passed = reader_.Pass(text, size, clean_);
-  DecryptGroups(passed.data(), passed.size(), out);
+  const std::string_view piece = input_.Piece(text, size);
+  DecryptGroups(piece.data(), piece.size(), out);
 }
 
 void LineCipher::DecryptGroups(const char* text, std::size_t size, std::string& out) {
@@ -80,11 +76,8 @@ void LineCipher::DecryptGroups(const char* text, std::size_t size, std::string& 
 }
 
 void LineCipher::EndDecryptedLine(std::string& out) {
-  if (reading_ == Base64Reading::Strict) {
-    clean_.clear();
-    reader_.Finish(clean_);
-    DecryptGroups(clean_.data(), clean_.size(), out);
-  }
+  const std::string_view rest = input_.End();
+  if (!rest.empty()) DecryptGroups(rest.data(), rest.size(), out);
   carry_.clear();
 }
 

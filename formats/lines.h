@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/base64reader.h"
+#include "formats/base64input.h"
 #include "crypto/algorithms/mcrc4.h"
 
 // One run of the line format: keyed at construction, burnt at destruction (also when
@@ -47,9 +47,7 @@ class LineCipher {
   TMC_rc4::Indices indices_;
   std::string carry_;  // bytes or characters short of a whole Base64 group
   std::string bytes_;  // cipher bytes on their way to Base64
-  Base64Reading reading_ = Base64Reading::Lenient;
-  StrictBase64Reader reader_;
-  std::string clean_;  // a piece as the strict reader passed it
+  Base64Input input_;
 };
 
 // What the line commands need of a text box: its lines, counted again before each one

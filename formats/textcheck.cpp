@@ -13,14 +13,12 @@
 
 namespace {
 
-// What each byte is to the UTF-8 check.
+// What each ASCII byte is to the check; every other byte goes to the UTF-8 decoder.
 enum Byte : std::uint8_t {
-  kText,          // ASCII that may stand in a text
+  kText,      // ASCII that may stand in a text
   kLineFeed,
-  kControl,       // NUL and the other C0 controls but tab and CR, and DEL
-  kContinuation,  // 80-BF
-  kLead2, kLead3, kLead4,
-  kInvalid,       // C0, C1, F5-FF: never in UTF-8
+  kControl,   // NUL and the other C0 controls but tab and CR, and DEL
+  kNotAscii,  // 80-FF
 };
 
 constexpr auto kBytes = [] {
@@ -29,12 +27,7 @@ constexpr auto kBytes = [] {
   t.b[0x09] = t.b[0x0D] = kText;  // tab, CR
   t.b[0x0A] = kLineFeed;
   t.b[0x7F] = kControl;
-  for (int c = 0x80; c < 0xC0; ++c) t.b[c] = kContinuation;
-  for (int c = 0xC0; c < 0xE0; ++c) t.b[c] = kLead2;
-  for (int c = 0xE0; c < 0xF0; ++c) t.b[c] = kLead3;
-  for (int c = 0xF0; c < 0xF5; ++c) t.b[c] = kLead4;
-  t.b[0xC0] = t.b[0xC1] = kInvalid;
-  for (int c = 0xF5; c < 0x100; ++c) t.b[c] = kInvalid;
+  for (int c = 0x80; c < 0x100; ++c) t.b[c] = kNotAscii;
   return t;
 }();
 
@@ -161,14 +154,13 @@ bool TextCheck::Finish(std::string* utf8) {
     if (ok_) CheckUtf8(reinterpret_cast<const unsigned char*>(out.data() + at), out.size() - at);
     if (!utf8) Wipe(converted_);
   }
-  if (due_ > 0) Fault(line_);  // a character cut at the end
+  if (utf8_.Pending()) Fault(line_);  // a character cut at the end
   return ok_;
 }
 
 void TextCheck::StartLine(std::uint64_t line) {
   line_ = line;
-  due_ = 0;
-  low_ = 0x80, high_ = 0xBF;
+  utf8_.Reset();
   if (toUtf8_) toUtf8_->StartLine(line);
   if (cp949State_ != 0) cp949_ = false;
   cp949State_ = 0;
@@ -176,55 +168,37 @@ void TextCheck::StartLine(std::uint64_t line) {
 
 void TextCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
   // The state in locals, stored back at the end.
-  unsigned due = due_;
-  unsigned char low = low_, high = high_;
+  Utf8Decoder decoder = utf8_;
   std::uint64_t line = line_;
   std::size_t i = 0;
   auto fault = [&] { Fault(line); };
   while (i < size) {
-    if (due == 0) {
+    if (!decoder.Pending()) {
       i += PlainRun(p + i, size - i, shape_ == Shape::OneLine ? nullptr : &line);
       if (i == size) break;
     }
     const unsigned char c = p[i++];
-    const std::uint8_t kind = kBytes.b[c];
-    if (due > 0) {
-      // Inside a character only a continuation byte in the allowed range may follow.
-      if (kind != kContinuation || c < low || c > high) {
-        fault();
-        break;
-      }
-      low = 0x80, high = 0xBF;
-      --due;
-      continue;
-    }
-    switch (kind) {
-      case kText:
-        break;
-      case kLineFeed:
+    if (!decoder.Pending() && c < 0x80) {
+      if (kBytes.b[c] == kLineFeed) {
         if (shape_ == Shape::OneLine) fault();
         ++line;
-        break;
-      case kLead2:
-        due = 1;
-        if (c == 0xC2) low = 0xA0;  // C2 80 to C2 9F are the C1 controls
-        break;
-      case kLead3:
-        due = 2;
-        if (c == 0xE0) low = 0xA0;       // shorter forms are overlong
-        else if (c == 0xED) high = 0x9F;  // ED A0 and above are surrogates
-        break;
-      case kLead4:
-        due = 3;
-        if (c == 0xF0) low = 0x90;
-        else if (c == 0xF4) high = 0x8F;  // past U+10FFFF
-        break;
-      default:  // a control, a stray continuation byte, a byte never in UTF-8
+      } else if (kBytes.b[c] == kControl) {
         fault();
+      }
+    } else {
+      switch (decoder.Take(c)) {
+        case Utf8Decoder::Step::Char:
+          if (decoder.CodePoint() <= 0x9F) fault();  // U+0080 to U+009F are the C1 controls
+          break;
+        case Utf8Decoder::Step::More:
+          break;
+        default:  // a stray continuation byte, a byte never in UTF-8, a character broken off
+          fault();
+      }
     }
     if (!ok_) break;
   }
-  due_ = due, low_ = low, high_ = high, line_ = line;
+  utf8_ = decoder, line_ = line;
 }
 
 void TextCheck::TrackCp949(const unsigned char* p, std::size_t size) {

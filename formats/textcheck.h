@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+#include "crypto/utf8.h"
+
 class CodePageConverter;
 
 struct TextCheckResult {
@@ -70,10 +72,7 @@ class TextCheck {
   std::string converted_;
   bool ok_ = true;
   std::uint64_t line_ = 1, faultLine_ = 0;
-  // The UTF-8 decoder's state across pieces: continuation bytes still due, and the
-  // range the next one must be in (for overlong forms, surrogates and C1 controls).
-  unsigned due_ = 0;
-  unsigned char low_ = 0x80, high_ = 0xBF;
+  Utf8Decoder utf8_;  // a character cut between pieces waits here
   bool cp949_ = true;
   unsigned char cp949State_ = 0;  // a CP949 lead byte waiting for its trail byte
 };

@@ -128,7 +128,8 @@ WholeTextDecryptor::WholeTextDecryptor(TMC_rijndael& cipher, const std::string& 
 
 WholeTextDecryptor::WholeTextDecryptor(std::unique_ptr<TMC_rijndael> owned, TMC_rijndael* given,
                                        const std::string& password, Base64Reading reading)
-    : owned_(std::move(owned)), cipher_(given ? *given : *owned_), reading_(reading) {
+    : owned_(std::move(owned)), cipher_(given ? *given : *owned_) {
+  input_.Start(reading, Base64Input::Breaks::Skip);
   cipher_.InitStr(password, ClassOf<TMC_sha256>());
 }
 
@@ -138,35 +139,8 @@ WholeTextDecryptor::~WholeTextDecryptor() {
 }
 
 void WholeTextDecryptor::Update(const char* text, std::size_t size, std::string& out) {
-  if (reading_ == Base64Reading::Lenient) return FeedUnbroken(text, size, out);
-  // The reader checks the whole piece first, so a fault leaves out as it was; a piece
-  // of alphabet characters only goes on where it lies.
-  const std::string_view passed = reader_.Pass(text, size, clean_);
-  Feed(passed.data(), passed.size(), out);
-}
-
-void WholeTextDecryptor::FeedUnbroken(const char* text, std::size_t size, std::string& out) {
-  const char* const end = text + size;
-  // The next CR and the next LF, each looked for again only once passed, so a text
-  // wrapped at every line costs one pass over it.
-  auto next = [end](const char* from, char c) {
-    const void* at = std::memchr(from, c, static_cast<std::size_t>(end - from));
-    return at ? static_cast<const char*>(at) : end;
-  };
-  const char* cr = next(text, '\r');
-  const char* lf = next(text, '\n');
-  if (cr == end && lf == end) return Feed(text, size, out);
-  // The lines are joined first: decoding them one short line at a time costs more.
-  clean_.clear();
-  for (;;) {
-    const char* brk = std::min(cr, lf);
-    clean_.append(text, brk);
-    if (brk == end) break;
-    text = brk + 1;
-    if (cr < text) cr = next(text, '\r');
-    if (lf < text) lf = next(text, '\n');
-  }
-  Feed(clean_.data(), clean_.size(), out);
+  const std::string_view piece = input_.Piece(text, size);
+  Feed(piece.data(), piece.size(), out);
 }
 
 void WholeTextDecryptor::Feed(const char* text, std::size_t size, std::string& out) {
@@ -190,11 +164,8 @@ void WholeTextDecryptor::Decode(const char* text, std::size_t size, std::string&
 }
 
 void WholeTextDecryptor::Final(std::string& out) {
-  if (reading_ == Base64Reading::Strict) {
-    clean_.clear();
-    reader_.Finish(clean_);
-    Feed(clean_.data(), clean_.size(), out);
-  }
+  const std::string_view rest = input_.End();
+  if (!rest.empty()) Feed(rest.data(), rest.size(), out);
   cipher_.DecryptCBC(bytes_.data(), bytes_.data(), static_cast<std::uint32_t>(bytes_.size()));
   out.append(bytes_);
   Wipe(bytes_);

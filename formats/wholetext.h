@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "formats/base64reader.h"
+#include "formats/base64input.h"
 
 class TMC_rijndael;
 
@@ -83,9 +83,6 @@ class WholeTextDecryptor {
  private:
   WholeTextDecryptor(std::unique_ptr<TMC_rijndael> owned, TMC_rijndael* given, const std::string& password,
                      Base64Reading reading);
-  // Lenient reading: a whole-text cipher text is one line, so CR and LF can only be a
-  // wrapping (a mail program's) and are left out; everything else goes to Feed.
-  void FeedUnbroken(const char* text, std::size_t size, std::string& out);
   // Takes Base64 characters in the lenient way.
   void Feed(const char* text, std::size_t size, std::string& out);
   // Decodes size characters, whole groups of four, and appends what can be decrypted.
@@ -95,7 +92,5 @@ class WholeTextDecryptor {
   TMC_rijndael& cipher_;
   std::string text_;   // Base64 characters short of a whole group of four
   std::string bytes_;  // cipher bytes short of a whole block
-  Base64Reading reading_;
-  StrictBase64Reader reader_;
-  std::string clean_;  // a piece as the strict reader passed it
+  Base64Input input_;
 };

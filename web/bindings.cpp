@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "crypto/mcbase64.h"
 #include "formats/base64reader.h"
 #include "formats/codepage.h"
 #include "crypto/exception.h"
@@ -231,6 +232,14 @@ val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const std::st
   });
 }
 
+// What each byte is to Base64, indexed by byte: the page counts damage in the cipher box
+// by the core's one table instead of an alphabet of its own.
+val Base64Classes() {
+  return val(emscripten::typed_memory_view(kBase64Classes.size(),
+                                           reinterpret_cast<const std::uint8_t*>(kBase64Classes.data())))
+      .call<val>("slice");
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(memocrypt) {
@@ -239,4 +248,7 @@ EMSCRIPTEN_BINDINGS(memocrypt) {
   emscripten::function("decryptWholeText", &DecryptWhole);
   emscripten::function("encryptLines", &EncryptLinesOf);
   emscripten::function("decryptLines", &DecryptLinesOf);
+  emscripten::function("base64Classes", &Base64Classes);
+  emscripten::constant("BASE64_ALPHABET", static_cast<int>(Base64Class::Alphabet));
+  emscripten::constant("BASE64_PAD", static_cast<int>(Base64Class::Pad));
 }

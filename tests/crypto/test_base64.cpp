@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "crypto/mcbase64.h"
@@ -153,6 +156,33 @@ TEST(Base64, AlphabetRunStopsAtTheFirstOtherByte) {
       ASSERT_EQ(run, inAlphabet ? text.size() : at) << "byte " << byte << " at " << at;
     }
   }
+}
+
+// The one classification every reader uses, against RFC 4648 section 4, Table 1 (value:
+// character), its pad, and the ASCII whitespace a strict reader skips.
+TEST(Base64, ClassesFollowTheRfcTable) {
+  const char* const kTable1 =
+      "0:A 1:B 2:C 3:D 4:E 5:F 6:G 7:H 8:I 9:J 10:K 11:L 12:M 13:N 14:O 15:P 16:Q "
+      "17:R 18:S 19:T 20:U 21:V 22:W 23:X 24:Y 25:Z 26:a 27:b 28:c 29:d 30:e 31:f 32:g "
+      "33:h 34:i 35:j 36:k 37:l 38:m 39:n 40:o 41:p 42:q 43:r 44:s 45:t 46:u 47:v 48:w "
+      "49:x 50:y 51:z 52:0 53:1 54:2 55:3 56:4 57:5 58:6 59:7 60:8 61:9 62:+ 63:/";
+  Base64Class expected[256];
+  std::fill(std::begin(expected), std::end(expected), Base64Class::Other);
+  int value = 0;
+  for (const char* p = kTable1; *p;) {
+    char* end = nullptr;
+    ASSERT_EQ(std::strtol(p, &end, 10), value);
+    const auto c = static_cast<unsigned char>(end[1]);
+    EXPECT_EQ(kBase64Alphabet[value], static_cast<char>(c)) << "value " << value;
+    expected[c] = Base64Class::Alphabet;
+    ++value;
+    p = end + 2;
+    while (*p == ' ') ++p;
+  }
+  ASSERT_EQ(value, 64);
+  expected[static_cast<unsigned char>('=')] = Base64Class::Pad;
+  for (const unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) expected[c] = Base64Class::Space;
+  for (int byte = 0; byte < 256; ++byte) EXPECT_EQ(kBase64Classes[byte], expected[byte]) << "byte " << byte;
 }
 
 }  // namespace

@@ -116,6 +116,11 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QTest::newRow("whole encrypt") << "Button1" << kNote << kPassword << "Encrypted 35 characters into one line" << false;
     QTest::newRow("whole decrypt") << "Button2" << kNote << kPassword << "Decrypted 35 characters" << false;
     QTest::newRow("whole, one character") << "Button2" << "a" << kPassword << "Decrypted 1 character" << false;
+    // An emoji is one character (two UTF-16 units), as on the page; CR LF is one.
+    const QString emoji = QString::fromUtf8("a\xF0\x9F\x98\x80\nb");
+    QTest::newRow("whole encrypt, an emoji") << "Button1" << emoji << kPassword << "Encrypted 4 characters into one line"
+                                             << false;
+    QTest::newRow("whole decrypt, an emoji") << "Button2" << emoji << kPassword << "Decrypted 4 characters" << false;
     QTest::newRow("line encrypt") << "Button3" << kNote << kPassword << "Encrypted 3 lines, 1 empty line skipped" << false;
     QTest::newRow("line encrypt, none empty") << "Button3" << "a\nb" << kPassword << "Encrypted 2 lines" << false;
     QTest::newRow("line decrypt") << "Button4" << kNote << kPassword << "Decrypted 3 lines" << false;

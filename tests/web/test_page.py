@@ -190,6 +190,7 @@ class DamagedInput(unittest.TestCase):
     CASES = [
         ("not base64!!", 'Memo2 held 3 characters outside the Base64 alphabet, read as "A"'),
         ("aé한-_ AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Memo2 held 5 characters outside the Base64 alphabet'),
+        ("a😀 AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Memo2 held 2 characters outside the Base64 alphabet'),
         ("QQ==QUJD", 'Memo2 is not whole Base64 (line 1, column 3: "=" before the end of the Base64 text)'),
         ("=QQQ", "Memo2 is not whole Base64"),
         ("YWJjZ", "Memo2 is not whole Base64"),
@@ -246,6 +247,12 @@ class StatusLine(unittest.TestCase):
         page.run_line_command("Button4", "pp")
         self.assertEqual(page.status(), "Decrypted 3 lines")
         self.assertFalse(page.is_warning())
+        # An emoji is one character, as in the window (not two UTF-16 units).
+        page.set_value("Memo1", "a😀\nb")
+        page.click("Button1")
+        self.assertEqual(page.status(), "Encrypted 4 characters into one line")
+        page.click("Button2")
+        self.assertEqual(page.status(), "Decrypted 4 characters")
 
     def test_warnings(self):
         korean_cp949 = cli(["encrypt"], "한국어 메모", "pw", "CP949").rstrip("\n")

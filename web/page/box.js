@@ -109,7 +109,7 @@ class Box {
       start = end + 1;
     }
     this.rows = rows;
-    this.note.textContent = `${text.length.toLocaleString("en-US")} characters`;
+    this.note.textContent = `${CodePage.characters(text).toLocaleString("en-US")} characters`;
     this.area.hidden = true;
     this.view.hidden = false;
     this.rowHeight = parseFloat(getComputedStyle(this.scroller).lineHeight) || 18;

@@ -101,5 +101,23 @@ const CodePage = (() => {
     }
   }
 
-  return { names, encode, decode, byteLength, Unrepresentable };
+  // Whether a character beyond the 16-bit range, two UTF-16 units, begins at i.
+  function pairAt(text, i) {
+    const c = text.charCodeAt(i);
+    if (c < 0xd800 || c >= 0xdc00 || i + 1 >= text.length) return false;
+    const next = text.charCodeAt(i + 1);
+    return next >= 0xdc00 && next < 0xe000;
+  }
+
+  // Characters as the window counts them: code points, so an emoji is one, and a line
+  // break one (the boxes hold LF where the window's text has CR LF).
+  function characters(text) {
+    let count = 0;
+    for (let i = 0; i < text.length; ++i, ++count) {
+      if (pairAt(text, i)) ++i;
+    }
+    return count;
+  }
+
+  return { names, encode, decode, byteLength, characters, pairAt, Unrepresentable };
 })();

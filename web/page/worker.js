@@ -62,13 +62,32 @@ function emptySecret(password, name) {
   return password.length === 0 ? [`The ${name} is empty`] : [];
 }
 
+let base64Classes = null;  // the core's class of each byte (crypto/mcbase64.h)
+
+// Characters of a text outside the Base64 alphabet and its pad, line breaks left out:
+// the window's decoding reads each as "A".
+function outsideBase64(text) {
+  if (base64Classes === null) base64Classes = Module.base64Classes();
+  let outside = 0;
+  for (let i = 0; i < text.length; ++i) {
+    const c = text.charCodeAt(i);
+    if (c < 0x80) {
+      const kind = base64Classes[c];
+      if (kind === Module.BASE64_ALPHABET || kind === Module.BASE64_PAD || c === 0x0a || c === 0x0d) continue;
+    } else if (CodePage.pairAt(text, i)) {
+      ++i;
+    }
+    ++outside;
+  }
+  return outside;
+}
+
 // Characters of the cipher box that the window's decoding reads as "A" (line breaks
 // end lines, or are left out of a whole text); or, for a whole text without any, where
 // it is otherwise not whole Base64 (a "=" before the end, a character over), as the
 // core found it (fault; undefined when there is none or for lines).
 function damage(text, fault) {
-  let outside = 0;
-  for (const _ of text.matchAll(/[^A-Za-z0-9+/=\n]/gu)) ++outside;
+  const outside = outsideBase64(text);
   if (outside > 0) return [`Memo2 held ${plural(outside, "character")} outside the Base64 alphabet, read as "A"`];
   if (fault === undefined) return [];
   return [`Memo2 is not whole Base64 (${fault}); it was read as far as it goes`];
@@ -94,7 +113,8 @@ const commands = {
     const warnings = emptySecret(password, "password");
     try {
       const result = withSecret(password, (secret) => checked(Module.encryptWholeText(plain, secret)));
-      return { text: result.text, status: `Encrypted ${plural(text.length, "character")} into one line`, warnings };
+      const status = `Encrypted ${plural(CodePage.characters(text), "character")} into one line`;
+      return { text: result.text, status, warnings };
     } finally {
       plain.fill(0);
     }
@@ -111,7 +131,7 @@ const commands = {
     warnings.push(...damage(joined, result.base64Fault), ...notText(result.check, codePage));
     const out = shown(result.bytes, codePage);
     result.bytes.fill(0);
-    return { text: out.text, status: `Decrypted ${plural(out.text.length, "character")}`, warnings };
+    return { text: out.text, status: `Decrypted ${plural(CodePage.characters(out.text), "character")}`, warnings };
   },
 
   encryptLines({ text, target, codePage, password }) {
