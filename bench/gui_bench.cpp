@@ -354,33 +354,27 @@ int Answering(std::size_t count) {
   form->Edt_Password->setText(QStringLiteral("비밀 pass"));
   form->Memo1->SetText(ListLines(count));
   QApplication::processEvents();
+  auto measure = [](const std::string& name, TButton* button) {
+    const double cpu = CpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    const Answer answer = LongestWithoutAnswer([button] { button->click(); });
+    Row(name.c_str(), Ms(wall));
+    Row((name + " cpu").c_str(), CpuMs() - cpu);
+    Row((name + " longest without answer").c_str(), answer.wall);
+    Row((name + " longest without answer, cpu").c_str(), answer.cpu);
+  };
   {
     Passphrase passphrase(QStringLiteral("비밀 pass"));
-    for (auto [name, button] : {std::pair{"Button3", form->Button3}, std::pair{"Button4", form->Button4}}) {
-      const double cpu = CpuMs();
-      QElapsedTimer wall;
-      wall.start();
-      const Answer answer = LongestWithoutAnswer([target = button] { target->click(); });
-      Row(name, Ms(wall));
-      Row((std::string(name) + " cpu").c_str(), CpuMs() - cpu);
-      Row((std::string(name) + " longest without answer").c_str(), answer.wall);
-      Row((std::string(name) + " longest without answer, cpu").c_str(), answer.cpu);
-    }
+    measure("Button3", form->Button3);
+    measure("Button4", form->Button4);
   }
   const bool same = form->Memo3->Lines->Count() == form->Memo2->Lines->Count();
   form->Memo2->SetText("");
   form->Memo3->SetText("");
   if (qEnvironmentVariableIsSet("GUI_BENCH_LINES_ONLY")) return same ? 0 : 1;
-  for (auto [name, button] : {std::pair{"Button1", form->Button1}, std::pair{"Button2", form->Button2}}) {
-    QElapsedTimer wall;
-    wall.start();
-    const double cpu = CpuMs();
-    const Answer answer = LongestWithoutAnswer([target = button] { target->click(); });
-    Row(name, Ms(wall));
-    Row((std::string(name) + " cpu").c_str(), CpuMs() - cpu);
-    Row((std::string(name) + " longest without answer").c_str(), answer.wall);
-    Row((std::string(name) + " longest without answer, cpu").c_str(), answer.cpu);
-  }
+  measure("Button1", form->Button1);
+  measure("Button2", form->Button2);
   const bool whole = form->Memo3->Lines->Count() == form->Memo1->Lines->Count();
   std::printf("check\t%s\n", same && whole ? "ok" : "FAILED");
   delete form;
