@@ -14,9 +14,8 @@ scripts/web.sh
 
 # Debian's build flags: stack protector, _FORTIFY_SOURCE, format checks, full RELRO, PIE.
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-cmake -S . -B "$out" -G Ninja "${launcher[@]}" \
+. scripts/ccache.sh
+cmake -S . -B "$out" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
   -DMEMOCRYPT_BUILD_TESTS=OFF -DMEMOCRYPT_BUILD_GUI=ON -DMEMOCRYPT_WEB_PAGE="$PWD/build/web/memocrypt.html" \
   -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" >/dev/null

@@ -4,6 +4,7 @@
 # adds warnings as errors and the benchmarks, whose Google Benchmark is then installed)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/ccache.sh
 
 extra=()
 [[ "$*" == *MEMOCRYPT_BUILD_BENCH=ON* ]] && extra+=(libbenchmark-dev)

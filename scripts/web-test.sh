@@ -9,6 +9,7 @@ export PYTHONDONTWRITEBYTECODE=1
 
 scripts/deps.sh chromium chromium-driver python3-selenium
 scripts/web.sh
+. scripts/ccache.sh
 [ -f build/default/build.ninja ] || cmake --preset default >/dev/null
 cmake --build --preset default --target memocrypt-cli >/dev/null
 

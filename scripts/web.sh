@@ -11,7 +11,11 @@ scripts/deps.sh emscripten python3
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 out=build/web
-emcmake cmake -S web -B "$out/core" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Configured once: ninja re-runs the configuration itself when a CMakeLists.txt
+# changes, so a second call (the package after the page's tests) only checks.
+if [ ! -f "$out/core/build.ninja" ]; then
+  emcmake cmake -S web -B "$out/core" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+fi
 cmake --build "$out/core"
 # The encode table comes from this machine's glibc iconv (a few seconds): made once.
 if [ ! -s "$out/cp949.js" ] || [ web/tools/cp949_table.py -nt "$out/cp949.js" ]; then

@@ -16,6 +16,7 @@
 #include "tests/cli/expected.h"
 #include "formats/lines.h"
 #include "tests/cli/process.h"
+#include "tests/support/sanitizer.h"
 
 namespace {
 
@@ -152,24 +153,11 @@ TEST(OutputTarget, LongestNamesAreReplaced) {
   }
 }
 
-// Whether the tool runs under AddressSanitizer (GCC says so in one macro, Clang in another).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 // Without /proc the unnamed new file could not be linked in: the tool names it from
 // the start, as where a file system has no O_TMPFILE. It takes the target's place on
 // success and goes on a failure.
 TEST(OutputTarget, WithoutProcTheNewFileIsNamedAndStillCleanedUp) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime in the tool needs /proc";
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizers' runtime in the tool needs /proc";
   if (geteuid() != 0 || std::system("unshare --mount true 2>/dev/null") != 0)
     GTEST_SKIP() << "needs root and unshare, to hide /proc";
   TempFolder folder;

@@ -18,6 +18,7 @@
 
 #include "crypto/algorithms/mcrijndael.h"
 #include "tests/cli/process.h"
+#include "tests/support/sanitizer.h"
 #include "formats/wholetext.h"
 
 namespace {
@@ -60,11 +61,9 @@ class SignalTest : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(SignalTest, LeavesTheOldFileAndNoTemporaryFile) {
   const SignalCase k = GetParam();
-#if defined(__SANITIZE_ADDRESS__)
   // AddressSanitizer keeps its own handlers for faults; the tool leaves them in place.
-  if (k.number == SIGSEGV || k.number == SIGBUS || k.number == SIGFPE)
+  if (kAddressSanitizer && (k.number == SIGSEGV || k.number == SIGBUS || k.number == SIGFPE))
     GTEST_SKIP() << "AddressSanitizer handles " << strsignal(k.number);
-#endif
   TempFolder folder;
   folder.Write("out", "keep me");
   int in[2], sink[2];

@@ -18,6 +18,7 @@
 #include "formats/lines.h"
 #include "crypto/algorithms/mcrijndael.h"
 #include "tests/cli/process.h"
+#include "tests/support/sanitizer.h"
 #include "tests/support/testutil.h"
 #include "formats/wholetext.h"
 
@@ -100,10 +101,9 @@ Counts Scan(const Mode& m, const TempFolder& folder) {
 }
 
 TEST(MemoryScan, NoSecretOrTextIsLeftAtExit) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine, so the scan would only see the sanitizer's "
-                  "copies";
-#endif
+  if (kAddressSanitizer)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine, so the scan would only see the sanitizer's "
+                    "copies";
   if (!HaveGdb()) GTEST_SKIP() << "gdb is not installed (scripts/deps.sh installs it)";
   std::vector<Mode> modes;
   const struct {

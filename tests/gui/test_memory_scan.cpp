@@ -18,6 +18,7 @@
 #include <string>
 
 #include "tests/gui/window_test.h"
+#include "tests/support/sanitizer.h"
 
 namespace {
 
@@ -139,9 +140,8 @@ class MemoryScanTest : public QObject, protected WindowFixture {
     QTest::newRow("CP949") << "CP949";
   }
   void commandsLeaveNoSecret() {
-#if defined(__SANITIZE_ADDRESS__)
-    QSKIP("the address sanitizer keeps freed blocks and its own copies; the plain build runs the scan");
-#endif
+    if (kAddressSanitizer)
+      QSKIP("the address sanitizer keeps freed blocks and its own copies; the plain build runs the scan");
     QFETCH(QString, codePage);
     const bool cp949 = codePage == u"CP949";
     const char* passwordBytes = cp949 ? kPasswordCp949 : kPassword;
