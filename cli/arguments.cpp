@@ -27,14 +27,14 @@ characters without a word.
 
 Decrypting checks that the cipher text is Base64 (spaces and line breaks are
 ignored, so a wrapped text reads right, and so is a byte-order mark at its
-start) and that the decrypted bytes are text in
-the code page; a wrong password shows as the latter. Either fault stops the run
-with exit status 1 and leaves none of the text written: an -o file stays as it
-was, standard output redirected to a file is cut back to where it stood, and a
-pipe or a terminal gets the text only once the whole input has passed both
-checks (so --lines from a live pipe shows nothing until its end). For that the
-text is held in memory up to 64 MiB; past 64 MiB it goes out as it is
-decrypted, with a warning, and a later fault leaves part of it written.
+start) and that the decrypted bytes are text in the code page; a wrong password
+shows as the latter. Either fault stops the run with exit status 1 and leaves
+none of the text written: an -o file stays as it was, standard output
+redirected to a file is cut back to where it stood, and a pipe or a terminal
+gets the text only once the whole input has passed both checks (so --lines
+from a live pipe shows nothing until its end). For that the text is held in
+memory up to 64 MiB; past 64 MiB it goes out as it is decrypted, with a
+warning, and a later fault leaves part of it written.
 --lenient and --binary turn the checks off for texts that need it.
 
 An input without cipher text (empty, or only spaces and line breaks) decrypts to
