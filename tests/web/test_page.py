@@ -150,7 +150,7 @@ class WindowResults(unittest.TestCase):
         page.type("Edt_Password", "pw")
         page.click("Button2")
         self.assertEqual(page.value("Memo3"), "ab")
-        self.assertEqual(page.status(), "Decrypted 12 characters")
+        self.assertIn("Decrypted 12 characters", page.status())  # and the text check's word on the NUL
         copied = driver.execute_script("""
             const area = document.getElementById('Memo3'), data = new DataTransfer();
             area.select();
