@@ -92,6 +92,8 @@ class WindowResults(unittest.TestCase):
                 self.assertEqual(page.value("Memo3"), text)
                 self.assertEqual(page.is_warning(), password == "", page.status())
                 self.assertEqual(whole(page.value("Memo3")), cli(["decrypt"], expected, password, code_page))
+                copied = driver.execute_script("return memo.Memo3.copied")
+                self.assertEqual(whole(copied), cli(["decrypt"], expected, password, code_page))
 
     def test_line_by_line_both_ways(self):
         for text, passphrase, code_page in LINE_CASES:
