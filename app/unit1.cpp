@@ -44,8 +44,10 @@ qsizetype Characters(const std::string& bytes) {
   return count;
 }
 
-// The characters of a long text outside Base64, counted with the command's steps.
+// The characters of a long text outside Base64, counted with the command's steps. A
+// byte-order mark at its start is no such character: the decoding skips it there.
 qsizetype NonBase64In(QStringView text, LongCommand& command) {
+  if (text.startsWith(QChar(kByteOrderMark))) text = text.sliced(1);
   qsizetype count = 0;
   InSlices(text, command, [&count](QStringView slice) { count += NonBase64Characters(slice); });
   return count;

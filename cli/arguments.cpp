@@ -17,20 +17,24 @@ process's arguments: give it with --password-file, --password-env or
 
 Whole text: the input's bytes become one Base64 line. Line by line (--lines):
 every non-empty line becomes its own Base64 line; decrypting keeps every line.
+The tool keeps the file's bytes, line ends included, while the window's whole
+text has CR LF line ends: --crlf gives a file with LF line ends the window's
+cipher text, and turns a text decrypted from the window's back into LF.
 An --encoding name that iconv does not know is bad usage (exit status 2), and so
 is one with anything but letters, digits and - _ . : in it: iconv would read the
 rest as suffixes such as //TRANSLIT and //IGNORE, which change or drop
 characters without a word.
 
 Decrypting checks that the cipher text is Base64 (spaces and line breaks are
-ignored, so a wrapped text reads right) and that the decrypted bytes are text in
-the code page; a wrong password shows as the latter. Either fault stops the run
-with exit status 1 and leaves none of the text written: an -o file stays as it
-was, standard output redirected to a file is cut back to where it stood, and a
-pipe or a terminal gets the text only once the whole input has passed both
-checks (so --lines from a live pipe shows nothing until its end). For that the
-text is held in memory up to 64 MiB; past 64 MiB it goes out as it is
-decrypted, with a warning, and a later fault leaves part of it written.
+ignored, so a wrapped text reads right, and so is a byte-order mark at its
+start) and that the decrypted bytes are text in the code page; a wrong password
+shows as the latter. Either fault stops the run with exit status 1 and leaves
+none of the text written: an -o file stays as it was, standard output
+redirected to a file is cut back to where it stood, and a pipe or a terminal
+gets the text only once the whole input has passed both checks (so --lines
+from a live pipe shows nothing until its end). For that the text is held in
+memory up to 64 MiB; past 64 MiB it goes out as it is decrypted, with a
+warning, and a later fault leaves part of it written.
 --lenient and --binary turn the checks off for texts that need it.
 
 An input without cipher text (empty, or only spaces and line breaks) decrypts to
@@ -113,7 +117,7 @@ void AddCipherOptions(CLI::App& command, Options& o) {
                      "output file (default: standard output; - is standard output); replaced only on success")
       ->type_name("FILE");
   CLI::Option* file =
-      command.add_option("--password-file", o.passwordFile, "the password is the first line of FILE (without LF or CR LF)")
+      command.add_option("--password-file", o.passwordFile, "the password is the first line of FILE (without LF or CR LF, or a byte-order mark)")
           ->type_name("FILE")
           ->check(kNotEmpty);
   CLI::Option* env =
@@ -122,7 +126,7 @@ void AddCipherOptions(CLI::App& command, Options& o) {
           ->check(kNotEmpty);
   CLI::Option* fd = command
                         .add_option("--password-fd", o.passwordFd,
-                                    "the password is the first line read from open file descriptor N")
+                                    "the password is the first line read from open file descriptor N, as with --password-file")
                         ->type_name("N")
                         ->check(kDescriptor);
   file->excludes(env)->excludes(fd);
@@ -133,6 +137,15 @@ void AddCipherOptions(CLI::App& command, Options& o) {
       ->type_name("NAME")
       ->check(kNotEmpty);
   command.add_flag("-q,--quiet", o.quiet, "no progress display");
+}
+
+// The window joins a whole text's lines with CR LF; a file has the line ends it has.
+void AddLineEndOption(CLI::App& command, Options& o, Direction direction) {
+  command.add_flag("--crlf", o.crlf,
+                   direction == Direction::Encrypt
+                       ? "LF line ends become CR LF before encrypting (a CR LF stays), as the window joins "
+                         "lines: the window's cipher text for the same text (no change with --lines)"
+                       : "CR LF line ends of the decrypted text become LF, for a text made in the window");
 }
 
 // Only decrypting reads Base64 and makes bytes that may not be text.
@@ -164,6 +177,8 @@ Invocation ParseArguments(int argc, const char* const* argv, std::ostream& out, 
   CLI::App* selftest = app.add_subcommand("selftest", "run every algorithm's self-test; one line each");
   AddCipherOptions(*encrypt, options);
   AddCipherOptions(*decrypt, options);
+  AddLineEndOption(*encrypt, options, Direction::Encrypt);
+  AddLineEndOption(*decrypt, options, Direction::Decrypt);
   AddDecryptOptions(*decrypt, options);
 
   // CLI11 would only say that a subcommand is required; name the word it did not know.

@@ -94,7 +94,7 @@ int RunCommand(const Options& o) {
   Output output(o.out, encrypting ? OnFailure::KeepWritten : OnFailure::WriteNothing);
   {
     Progress progress(input, o.quiet);
-    Streams streams{input, output, progress, plainText.get(), o.lenient, o.binary};
+    Streams streams{input, output, progress, plainText.get(), o.lenient, o.binary, o.crlf};
     if (o.lines)
       (encrypting ? EncryptLinesStream : DecryptLinesStream)(streams, password);
     else

@@ -20,6 +20,9 @@ struct Options {
   bool lenient = false;
   // Decrypting: write the bytes without checking that they are text.
   bool binary = false;
+  // The window's CR LF line ends: LF becomes CR LF before encrypting a whole text,
+  // CR LF becomes LF after decrypting.
+  bool crlf = false;
   // Decrypting: an input without cipher text empties an existing -o file.
   bool force = false;
 };

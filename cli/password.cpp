@@ -13,6 +13,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/prompt.h"
+#include "crypto/utf8.h"
 #include "crypto/wipe.h"
 
 namespace {
@@ -20,8 +21,9 @@ namespace {
 // Longer than any password; a file past this is surely not a password file.
 constexpr std::size_t kMaxPassword = 64 * 1024;
 
-// The first line: up to LF or the end, without its LF or CR LF. Read a byte at a time
-// so that nothing past the line is taken from a descriptor the input may share.
+// The first line: up to LF or the end, without its LF or CR LF, and without the
+// byte-order mark an editor on Windows may put at the start of a file. Read a byte at
+// a time so that nothing past the line is taken from a descriptor the input may share.
 std::string ReadFirstLine(int fd, const std::string& what) {
   std::string line;
   line.reserve(kMaxPassword + 1);  // never reallocated: no copy of it is left behind
@@ -46,6 +48,8 @@ std::string ReadFirstLine(int fd, const std::string& what) {
     line.back() = 0;
     line.pop_back();
   }
+  // Moved within the buffer; the bytes left past the end go with the caller's wipe.
+  if (line.starts_with(kUtf8ByteOrderMark)) line.erase(0, kUtf8ByteOrderMark.size());
   return line;
 }
 

@@ -24,6 +24,9 @@ struct Streams {
   bool lenient = false;
   // Decrypting: the bytes are written without the check that they are text.
   bool binary = false;
+  // The window's line ends: encrypting a whole text, LF becomes CR LF first;
+  // decrypting, CR LF becomes LF after.
+  bool crlf = false;
 };
 
 void EncryptWholeTextStream(Streams& streams, const std::string& password);

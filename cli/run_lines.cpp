@@ -8,6 +8,7 @@
 #include "cli/linereader.h"
 #include "cli/output.h"
 #include "cli/run.h"
+#include "cli/textoutput.h"
 #include "formats/textcheck.h"
 #include "crypto/wipe.h"
 
@@ -78,6 +79,7 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   // that holds no cipher text gives no output at all (command.cpp warns of it).
   std::uint64_t leadingEmptyLines = 0;
   bool anyText = false;
+  TextOutput out(s.output, s.crlf);
   LineReader::Piece piece;
   try {
     while (reader.Next(piece)) {
@@ -99,18 +101,19 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
         if (piece.lineEnds) check->Finish(converted);
         if (!check->Ok()) throw NotTextFailure(*check, s);
       }
-      const std::string& text = converted ? utf8 : plain;
+      std::string& text = converted ? utf8 : plain;
       if (!anyText && !text.empty()) {
         anyText = true;
-        for (; leadingEmptyLines > 0; --leadingEmptyLines) s.output.Write("\n", 1);
+        for (; leadingEmptyLines > 0; --leadingEmptyLines) out.LineEnd();
       }
-      s.output.Write(text);
+      out.Write(text);
       if (piece.lineEnds) {
-        if (anyText) s.output.Write("\n", 1);
+        if (anyText) out.LineEnd();
         else ++leadingEmptyLines;
         ++line;
       }
     }
+    out.Finish();
   } catch (const Base64Error& e) {
     throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
   }

@@ -12,6 +12,8 @@
 #include "cli/pipeline.h"
 #include "cli/progress.h"
 #include "cli/run.h"
+#include "cli/textoutput.h"
+#include "formats/lineends.h"
 #include "formats/textcheck.h"
 #include "crypto/wipe.h"
 #include "formats/wholetext.h"
@@ -28,6 +30,46 @@ constexpr std::size_t kEncryptPiece = 192 * 1024;
 constexpr std::size_t kEncryptPieces = 4;
 static_assert(kEncryptPiece % 48 == 0);
 
+// The plain text as it is read: with --crlf, its LF line ends become CR LF on the way.
+class PlainTextReader {
+ public:
+  explicit PlainTextReader(Streams& s) : s_(s) {}
+
+  // One read of up to size bytes (at least 1); 0 only at the end of the input.
+  std::size_t Read(char* buffer, std::size_t size) {
+    if (!s_.crlf) return Raw(buffer, size);
+    if (lfDue_) {
+      lfDue_ = false;
+      buffer[0] = '\n';
+      return 1;
+    }
+    if (size == 1) {
+      // No room for a CR LF: its LF comes with the next read.
+      char in, out[2];
+      if (Raw(&in, 1) == 0) return 0;
+      lfDue_ = toCrlf_.Convert(&in, 1, out) == 2;
+      buffer[0] = out[0];
+      return 1;
+    }
+    // Each byte may become two: the bytes are read into the buffer's second half and
+    // converted forward into it.
+    const std::size_t take = size / 2;
+    char* const half = buffer + size - take;
+    return toCrlf_.Convert(half, Raw(half, take), buffer);
+  }
+
+ private:
+  std::size_t Raw(char* buffer, std::size_t size) {
+    const std::size_t n = s_.input.Read(buffer, size);
+    s_.progress.Advance(n);
+    return n;
+  }
+
+  Streams& s_;
+  LfToCrlf toCrlf_;
+  bool lfDue_ = false;
+};
+
 // The whole-text format's encryption, with the chain on this thread and the reading,
 // the Base64 and the writing on the other (pipeline.h). The cipher text is that of
 // WholeTextEncryptor: the same chain over pieces that are whole units of 48 bytes.
@@ -37,11 +79,8 @@ void EncryptPipelined(Streams& s, const std::string& password) {
   const auto text = std::make_unique_for_overwrite<char[]>(4 * kEncryptPiece / 3 + 1);
   PipelineStages stages;
   stages.readFd = s.input.Descriptor();
-  stages.read = [&s](char* buffer, std::size_t size) {
-    const std::size_t n = s.input.Read(buffer, size);
-    s.progress.Advance(n);
-    return n;
-  };
+  PlainTextReader reader(s);
+  stages.read = [&reader](char* buffer, std::size_t size) { return reader.Read(buffer, size); };
   stages.work = [&](char* data, std::size_t size, bool) {
     encryptor.EncryptInPlace(data, size);
   };
@@ -64,10 +103,10 @@ void EncryptWholeTextStream(Streams& s, const std::string& password) {
   WipeOnExit wipePlain(plain), wipeConverted(converted);
   plain.resize(kReadSize);
   converted.reserve(4 * kReadSize);  // never grown: no freed copy is left
+  PlainTextReader reader(s);
   try {
     for (;;) {
-      const std::size_t n = s.input.Read(plain.data(), plain.size());
-      s.progress.Advance(n);
+      const std::size_t n = reader.Read(plain.data(), plain.size());
       const std::string_view piece = ConvertPiece(s.plainText, plain.data(), n, n == 0, converted);
       text.clear();
       encryptor.Update(piece.data(), piece.size(), text);
@@ -106,6 +145,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
   plain.reserve(kReadSize + kHold);
   if (converted) utf8.reserve(4 * (kReadSize + kHold));
 
+  TextOutput out(s.output, s.crlf);
   auto emit = [&](const char* data, std::size_t size, bool last) {
     plain.clear();
     decryptor.Update(data, size, plain);
@@ -117,7 +157,8 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
       if (last) check->Finish(converted);
       if (!check->Ok()) throw NotTextFailure(*check, s);
     }
-    s.output.Write(converted ? utf8 : plain);
+    out.Write(converted ? utf8 : plain);
+    if (last) out.Finish();
   };
 
   try {

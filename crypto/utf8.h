@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <string_view>
 
+// The byte-order mark U+FEFF in UTF-8, as editors on Windows put it at the start of a
+// file they save. It is no part of a cipher text nor of a password read from a file.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+inline constexpr char32_t kByteOrderMark = 0xFEFF;
+
 // Decodes a text byte by byte, so a character may be cut between two pieces.
 class Utf8Decoder {
  public:

@@ -3,13 +3,43 @@
 #include <algorithm>
 #include <cstring>
 
+#include "crypto/utf8.h"
+
+namespace {
+
+constexpr std::string_view kMark = kUtf8ByteOrderMark;
+
+}  // namespace
+
 void Base64Input::Start(Base64Reading reading, Breaks breaks, std::uint64_t line) {
   reading_ = reading;
   breaks_ = breaks;
   reader_.Start(line);
+  atStart_ = line == 1;
+  marked_ = 0;
 }
 
 std::string_view Base64Input::Piece(const char* text, std::size_t size) {
+  if (!atStart_) return Read(text, size);
+  std::size_t i = 0;
+  while (marked_ + i < kMark.size() && i < size && text[i] == kMark[marked_ + i]) ++i;
+  if (marked_ + i == kMark.size()) {
+    atStart_ = false;
+    return Read(text + i, size - i);
+  }
+  if (i == size) {  // all of it may still be the start of a mark
+    marked_ += i;
+    return {};
+  }
+  // No mark: the bytes held back are the text's first characters.
+  atStart_ = false;
+  if (marked_ == 0) return Read(text, size);
+  joined_.assign(kMark.substr(0, marked_));
+  joined_.append(text, size);
+  return Read(joined_.data(), joined_.size());
+}
+
+std::string_view Base64Input::Read(const char* text, std::size_t size) {
   if (reading_ == Base64Reading::Strict) {
     // The reader checks the whole piece first; a piece of alphabet characters only
     // goes on where it lies.
@@ -20,6 +50,14 @@ std::string_view Base64Input::Piece(const char* text, std::size_t size) {
 }
 
 std::string_view Base64Input::End() {
+  if (atStart_ && marked_ > 0) {
+    // A text that is only the start of a mark: its bytes are characters outside
+    // Base64, which strict reading refuses here and lenient reading decodes.
+    atStart_ = false;
+    joined_.assign(kMark.substr(0, marked_));
+    return Read(joined_.data(), joined_.size());
+  }
+  atStart_ = false;
   if (reading_ == Base64Reading::Lenient) return {};
   clean_.clear();
   reader_.Finish(clean_);

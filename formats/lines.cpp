@@ -22,10 +22,10 @@ LineCipher::~LineCipher() {
 
 std::string LineCipher::EncryptLine(const std::string& line) { return rc4_.EncryptString(line); }
 
-std::string LineCipher::DecryptLine(const std::string& cipherLine, Base64Reading reading) {
-  if (reading == Base64Reading::Lenient) return rc4_.DecryptString(cipherLine);
+std::string LineCipher::DecryptLine(const std::string& cipherLine, Base64Reading reading, std::uint64_t line) {
   std::string plain;
-  BeginLine(reading);
+  plain.reserve(3 * (cipherLine.size() / 4) + 3);  // never grown: no freed copy is left
+  BeginLine(reading, line);
   try {
     DecryptPiece(cipherLine.data(), cipherLine.size(), plain);
     EndDecryptedLine(plain);  // throws when one character is over, after plain is filled
@@ -93,7 +93,7 @@ void EncryptLines(const std::string& passphrase, const TextLines& source, TextLi
 void DecryptLines(const std::string& passphrase, const TextLines& source, TextLines& target) {
   LineCipher cipher(passphrase);
   for (std::size_t i = 0; i < source.Count(); ++i) {
-    std::string plain = cipher.DecryptLine(source.Get(i));
+    std::string plain = cipher.DecryptLine(source.Get(i), Base64Reading::Lenient, i + 1);
     WipeOnExit wipePlain(plain);
     target.Add(plain);
   }

@@ -23,8 +23,10 @@ class LineCipher {
   // and must not reach this: they would leave no trace in the cipher text.
   std::string EncryptLine(const std::string& line);
   // Every cipher line decrypts, an empty one to an empty line. Strict reading throws
-  // Base64Error for a line that is not Base64 (base64reader.h).
-  std::string DecryptLine(const std::string& cipherLine, Base64Reading reading = Base64Reading::Lenient);
+  // Base64Error for a line that is not Base64 (base64reader.h). Line 1 is the start
+  // of the cipher text, where a byte-order mark is skipped (base64input.h).
+  std::string DecryptLine(const std::string& cipherLine, Base64Reading reading = Base64Reading::Lenient,
+                          std::uint64_t line = 1);
 
   // The same bytes as EncryptLine and DecryptLine for a line fed in pieces, for lines
   // too long to hold at once: BeginLine, any number of pieces, then the matching End.

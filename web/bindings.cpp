@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "crypto/mcbase64.h"
+#include "formats/base64input.h"
 #include "formats/base64reader.h"
 #include "formats/codepage.h"
 #include "crypto/exception.h"
+#include "crypto/utf8.h"
 #include "formats/lines.h"
 #include "crypto/algorithms/mcrijndael.h"
 #include "formats/textcheck.h"
@@ -180,10 +182,11 @@ val EncryptWhole(const val& text, const SecretBytes& password) {
   });
 }
 
-// Whole text: the cipher box's bytes -> {bytes: the decrypted text, check: whether it
-// is text in the code page, base64Fault: where the text is not whole Base64 ("line 3,
-// column 17: '!' is not a Base64 character"), when it is not}, decoded leniently as
-// the window decodes them.
+// Whole text: the cipher box's bytes -> {bytes: the decrypted text, all of it (a NUL
+// included), check: whether it is text in the code page, characters: how many the
+// window counts in a UTF-8 text, base64Fault: where the text is not whole Base64
+// ("line 3, column 17: '!' is not a Base64 character"), when it is not}, decoded
+// leniently as the window decodes them.
 val DecryptWhole(const val& cipherText, const SecretBytes& password, const std::string& codePage) {
   return Guarded([&] {
     const std::string text = FromArray(cipherText);
@@ -193,11 +196,13 @@ val DecryptWhole(const val& cipherText, const SecretBytes& password, const std::
     val result = val::object();
     result.set("bytes", ToArray(plain));
     result.set("check", CheckResult(CheckText(plain, codePage)));
+    if (IsUtf8Name(codePage)) result.set("characters", static_cast<double>(CountCharacters(plain)));
     try {
-      StrictBase64Reader reader;
-      std::string scratch;
-      reader.Pass(text.data(), text.size(), scratch);
-      reader.Finish(scratch);
+      // The strict reading of the same shared reader (a byte-order mark skipped alike).
+      Base64Input strict;
+      strict.Start(Base64Reading::Strict, Base64Input::Breaks::Skip);
+      strict.Piece(text.data(), text.size());
+      strict.End();
     } catch (const Base64Error& e) {
       result.set("base64Fault", std::string(e.what()));
     }
@@ -251,4 +256,5 @@ EMSCRIPTEN_BINDINGS(memocrypt) {
   emscripten::function("base64Classes", &Base64Classes);
   emscripten::constant("BASE64_ALPHABET", static_cast<int>(Base64Class::Alphabet));
   emscripten::constant("BASE64_PAD", static_cast<int>(Base64Class::Pad));
+  emscripten::constant("BYTE_ORDER_MARK", static_cast<int>(kByteOrderMark));
 }

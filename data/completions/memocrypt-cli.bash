@@ -57,7 +57,7 @@ _memocrypt_cli()
         selftest) options='-h --help' ;;
         encrypt | decrypt)
             options='--lines -i --in -o --out --password-file --password-env --password-fd
-                     --encoding -q --quiet -h --help'
+                     --encoding --crlf -q --quiet -h --help'
             [[ $command == decrypt ]] && options+=' --lenient --binary --force'
             # Options already given are not offered again; one password source excludes the others.
             for ((i = 1; i < COMP_CWORD; i++)); do
@@ -71,7 +71,7 @@ _memocrypt_cli()
                     -i | --in) options=${options//--in/} options=${options//-i /} ;;
                     -o | --out) options=${options//--out/} options=${options//-o /} ;;
                     -q | --quiet) options=${options//--quiet/} options=${options//-q /} ;;
-                    --lines | --encoding | --lenient | --binary | --force) options=${options//$word/} ;;
+                    --lines | --encoding | --crlf | --lenient | --binary | --force) options=${options//$word/} ;;
                 esac
             done
             ;;

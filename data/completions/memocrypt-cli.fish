@@ -24,6 +24,8 @@ complete -c memocrypt-cli -n $cipher -l password-env -x -a '(set --names --expor
 complete -c memocrypt-cli -n $cipher -l password-fd -x -d 'The password is the first line read from descriptor N'
 complete -c memocrypt-cli -n $cipher -l encoding -x -a '(__memocrypt_cli_encodings)' -d 'Code page of the plain text and the password'
 complete -c memocrypt-cli -n $cipher -s q -l quiet -d 'No progress display'
+complete -c memocrypt-cli -n "__fish_seen_subcommand_from encrypt" -l crlf -d 'LF line ends become CR LF first, as the window joins lines'
+complete -c memocrypt-cli -n $decrypt -l crlf -d 'CR LF line ends of the decrypted text become LF'
 complete -c memocrypt-cli -n $decrypt -l lenient -d 'Skip what is not Base64 instead of stopping'
 complete -c memocrypt-cli -n $decrypt -l binary -d 'Write the decrypted bytes as they are'
 complete -c memocrypt-cli -n $decrypt -l force -d 'Empty an existing output file when the input holds no cipher text'

@@ -209,6 +209,7 @@ TEST_F(CliTest, EveryPasswordSourceGivesTheSameKey) {
   Write("pw-crlf", "pass word\r\nnot this line\n");
   Write("pw-bare", "pass word");
   Write("pw-empty", "");
+  Write("pw-bom", "\xEF\xBB\xBFpass word\r\n");
   Write("text", "the text\n");
   struct Case {
     const char* name;
@@ -223,6 +224,11 @@ TEST_F(CliTest, EveryPasswordSourceGivesTheSameKey) {
       {"environment", {"--password-env", "OTHER"}, {}, {{"OTHER", "pass word"}}, "text", "pass word", "text"},
       {"empty variable", {"--password-env", "OTHER"}, {}, {{"OTHER", ""}}, "text", "", "text"},
       {"descriptor 3", {"--password-fd", "3"}, {{3, "pass word\r\nrest"}}, {}, "text", "pass word", "text"},
+      // An editor on Windows starts a file with a byte-order mark; it is no part of the password.
+      {"file with a byte-order mark", {"--password-file", Path("pw-bom")}, {}, {}, "text", "pass word", "text"},
+      {"descriptor with a byte-order mark", {"--password-fd", "3"}, {{3, "\xEF\xBB\xBFpass word\n"}}, {}, "text",
+       "pass word", "text"},
+      {"byte-order mark alone", {"--password-fd", "3"}, {{3, "\xEF\xBB\xBF"}}, {}, "text", "", "text"},
       {"standard input", {"--password-fd", "0", "-i", Path("text")}, {}, {}, "pass word\n", "pass word", "the text\n"},
   };
   for (const Case& k : cases) {

@@ -20,6 +20,8 @@ cases=(
   "memocrypt-cli selftest -|-h --help|--lines"
   "memocrypt-cli encrypt --password-env X --pass||--password-file --password-fd"
   "memocrypt-cli encrypt --lines --l||--lines"
+  "memocrypt-cli decrypt --c|--crlf|"
+  "memocrypt-cli encrypt --crlf --c||--crlf"
   "memocrypt-cli encrypt --encoding CP94|CP949|UTF-8"
   "memocrypt-cli encrypt --encoding = CP94|CP949|"
   "memocrypt-cli decrypt -i $work/notes.|$work/notes.txt $work/notes.b64|"

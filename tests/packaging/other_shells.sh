@@ -24,6 +24,8 @@ cases=(
   "memocrypt-cli encrypt --l|--lines|--lenient"
   "memocrypt-cli decrypt --l|--lines --lenient|"
   "memocrypt-cli decrypt --b|--binary|"
+  "memocrypt-cli encrypt --c|--crlf|"
+  "memocrypt-cli decrypt --c|--crlf|"
   "memocrypt-cli encrypt --encoding CP94|CP949|UTF-8"
 )
 for case in "${cases[@]}"; do

@@ -92,6 +92,8 @@ class WindowResults(unittest.TestCase):
                 self.assertEqual(page.value("Memo3"), text)
                 self.assertEqual(page.is_warning(), password == "", page.status())
                 self.assertEqual(whole(page.value("Memo3")), cli(["decrypt"], expected, password, code_page))
+                copied = driver.execute_script("return memo.Memo3.copied")
+                self.assertEqual(whole(copied), cli(["decrypt"], expected, password, code_page))
 
     def test_line_by_line_both_ways(self):
         for text, passphrase, code_page in LINE_CASES:
@@ -140,14 +142,50 @@ class WindowResults(unittest.TestCase):
         page.click("Button1")
         self.assertEqual(driver.execute_script("return document.getElementById('Memo2').scrollTop"), 0)
 
-    def test_memo3_shows_up_to_a_nul(self):
-        # A cipher text of "ab\0cd\r\n": the box shows "ab", as the window does.
+    def test_memo3_shows_up_to_a_nul_and_keeps_the_rest(self):
+        # The box shows "ab", as the window does; the count, as the window counts it
+        # (a CR LF once), and a copy of the whole box take the tool's bytes, all of them.
         page = browser.Page(driver)
-        plain = "ab\0cd\r\n"
-        page.set_value("Memo2", cli(["encrypt"], plain, "pw").rstrip("\n"))
+        plain = "ab\0cd\r\n한\0\0end"
+        cipher = cli(["encrypt"], plain, "pw")
+        page.set_value("Memo2", cipher.rstrip("\n"))
         page.type("Edt_Password", "pw")
         page.click("Button2")
         self.assertEqual(page.value("Memo3"), "ab")
+        self.assertIn("Decrypted 12 characters", page.status())  # and the text check's word on the NUL
+        copied = driver.execute_script("""
+            const area = document.getElementById('Memo3'), data = new DataTransfer();
+            area.select();
+            area.dispatchEvent(new ClipboardEvent('copy', {clipboardData: data, cancelable: true}));
+            return [memo.Memo3.copied, data.getData('text/plain')];""")
+        tool = cli_bytes(["decrypt", "--binary"], cipher.encode(), "pw")
+        self.assertEqual(tool, plain.encode())
+        self.assertEqual([whole(text).encode() for text in copied], [tool, tool])
+        # An edit makes the box's text its own: a copy then takes what it shows.
+        page.el("Memo3").send_keys("!")
+        self.assertEqual(driver.execute_script("return memo.Memo3.copied"), page.value("Memo3"))
+
+    def test_a_byte_order_mark_before_the_cipher_text_is_skipped(self):
+        # As an editor on Windows saves a file; the tool reads the same bytes alike,
+        # strictly and leniently, in both formats.
+        text = "Grüße\n안녕\n"
+        for button, args, cipher in [("Button2", [], cli(["encrypt"], whole(text), "pw").rstrip("\n")),
+                                     ("Button4", ["--lines"], cli(["encrypt", "--lines"], text, "pw"))]:
+            with self.subTest(button=button):
+                page = browser.Page(driver)
+                page.set_value("Memo2", "\ufeff" + cipher)
+                if button == "Button2":
+                    page.type("Edt_Password", "pw")
+                    page.click(button)
+                else:
+                    page.run_line_command(button, "pw")
+                self.assertIsNone(page.error())
+                self.assertEqual(page.value("Memo3"), text)
+                self.assertFalse(page.is_warning(), page.status())
+                memo2 = ("\ufeff" + cipher).encode()
+                for reading in ([], ["--lenient"]):
+                    tool = cli_bytes(["decrypt", *args, *reading], memo2, "pw").decode()
+                    self.assertEqual(tool, whole(text) if button == "Button2" else text)
 
 
 class LargeTexts(unittest.TestCase):

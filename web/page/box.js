@@ -3,7 +3,8 @@
 // change (a 13 MB cipher line costs seconds per keystroke), so a text past kLargeText
 // characters is shown read-only, each line folded into rows of kFold characters as the
 // window folds long lines; "Edit" puts it back into the textarea. Reading the box
-// gives the same text either way: lines separated by LF.
+// gives the same text either way: lines separated by LF. A decrypted text is shown up
+// to its first NUL, as in the window; a copy of the whole box takes all of it.
 "use strict";
 
 const kLargeText = 1 << 20;
@@ -15,8 +16,11 @@ class Box {
     this.text = null;  // the text while the large view shows it
     this.rows = null;  // start of each row in text; a negative entry continues its line
     this.built = false;
+    this.full = null;  // the whole text when the box shows only its start
     // A paste that makes the text large goes straight to the large view.
     area.addEventListener("paste", (event) => this.paste(event));
+    area.addEventListener("copy", (event) => this.copy(event));
+    area.addEventListener("input", () => (this.full = null));
   }
 
   get value() {
@@ -27,8 +31,15 @@ class Box {
     return this.text !== null;
   }
 
-  // Replaces the text; a text that equals the box's changes nothing.
-  set(text) {
+  // What a copy of the whole box takes.
+  get copied() {
+    return this.full !== null ? this.full : this.value;
+  }
+
+  // Replaces the text; a text that equals the box's changes nothing. full is the whole
+  // text when text is only its start (cut at a NUL).
+  set(text, full) {
+    this.full = full === undefined ? null : full;
     if (text.length >= kLargeText) {
       this.showLarge(text);
     } else {
@@ -164,11 +175,19 @@ class Box {
 
   async copyAll() {
     try {
-      await navigator.clipboard.writeText(this.text);
+      await navigator.clipboard.writeText(this.copied);
       this.note.textContent = "Copied";
     } catch (e) {
       this.note.textContent = "The browser refused the clipboard";
     }
+  }
+
+  // A copy of all the box's text takes the whole text, beyond a NUL too.
+  copy(event) {
+    const area = this.area;
+    if (this.full === null || area.selectionStart !== 0 || area.selectionEnd !== area.value.length) return;
+    event.preventDefault();
+    event.clipboardData.setData("text/plain", this.full);
   }
 
   paste(event) {

@@ -253,7 +253,7 @@ function wholeTextCommand(op, source, target) {
     const request = { op, codePage: codePage(), text: source.value, ...secret($("Edt_Password").value, "The password") };
     // The target box shows the start of its new text.
     await finish(await working(request), (reply) => {
-      target.set(reply.text);
+      target.set(reply.text, reply.full);
       target.showLine(0);
     });
   });

@@ -29,12 +29,15 @@ function wholeText(text) {
   return text.replace(/\n/g, "\r\n");
 }
 
-// What a box shows of bytes: up to the first NUL, decoded; line breaks as the box
-// keeps them (LF).
+// Text as a box keeps it: line breaks as LF.
+function boxText(bytes, codePage) {
+  return CodePage.decode(bytes, codePage).replace(/\r\n?/g, "\n");
+}
+
+// What a box shows of bytes, as the window's boxes show them: up to the first NUL.
 function shown(bytes, codePage) {
   const nul = bytes.indexOf(0);
-  const text = CodePage.decode(nul < 0 ? bytes : bytes.subarray(0, nul), codePage);
-  return { text: text.replace(/\r\n?/g, "\n"), cut: nul >= 0 };
+  return { text: boxText(nul < 0 ? bytes : bytes.subarray(0, nul), codePage), cut: nul >= 0 };
 }
 
 // Appends lines to a box's text as the window's boxes do: a line fills an empty last
@@ -65,11 +68,13 @@ function emptySecret(password, name) {
 let base64Classes = null;  // the core's class of each byte (crypto/mcbase64.h)
 
 // Characters of a text outside the Base64 alphabet and its pad, line breaks left out:
-// the window's decoding reads each as "A".
+// the window's decoding reads each as "A". A byte-order mark at the very start is
+// none: the decoding skips it there.
 function outsideBase64(text) {
   if (base64Classes === null) base64Classes = Module.base64Classes();
   let outside = 0;
-  for (let i = 0; i < text.length; ++i) {
+  const start = text.charCodeAt(0) === Module.BYTE_ORDER_MARK ? 1 : 0;
+  for (let i = start; i < text.length; ++i) {
     const c = text.charCodeAt(i);
     if (c < 0x80) {
       const kind = base64Classes[c];
@@ -129,9 +134,14 @@ const commands = {
     const warnings = emptySecret(password, "password");
     const result = withSecret(password, (secret) => checked(Module.decryptWholeText(cipher, secret, codePage)));
     warnings.push(...damage(joined, result.base64Fault), ...notText(result.check, codePage));
+    // The box shows the text up to a NUL, as the window's does; the count and a copy
+    // take all of it. A UTF-8 text is counted by the core, as the window counts it.
     const out = shown(result.bytes, codePage);
+    const full = out.cut ? boxText(result.bytes, codePage) : out.text;
+    const characters = result.characters ?? CodePage.characters(full);
     result.bytes.fill(0);
-    return { text: out.text, status: `Decrypted ${plural(CodePage.characters(out.text), "character")}`, warnings };
+    const status = `Decrypted ${plural(characters, "character")}`;
+    return { text: out.text, full: out.cut ? full : undefined, status, warnings };
   },
 
   encryptLines({ text, target, codePage, password }) {
