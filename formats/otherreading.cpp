@@ -1,0 +1,93 @@
+#include "formats/otherreading.h"
+
+#include "crypto/wipe.h"
+#include "formats/codepage.h"
+#include "formats/wholetext.h"
+
+namespace {
+
+// Starts out: the other code page and the password there, or false when it has none.
+bool Begin(const std::string& password, const std::string& codePage, OtherReading& out, std::string& otherPassword) {
+  out.Clear();
+  out.codePage = OtherCodePage(codePage);
+  try {
+    CodePageConverter converter(codePage, out.codePage);
+    otherPassword = SecretToCodePage(converter, password);
+  } catch (const CodePageError&) {
+    return false;  // a character the other code page lacks: there is no other reading
+  }
+  out.tried = true;
+  out.samePassword = otherPassword == password;
+  return true;
+}
+
+// The decrypted lines, each checked as one line of the line format and kept.
+class KeptLines : public TextLines {
+ public:
+  KeptLines(OtherReading& out) : out_(out), check_(out.codePage, TextCheck::Shape::OneLine) {}
+  std::size_t Count() const override { return out_.lines.size(); }
+  std::string Get(std::size_t index) const override { return out_.lines[index]; }
+  void Add(const std::string& line) override {
+    check_.StartLine(out_.lines.size() + 1);
+    check_.Update(line.data(), line.size());
+    check_.Finish();
+    out_.lines.push_back(line);
+  }
+  TextCheckResult Result() const { return check_.Result(); }
+
+ private:
+  OtherReading& out_;
+  TextCheck check_;
+};
+
+}  // namespace
+
+std::string OtherCodePage(const std::string& codePage) { return IsUtf8Name(codePage) ? "CP949" : "UTF-8"; }
+
+void OtherReading::Clear() {
+  Wipe(text);
+  for (std::string& line : lines) Wipe(line);
+  lines.clear();
+  tried = samePassword = false;
+  check = {};
+}
+
+void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const std::string& password,
+                           const std::string& codePage, Base64Reading reading, OtherReading& out) {
+  std::string otherPassword;
+  WipeOnExit wipe(otherPassword);
+  if (!Begin(password, codePage, out, otherPassword)) return;
+  try {
+    WholeTextDecryptor decryptor(otherPassword, reading);
+    out.text.reserve(3 * (cipherText.size() / 4) + 16);  // never grown: no freed copy is left
+    decryptor.Update(cipherText.data(), cipherText.size(), out.text);
+    if (complete) decryptor.Final(out.text);
+  } catch (const Base64Error&) {
+    out.Clear();  // the reading itself stops, whatever the code page
+    return;
+  }
+  TextCheck check(out.codePage);
+  check.Update(out.text.data(), out.text.size());
+  if (complete) check.Finish();
+  out.check = check.Result();
+}
+
+void ReadLinesOtherWay(const TextLines& cipherLines, const std::string& passphrase, const std::string& codePage,
+                       Base64Reading reading, OtherReading& out) {
+  std::string otherPassword;
+  WipeOnExit wipe(otherPassword);
+  if (!Begin(passphrase, codePage, out, otherPassword)) return;
+  KeptLines kept(out);
+  try {
+    LineCipher cipher(otherPassword);
+    for (std::size_t i = 0; i < cipherLines.Count(); ++i) {
+      std::string plain = cipher.DecryptLine(cipherLines.Get(i), reading);
+      WipeOnExit wipePlain(plain);
+      kept.Add(plain);
+    }
+  } catch (const Base64Error&) {
+    out.Clear();
+    return;
+  }
+  out.check = kept.Result();
+}
