@@ -3,7 +3,6 @@
 #include <QLocale>
 
 #include "crypto/mcbase64.h"
-#include "formats/codepage.h"
 
 QString CountOf(qsizetype n, const char* one, const char* many) {
   return QLocale().toString(n) + u' ' + QString::fromLatin1(n == 1 ? one : many);
@@ -26,29 +25,6 @@ qsizetype NonBase64Characters(QStringView text) {
 QString NonBase64Warning(qsizetype count) {
   return QStringLiteral("Memo2 held %1 outside Base64, read as \"A\"")
       .arg(CountOf(count, "character", "characters"));
-}
-
-bool OffersOtherReading(const TextCheckResult& result, const std::string& codePage, const OtherReading& other) {
-  return other.Reads() && (!result.ok || (!IsUtf8Name(codePage) && other.check.nonAscii));
-}
-
-QString DecryptedWarning(const TextCheckResult& result, const std::string& codePage, const OtherReading& other) {
-  const QString otherName = QString::fromStdString(other.codePage);
-  if (result.ok) {
-    if (!OffersOtherReading(result, codePage, other)) return {};
-    return QStringLiteral("This text is also valid %1 and may be %1").arg(otherName);
-  }
-  QString warning = QStringLiteral("The decrypted text is not %1 text: %2")
-                        .arg(QString::fromStdString(codePage), QString::fromStdString(TextCheckFinding(result, codePage)));
-  if (other.Reads()) {
-    warning += QStringLiteral("; it reads as %1").arg(otherName);
-    if (!other.samePassword) warning += QStringLiteral(" with the password taken as %1").arg(otherName);
-  } else if (result.fault == TextCheckResult::Fault::Control && result.otherwiseText) {
-    warning += QStringLiteral("; the password may be wrong, or the text holds it");
-  } else {
-    warning += QStringLiteral("; the password may be wrong");
-  }
-  return warning;
 }
 
 CheckedLines::CheckedLines(TextLines& target, const std::string& codePage)

@@ -22,14 +22,6 @@ QString CountOf(qsizetype n, const char* one, const char* many);
 qsizetype NonBase64Characters(QStringView text);
 QString NonBase64Warning(qsizetype count);
 
-// Whether the status line offers the other reading: it is text, and the decrypt's own
-// is not, or (under a code page other than UTF-8) it is UTF-8 with characters beyond
-// ASCII, so the text may be UTF-8.
-bool OffersOtherReading(const TextCheckResult& result, const std::string& codePage, const OtherReading& other);
-// The warning for a decrypt: what the check found in bytes that are not text and what
-// reads them instead, or that a text may be UTF-8; empty when there is nothing to say.
-QString DecryptedWarning(const TextCheckResult& result, const std::string& codePage, const OtherReading& other);
-
 // The decrypted lines of a line command on their way to the target box, each checked
 // as text.
 class CheckedLines : public TextLines {

@@ -52,12 +52,6 @@ qsizetype NonBase64In(QStringView text, LongCommand& command) {
   return count;
 }
 
-// The other reading is tried when the decrypt's own fails, and under a code page other
-// than UTF-8, where a UTF-8 text can pass as text.
-bool WantsOtherReading(const TextCheckResult& check, const std::string& codePage) {
-  return !check.ok || !IsUtf8Name(codePage);
-}
-
 void AddIf(QStringList& warnings, bool when, const QString& warning) {
   if (when) warnings << warning;
 }
@@ -202,7 +196,7 @@ TStringsSnapshot TForm1::ReadLines(const TMemo& memo) {
 
 void TForm1::ReportDecrypted(const QString& summary, QStringList warnings, const TextCheckResult& check) {
   const std::string codePage = windowcodepage::Name();
-  const QString warning = DecryptedWarning(check, codePage, kept_.other);
+  const QString warning = QString::fromStdString(DecryptedWarning(check, codePage, kept_.other));
   if (!warning.isEmpty()) warnings.prepend(warning);
   // The other reading's bytes stay only while they are offered.
   if (!OffersOtherReading(check, codePage, kept_.other)) kept_.Clear();

@@ -47,6 +47,6 @@ Failure NotTextFailure(const TextCheckResult& result, const std::string& codePag
 void ConvertDecrypted(const Streams& streams, const std::string& plain, bool last, std::string& utf8);
 // After a decrypt that passed its check: a warning when the other reading is also text
 // and holds characters beyond ASCII (a UTF-8 text read as CP949 passes as CP949).
-void WarnOfOtherReading(const Streams& streams, const OtherReading& other, bool whole);
+void WarnOfOtherReading(const TextCheckResult& own, const Streams& streams, const OtherReading& other, bool whole);
 // The code page the decrypted bytes are in.
 std::string DecryptedCodePage(const Streams& streams);

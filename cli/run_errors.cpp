@@ -55,8 +55,8 @@ void ConvertDecrypted(const Streams& s, const std::string& plain, bool last, std
   }
 }
 
-void WarnOfOtherReading(const Streams& s, const OtherReading& other, bool whole) {
-  if (!other.Reads() || !other.check.nonAscii) return;
+void WarnOfOtherReading(const TextCheckResult& own, const Streams& s, const OtherReading& other, bool whole) {
+  if (!OffersOtherReading(own, DecryptedCodePage(s), other)) return;
   std::cerr << "memocrypt-cli: warning: the decrypted text of " << s.input.Name() << " is also valid "
             << other.codePage << " and may be " << other.codePage << "; " << ReadsAs(other, whole) << "\n";
 }

@@ -140,10 +140,10 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   } catch (const Base64Error& e) {
     throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
   }
-  if (check && converted) {
+  if (check && WantsOtherReading(check->Result(), codePage)) {
     start.End();
     OtherReading other;
     readOtherWay(other, 0);
-    WarnOfOtherReading(s, other, start.Whole());
+    WarnOfOtherReading(check->Result(), s, other, start.Whole());
   }
 }

@@ -165,9 +165,9 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
   } catch (const Base64Error& e) {
     throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
   }
-  if (check && converted) {
+  if (check && WantsOtherReading(check->Result(), codePage)) {
     OtherReading other;
     ReadWholeTextOtherWay(start.Bytes(), start.Whole(), password, codePage, reading, other);
-    WarnOfOtherReading(s, other, start.Whole());
+    WarnOfOtherReading(check->Result(), s, other, start.Whole());
   }
 }

@@ -44,6 +44,31 @@ class KeptLines : public TextLines {
 
 std::string OtherCodePage(const std::string& codePage) { return IsUtf8Name(codePage) ? "CP949" : "UTF-8"; }
 
+bool WantsOtherReading(const TextCheckResult& own, const std::string& codePage) {
+  return !own.ok || !IsUtf8Name(codePage);
+}
+
+bool OffersOtherReading(const TextCheckResult& own, const std::string& codePage, const OtherReading& other) {
+  return other.Reads() && (!own.ok || (!IsUtf8Name(codePage) && other.check.nonAscii));
+}
+
+std::string DecryptedWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other) {
+  if (own.ok) {
+    if (!OffersOtherReading(own, codePage, other)) return {};
+    return "This text is also valid " + other.codePage + " and may be " + other.codePage;
+  }
+  std::string warning = "The decrypted text is not " + codePage + " text: " + TextCheckFinding(own, codePage);
+  if (other.Reads()) {
+    warning += "; it reads as " + other.codePage;
+    if (!other.samePassword) warning += " with the password taken as " + other.codePage;
+  } else if (own.fault == TextCheckResult::Fault::Control && own.otherwiseText) {
+    warning += "; the password may be wrong, or the text holds it";
+  } else {
+    warning += "; the password may be wrong";
+  }
+  return warning;
+}
+
 void OtherReading::Clear() {
   Wipe(text);
   for (std::string& line : lines) Wipe(line);

@@ -33,6 +33,18 @@ struct OtherReading {
   bool Reads() const { return tried && check.ok; }
 };
 
+// Whether a decrypt tries the other reading: its own check failed, or its code page is
+// not UTF-8, where a UTF-8 text with accents can pass as text.
+bool WantsOtherReading(const TextCheckResult& own, const std::string& codePage);
+// Whether the front ends offer the other reading (or name the option for it): it is
+// text, and the decrypt's own is not, or it holds characters beyond ASCII in UTF-8
+// while the decrypt's own is in another code page, so the text may be UTF-8.
+bool OffersOtherReading(const TextCheckResult& own, const std::string& codePage, const OtherReading& other);
+// The window's and the page's warning for a decrypt: what the check found in bytes
+// that are not text and what reads them instead, or that a text may be UTF-8; empty
+// when there is nothing to say.
+std::string DecryptedWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other);
+
 // Decrypts a whole-text cipher text (only its start when complete is false: no end of
 // the text is checked) with password, given in codePage, taken in the other code page.
 void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const std::string& password,
