@@ -6,25 +6,33 @@
 
 namespace {
 
-// Starts out: the other code page and the password there, or false when it has none.
-bool Begin(const std::string& password, const std::string& codePage, OtherReading& out, std::string& otherPassword) {
+// The password in the other code page, into out; false when that code page cannot
+// hold it (there is then no other reading).
+bool ConvertPassword(const std::string& password, const std::string& codePage, std::string& out) {
+  try {
+    CodePageConverter converter(codePage, OtherCodePage(codePage));
+    out = SecretToCodePage(converter, password);
+    return true;
+  } catch (const CodePageError&) {
+    return false;
+  }
+}
+
+// Starts out: the other code page, and whether there is a password for it.
+bool Begin(const std::string& password, const std::string* otherPassword, const std::string& codePage,
+           OtherReading& out) {
   out.Clear();
   out.codePage = OtherCodePage(codePage);
-  try {
-    CodePageConverter converter(codePage, out.codePage);
-    otherPassword = SecretToCodePage(converter, password);
-  } catch (const CodePageError&) {
-    return false;  // a character the other code page lacks: there is no other reading
-  }
+  if (!otherPassword) return false;
   out.tried = true;
-  out.samePassword = otherPassword == password;
+  out.samePassword = *otherPassword == password;
   return true;
 }
 
 // The decrypted lines, each checked as one line of the line format and kept.
 class KeptLines : public TextLines {
  public:
-  KeptLines(OtherReading& out) : out_(out), check_(out.codePage, TextCheck::Shape::OneLine) {}
+  explicit KeptLines(OtherReading& out) : out_(out), check_(out.codePage, TextCheck::Shape::OneLine) {}
   std::size_t Count() const override { return out_.lines.size(); }
   std::string Get(std::size_t index) const override { return out_.lines[index]; }
   void Add(const std::string& line) override {
@@ -81,9 +89,24 @@ void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const s
                            const std::string& codePage, Base64Reading reading, OtherReading& out) {
   std::string otherPassword;
   WipeOnExit wipe(otherPassword);
-  if (!Begin(password, codePage, out, otherPassword)) return;
+  const bool held = ConvertPassword(password, codePage, otherPassword);
+  ReadWholeTextOtherWay(cipherText, complete, password, held ? &otherPassword : nullptr, codePage, reading, out);
+}
+
+void ReadLinesOtherWay(const TextLines& cipherLines, const std::string& passphrase, const std::string& codePage,
+                       Base64Reading reading, OtherReading& out) {
+  std::string otherPassphrase;
+  WipeOnExit wipe(otherPassphrase);
+  const bool held = ConvertPassword(passphrase, codePage, otherPassphrase);
+  ReadLinesOtherWay(cipherLines, passphrase, held ? &otherPassphrase : nullptr, codePage, reading, out);
+}
+
+void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const std::string& password,
+                           const std::string* otherPassword, const std::string& codePage, Base64Reading reading,
+                           OtherReading& out) {
+  if (!Begin(password, otherPassword, codePage, out)) return;
   try {
-    WholeTextDecryptor decryptor(otherPassword, reading);
+    WholeTextDecryptor decryptor(*otherPassword, reading);
     out.text.reserve(3 * (cipherText.size() / 4) + 16);  // never grown: no freed copy is left
     decryptor.Update(cipherText.data(), cipherText.size(), out.text);
     if (complete) decryptor.Final(out.text);
@@ -97,14 +120,14 @@ void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const s
   out.check = check.Result();
 }
 
-void ReadLinesOtherWay(const TextLines& cipherLines, const std::string& passphrase, const std::string& codePage,
-                       Base64Reading reading, OtherReading& out) {
-  std::string otherPassword;
-  WipeOnExit wipe(otherPassword);
-  if (!Begin(passphrase, codePage, out, otherPassword)) return;
+void ReadLinesOtherWay(const TextLines& cipherLines, const std::string& passphrase,
+                       const std::string* otherPassphrase, const std::string& codePage, Base64Reading reading,
+                       OtherReading& out) {
+  if (!Begin(passphrase, otherPassphrase, codePage, out)) return;
+  out.lines.reserve(cipherLines.Count());  // never grown: no freed copy of a line is left
   KeptLines kept(out);
   try {
-    LineCipher cipher(otherPassword);
+    LineCipher cipher(*otherPassphrase);
     for (std::size_t i = 0; i < cipherLines.Count(); ++i) {
       std::string plain = cipher.DecryptLine(cipherLines.Get(i), reading);
       WipeOnExit wipePlain(plain);

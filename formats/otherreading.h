@@ -52,3 +52,13 @@ void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const s
 // The same for cipher lines of the line format, from the first line of a run.
 void ReadLinesOtherWay(const TextLines& cipherLines, const std::string& passphrase, const std::string& codePage,
                        Base64Reading reading, OtherReading& out);
+
+// The same with the password already in the other code page, for a caller that converts
+// it itself (the page, whose C library cannot convert to CP949): otherPassword is null
+// when the other code page cannot hold the password.
+void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const std::string& password,
+                           const std::string* otherPassword, const std::string& codePage, Base64Reading reading,
+                           OtherReading& out);
+void ReadLinesOtherWay(const TextLines& cipherLines, const std::string& passphrase,
+                       const std::string* otherPassphrase, const std::string& codePage, Base64Reading reading,
+                       OtherReading& out);
