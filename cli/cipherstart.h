@@ -4,6 +4,9 @@
 // secret, and at most kSize bytes: a huge input is tried on its start.
 #pragma once
 
+#include <poll.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -37,6 +40,15 @@ class CipherStart {
   bool HoldsAll() const { return read_ <= kSize && !full_; }
   bool Whole() const { return ended_ && HoldsAll(); }
   const std::string& Bytes() const { return bytes_; }
+
+  // Whether the rest of the start may be read now, to try a short input whole after a
+  // fault in its first piece: a file always; a pipe or a terminal only when it has more
+  // (or its end) within a second, so that a live pipe never holds the message back.
+  static bool MoreSoon(int fd, const struct stat& status) {
+    if (S_ISREG(status.st_mode)) return true;
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 1000) > 0;
+  }
 
   // The complete lines kept, as the other reading takes them.
   class Lines : public TextLines {

@@ -115,7 +115,8 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
           OtherReading other;
           if (start.HoldsAll()) {
             bool more = true;
-            while (start.HoldsAll() && (more = reader.Next(piece)))
+            while (start.HoldsAll() && CipherStart::MoreSoon(s.input.Descriptor(), s.input.Status()) &&
+                   (more = reader.Next(piece)))
               start.AddLinePiece(piece.data, piece.size, piece.lineEnds);
             if (!more) start.End();
             readOtherWay(other, check->Result().line);

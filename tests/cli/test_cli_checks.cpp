@@ -226,6 +226,18 @@ TEST_F(CliChecks, ReadingsNameTheOptionThatReadsTheText) {
                        "heading (U+0001); the password may be wrong\n");
 }
 
+// Past the first MiB, the other reading is tried on the start alone, and says so.
+TEST_F(CliChecks, AHugeInputIsTriedOnItsStart) {
+  std::string korean;
+  while (korean.size() < (3u << 20)) korean += "회의는 아홉 시에 시작합니다.\r\n";
+  Write("in", WholeText(ToCp949(korean), ToCp949(kHangulPassword)));
+  const ProcessResult r = Cli({"decrypt", "-i", Path("in")}, "", kHangulPassword);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with("; its start reads as CP949 text with the password taken as CP949: add --encoding CP949 "
+                              "(the rest was not tried)\n"))
+      << r.err;
+}
+
 // A control character texts rarely hold, in a text that is otherwise text: named, with
 // --binary, which writes it (under --encoding converted all the same).
 TEST_F(CliChecks, ControlCharactersAreNamedWithTheWayToReadThem) {
