@@ -177,9 +177,14 @@ void TForm1::Button4Click(QObject*) {
   }
   source.Release();
   {
-    // The window's own write to Memo3: the other reading stays.
+    // The window's own write to Memo3: the other reading stays, unless it is cancelled.
     const QScopedValueRollback<bool> writing(writing_, true);
-    target.Commit(&command);
+    try {
+      target.Commit(&command);
+    } catch (...) {
+      kept_.Clear();
+      throw;
+    }
   }
   Memo3->ShowLine(target.FirstBlock());
   QStringList warnings;
