@@ -3,8 +3,6 @@
 #include <QLocale>
 
 #include "crypto/mcbase64.h"
-#include "crypto/wipe.h"
-#include "formats/codepage.h"
 
 QString CountOf(qsizetype n, const char* one, const char* many) {
   return QLocale().toString(n) + u' ' + QString::fromLatin1(n == 1 ? one : many);
@@ -29,23 +27,8 @@ QString NonBase64Warning(qsizetype count) {
       .arg(CountOf(count, "character", "characters"));
 }
 
-QString NotTextWarning(const TextCheckResult& result, const std::string& codePage) {
-  if (result.ok) return {};
-  QString warning = QStringLiteral("The decrypted text is not valid %1 (line %2): the password may be wrong")
-                        .arg(QString::fromStdString(codePage), QLocale().toString(static_cast<qulonglong>(result.line)));
-  if (result.validCp949 && !IsCp949Name(codePage))
-    warning += QStringLiteral("; texts from a legacy Korean system need the code page CP949");
-  return warning;
-}
-
-bool OfferCp949(const TextCheckResult& result, const std::string& codePage) {
-  return !result.ok && result.validCp949 && IsUtf8Name(codePage);
-}
-
 CheckedLines::CheckedLines(TextLines& target, const std::string& codePage)
-    : target_(target), check_(codePage, TextCheck::Shape::OneLine), keep_(IsUtf8Name(codePage)) {}
-
-CheckedLines::~CheckedLines() { DropKept(); }
+    : target_(target), check_(codePage, TextCheck::Shape::OneLine) {}
 
 void CheckedLines::Add(const std::string& line) {
   check_.StartLine(added_ + 1);
@@ -53,29 +36,10 @@ void CheckedLines::Add(const std::string& line) {
   check_.Finish();
   target_.Add(line);
   ++added_;
-  // Once a line is no CP949 text, nothing will be offered: the copies go at once.
-  if (keep_ && !check_.Result().validCp949) {
-    keep_ = false;
-    DropKept();
-  }
-  if (keep_) kept_.push_back(line);
-}
-
-std::vector<std::string> CheckedLines::TakeKept() {
-  std::vector<std::string> taken = std::move(kept_);
-  kept_.clear();
-  return taken;
-}
-
-void CheckedLines::DropKept() {
-  for (std::string& line : kept_) Wipe(line);
-  kept_.clear();
 }
 
 void KeptDecryption::Clear() {
-  Wipe(text);
-  for (std::string& line : lines) Wipe(line);
-  lines.clear();
+  other.Clear();
   whole = false;
   from = 0;
 }

@@ -9,6 +9,7 @@
 #include "formats/codepage.h"
 #include "app/platform/inputquery.h"
 #include "formats/lines.h"
+#include "formats/otherreading.h"
 #include "app/widgets/longcommand.h"
 #include "crypto/algorithms/mcrijndael.h"
 #include "crypto/algorithms/mcsha256.h"
@@ -117,14 +118,15 @@ void TForm1::Button2Click(QObject*) {
   WipeOnExit wipe(password);
   std::string plain = DecryptWholeText(*MC_rijndael1, cipherText, password, StepsOf(command));
   WipeOnExit wipePlain(plain);
-  const TextCheckResult check = CheckText(plain, windowcodepage::Name());
+  const std::string codePage = windowcodepage::Name();
+  const TextCheckResult check = CheckText(plain, codePage);
   Memo3->SetText(plain, &command);
   Memo3->ShowStart();
-  const QString summary = QStringLiteral("Decrypted %1").arg(CountOf(Characters(plain), "character", "characters"));
-  if (OfferCp949(check, windowcodepage::Name())) {
+  if (WantsOtherReading(check, codePage)) {
     kept_.whole = true;
-    kept_.text.swap(plain);
+    ReadWholeTextOtherWay(cipherText, true, password, codePage, Base64Reading::Lenient, kept_.other);
   }
+  const QString summary = QStringLiteral("Decrypted %1").arg(CountOf(Characters(plain), "character", "characters"));
   QStringList warnings;
   AddIf(warnings, damaged > 0, NonBase64Warning(damaged));
   AddIf(warnings, password.empty(), QStringLiteral("The password was empty"));
@@ -167,17 +169,26 @@ void TForm1::Button4Click(QObject*) {
   source.ReportTo(&command);
   const qsizetype damaged = NonBase64In(source.Joined(), command);
   TStringsAppend target(*Memo3);
-  CheckedLines checked(target, windowcodepage::Name());
-  const int from = Memo3->document()->characterCount() - 1;
+  const std::string codePage = windowcodepage::Name();
+  CheckedLines checked(target, codePage);
   DecryptLines(passphrase, source, checked);
-  source.Release();
-  target.Commit(&command);
-  Memo3->ShowLine(target.FirstBlock());
   const TextCheckResult check = checked.Result();
-  if (OfferCp949(check, windowcodepage::Name())) {
-    kept_.lines = checked.TakeKept();
-    kept_.from = from;
+  if (WantsOtherReading(check, codePage)) {
+    kept_.from = Memo3->document()->characterCount() - 1;
+    ReadLinesOtherWay(source, passphrase, codePage, Base64Reading::Lenient, kept_.other);
   }
+  source.Release();
+  {
+    // The window's own write to Memo3: the other reading stays, unless it is cancelled.
+    const QScopedValueRollback<bool> writing(writing_, true);
+    try {
+      target.Commit(&command);
+    } catch (...) {
+      kept_.Clear();
+      throw;
+    }
+  }
+  Memo3->ShowLine(target.FirstBlock());
   QStringList warnings;
   AddIf(warnings, damaged > 0, NonBase64Warning(damaged));
   AddIf(warnings, passphrase.empty(), QStringLiteral("The passphrase was empty"));
@@ -191,31 +202,37 @@ TStringsSnapshot TForm1::ReadLines(const TMemo& memo) {
 }
 
 void TForm1::ReportDecrypted(const QString& summary, QStringList warnings, const TextCheckResult& check) {
-  const QString notText = NotTextWarning(check, windowcodepage::Name());
-  if (!notText.isEmpty()) warnings.prepend(notText);
+  const std::string codePage = windowcodepage::Name();
+  const QString warning = QString::fromStdString(DecryptedWarning(check, codePage, kept_.other));
+  if (!warning.isEmpty()) warnings.prepend(warning);
+  // The other reading's bytes stay only while they are offered.
+  if (!OffersOtherReading(check, codePage, kept_.other)) kept_.Clear();
   StatusLine->Show(summary, warnings);
-  if (!kept_.Empty()) StatusLine->OfferAction(QStringLiteral("Read as CP949"), [this] { ReadAsCp949(); });
+  if (!kept_.Empty())
+    StatusLine->OfferAction(QStringLiteral("Read as %1").arg(QString::fromStdString(kept_.other.codePage)),
+                            [this] { ReadOtherWay(); });
 }
 
-void TForm1::ReadAsCp949() {
+void TForm1::ReadOtherWay() {
   if (kept_.Empty()) return;
-  const QString problem = CodePage->Choose("CP949");
+  const std::string name = kept_.other.codePage;
+  const QString problem = CodePage->Choose(name);
   // The window's own write to Memo3, which keeps the bytes it shows: not a user's edit.
   const QScopedValueRollback<bool> writing(writing_, true);
   TextCheckResult check;
   if (kept_.whole) {
-    Memo3->SetText(kept_.text);
+    Memo3->SetText(kept_.other.text);
     Memo3->ShowStart();
-    check = CheckText(kept_.text, windowcodepage::Name());
+    check = CheckText(kept_.other.text, windowcodepage::Name());
   } else {
-    // The lines of the last run are taken out and appended again, now read as CP949.
+    // The lines of the last run are taken out and appended again, now read the other way.
     QTextCursor cursor(Memo3->document());
     cursor.setPosition(kept_.from);
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     TStringsAppend target(*Memo3);
     CheckedLines checked(target, windowcodepage::Name());
-    for (const std::string& line : kept_.lines) checked.Add(line);
+    for (const std::string& line : kept_.other.lines) checked.Add(line);
     target.Commit();
     Memo3->ShowLine(target.FirstBlock());
     check = checked.Result();
@@ -223,7 +240,9 @@ void TForm1::ReadAsCp949() {
   kept_.Clear();  // and so nothing more to offer
   QStringList warnings;
   AddIf(warnings, !problem.isEmpty(), problem);
-  ReportDecrypted(QStringLiteral("The decrypted text is shown as CP949, the code page from now on"), warnings, check);
+  ReportDecrypted(QStringLiteral("The decrypted text is shown as %1, the code page from now on")
+                      .arg(QString::fromStdString(name)),
+                  warnings, check);
 }
 
 void TForm1::CodePageChosen(const QString& name, const QString& problem) {

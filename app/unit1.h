@@ -43,10 +43,10 @@ class TForm1 : public TForm, public Ui::TForm1 {
   void BeginCommand();
   // The lines of a box, read before a line command asks for its passphrase.
   TStringsSnapshot ReadLines(const TMemo& memo);
-  // The status of a decrypt; offers "Read as CP949" when that would make it text.
+  // The status of a decrypt; offers the other reading ("Read as CP949") when it is text.
   void ReportDecrypted(const QString& summary, QStringList warnings, const TextCheckResult& check);
-  // Shows the kept bytes of the last decrypt again in CP949, and selects CP949.
-  void ReadAsCp949();
+  // Shows the other reading of the last decrypt, and selects its code page.
+  void ReadOtherWay();
   void CodePageChosen(const QString& name, const QString& problem);
 
   KeptDecryption kept_;

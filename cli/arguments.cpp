@@ -35,7 +35,10 @@ gets the text only once the whole input has passed both checks (so --lines
 from a live pipe shows nothing until its end). For that the text is held in
 memory up to 64 MiB; past 64 MiB it goes out as it is decrypted, with a
 warning, and a later fault leaves part of it written.
---lenient and --binary turn the checks off for texts that need it.
+--lenient and --binary turn the checks off for texts that need it. When the
+decrypted bytes are not text, the other code page is tried with the password
+taken in it (CP949 after UTF-8, UTF-8 after --encoding), and the message names
+the option that reads the text.
 
 An input without cipher text (empty, or only spaces and line breaks) decrypts to
 nothing, with a warning; an existing -o file is then left as it was and the exit
@@ -153,10 +156,9 @@ void AddDecryptOptions(CLI::App& command, Options& o) {
   command.add_flag("--lenient", o.lenient,
                    "read a damaged cipher text as far as it goes, exactly as the window reads it: "
                    "no Base64 error, line breaks and other characters count as A");
-  CLI::Option* binary = command.add_flag(
-      "--binary", o.binary,
-      "write the decrypted bytes as they are, without the check that they are text (not with --encoding)");
-  binary->excludes("--encoding");
+  command.add_flag("--binary", o.binary,
+                   "write the decrypted bytes as they are, without the check that they are text "
+                   "(with --encoding, converted all the same: only bytes that are no character stop it)");
   command.add_flag("--force", o.force,
                    "when the input holds no cipher text, empty an existing -o file anyway "
                    "(without it the file is left as it was and the exit status is 1)");

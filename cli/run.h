@@ -10,7 +10,8 @@ class Failure;
 class Input;
 class Output;
 class Progress;
-class TextCheck;
+struct OtherReading;
+struct TextCheckResult;
 
 struct Streams {
   Input& input;
@@ -22,7 +23,8 @@ struct Streams {
   CodePageConverter* plainText;
   // Decrypting: Base64 read as the window reads it, not strictly.
   bool lenient = false;
-  // Decrypting: the bytes are written without the check that they are text.
+  // Decrypting: the bytes are written without the check that they are text (converted
+  // from the code page all the same).
   bool binary = false;
   // The window's line ends: encrypting a whole text, LF becomes CR LF first;
   // decrypting, CR LF becomes LF after.
@@ -38,8 +40,16 @@ void DecryptLinesStream(Streams& streams, const std::string& password);
 // names the line. (Decrypted text is converted by its check, whose fault is
 // NotTextFailure.)
 Failure PlainTextFailure(const CodePageError& error, const Streams& streams);
-// The message for decrypted bytes that are not text, with the hint when they are
-// text in CP949.
-Failure NotTextFailure(const TextCheck& check, const Streams& streams);
+// The message for decrypted bytes that are not text in codePage: what the check found,
+// and what reads the text instead (the other reading, tried on the whole input or on
+// its start), or --binary for a text that only holds an odd control character.
+Failure NotTextFailure(const TextCheckResult& result, const std::string& codePage, const Streams& streams,
+                       const OtherReading& other, bool whole);
+// --binary under another code page: the decrypted bytes converted to UTF-8 into utf8
+// (emptied first), unchecked but for what the conversion needs.
+void ConvertDecrypted(const Streams& streams, const std::string& plain, bool last, std::string& utf8);
+// After a decrypt that passed its check: a warning when the other reading is also text
+// and holds characters beyond ASCII (a UTF-8 text read as CP949 passes as CP949).
+void WarnOfOtherReading(const TextCheckResult& own, const Streams& streams, const OtherReading& other, bool whole);
 // The code page the decrypted bytes are in.
 std::string DecryptedCodePage(const Streams& streams);

@@ -2,9 +2,11 @@
 #include <memory>
 
 #include "formats/codepage.h"
+#include "cli/cipherstart.h"
 #include "cli/failure.h"
 #include "cli/input.h"
 #include "formats/lines.h"
+#include "formats/otherreading.h"
 #include "cli/linereader.h"
 #include "cli/output.h"
 #include "cli/run.h"
@@ -64,10 +66,19 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   LineCipher cipher(password);
   LineReader reader(s.input, s.progress, FlushBeforeRead(s));
   const Base64Reading reading = s.lenient ? Base64Reading::Lenient : Base64Reading::Strict;
+  const std::string codePage = DecryptedCodePage(s);
   // Each decrypted line is one line of text: a LF inside it would split it.
   std::unique_ptr<TextCheck> check;
-  if (!s.binary) check = std::make_unique<TextCheck>(DecryptedCodePage(s), TextCheck::Shape::OneLine);
-  // Text in another code page is written as the UTF-8 the check made of it.
+  if (!s.binary) check = std::make_unique<TextCheck>(codePage, TextCheck::Shape::OneLine);
+  CipherStart start;
+  // The other reading of the complete lines of the start; it speaks of a line only
+  // when it reached that line.
+  auto readOtherWay = [&](OtherReading& other, std::uint64_t upToLine) {
+    ReadLinesOtherWay(start.CompleteLines(), password, codePage, reading, other);
+    if (other.lines.size() < upToLine) other.Clear();
+  };
+  // Text in another code page is written as the UTF-8 the check made of it, or with
+  // --binary (no check) as the converter makes it.
   std::string plain, utf8;
   WipeOnExit wipePlain(plain), wipeUtf8(utf8);
   std::string* const converted = s.plainText ? &utf8 : nullptr;
@@ -86,8 +97,10 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
       if (!started) {
         cipher.BeginLine(reading, line);
         if (check) check->StartLine(line);
+        if (s.plainText) s.plainText->StartLine(line);
       }
       started = true;
+      start.AddLinePiece(piece.data, piece.size, piece.lineEnds);
       plain.clear();
       cipher.DecryptPiece(piece.data, piece.size, plain);
       if (piece.lineEnds) {
@@ -99,7 +112,21 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
         utf8.clear();
         check->Update(plain.data(), plain.size(), converted);
         if (piece.lineEnds) check->Finish(converted);
-        if (!check->Ok()) throw NotTextFailure(*check, s);
+        if (!check->Ok()) {
+          // The rest of the start, for the other reading: a short input is tried whole.
+          OtherReading other;
+          if (start.HoldsAll()) {
+            bool more = true;
+            while (start.HoldsAll() && CipherStart::MoreSoon(s.input.Descriptor(), s.input.Status()) &&
+                   (more = reader.Next(piece)))
+              start.AddLinePiece(piece.data, piece.size, piece.lineEnds);
+            if (!more) start.End();
+            readOtherWay(other, check->Result().line);
+          }
+          throw NotTextFailure(check->Result(), codePage, s, other, start.Whole());
+        }
+      } else if (converted) {
+        ConvertDecrypted(s, plain, piece.lineEnds, utf8);
       }
       std::string& text = converted ? utf8 : plain;
       if (!anyText && !text.empty()) {
@@ -116,5 +143,11 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
     out.Finish();
   } catch (const Base64Error& e) {
     throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
+  }
+  if (check && WantsOtherReading(check->Result(), codePage)) {
+    start.End();
+    OtherReading other;
+    readOtherWay(other, 0);
+    WarnOfOtherReading(check->Result(), s, other, start.Whole());
   }
 }

@@ -5,6 +5,8 @@
 
 #include "formats/base64reader.h"
 #include "formats/codepage.h"
+#include "formats/otherreading.h"
+#include "cli/cipherstart.h"
 #include "cli/failure.h"
 #include "cli/input.h"
 #include "crypto/mcbase64.h"
@@ -127,16 +129,32 @@ void EncryptWholeTextStream(Streams& s, const std::string& password) {
 // the overlap saves.
 void DecryptWholeTextStream(Streams& s, const std::string& password) {
   ScrubOnExit scrub;
-  WholeTextDecryptor decryptor(password, s.lenient ? Base64Reading::Lenient : Base64Reading::Strict);
+  const Base64Reading reading = s.lenient ? Base64Reading::Lenient : Base64Reading::Strict;
+  WholeTextDecryptor decryptor(password, reading);
+  const std::string codePage = DecryptedCodePage(s);
   std::unique_ptr<TextCheck> check;
-  if (!s.binary) check = std::make_unique<TextCheck>(DecryptedCodePage(s));
+  if (!s.binary) check = std::make_unique<TextCheck>(codePage);
+  CipherStart start;
+  // The other reading of the start, after a fault within it.
+  auto readOtherWay = [&](OtherReading& other) {
+    if (!start.HoldsAll()) return;  // the fault is past the start
+    // A fault in the first piece comes before the end of the input is seen: the rest of
+    // the start is read first, so that a short input is tried whole.
+    char more[64 * 1024];
+    while (!start.Ended() && start.HoldsAll() && CipherStart::MoreSoon(s.input.Descriptor(), s.input.Status())) {
+      const std::size_t n = s.input.Read(more, sizeof more);
+      if (n == 0) start.End();
+      start.Add(more, n);
+    }
+    ReadWholeTextOtherWay(start.Bytes(), start.Whole(), password, codePage, reading, other);
+  };
   // The last two bytes are held back until the end of the input: one LF or CR LF that
   // ends the text is the encrypt command's line end, not cipher text.
   constexpr std::size_t kHold = 2;
   std::vector<char> text(kHold + kReadSize);
   std::size_t held = 0;
-  // Text in another code page is written as the UTF-8 the check made of it (--binary,
-  // which drops the check, is refused with --encoding).
+  // Text in another code page is written as the UTF-8 the check made of it, or with
+  // --binary (no check) as the converter makes it.
   std::string plain, utf8;
   WipeOnExit wipePlain(plain), wipeUtf8(utf8);
   std::string* const converted = s.plainText ? &utf8 : nullptr;
@@ -155,7 +173,13 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
       utf8.clear();
       check->Update(plain.data(), plain.size(), converted);
       if (last) check->Finish(converted);
-      if (!check->Ok()) throw NotTextFailure(*check, s);
+      if (!check->Ok()) {
+        OtherReading other;
+        readOtherWay(other);
+        throw NotTextFailure(check->Result(), codePage, s, other, start.Whole());
+      }
+    } else if (converted) {
+      ConvertDecrypted(s, plain, last, utf8);
     }
     out.Write(converted ? utf8 : plain);
     if (last) out.Finish();
@@ -165,6 +189,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
     for (;;) {
       const std::size_t n = s.input.Read(text.data() + held, kReadSize);
       s.progress.Advance(n);
+      start.Add(text.data() + held, n);
       if (n == 0) break;
       const std::size_t total = held + n;
       const std::size_t ready = total > kHold ? total - kHold : 0;
@@ -172,6 +197,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
       held = total - ready;
       std::memmove(text.data(), text.data() + ready, held);
     }
+    start.End();
     if (held > 0 && text[held - 1] == '\n') {
       --held;
       if (held > 0 && text[held - 1] == '\r') --held;
@@ -179,5 +205,10 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
     emit(text.data(), held, true);
   } catch (const Base64Error& e) {
     throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
+  }
+  if (check && WantsOtherReading(check->Result(), codePage)) {
+    OtherReading other;
+    ReadWholeTextOtherWay(start.Bytes(), start.Whole(), password, codePage, reading, other);
+    WarnOfOtherReading(check->Result(), s, other, start.Whole());
   }
 }

@@ -219,5 +219,6 @@ void CodePageConverter::Fail(const char* at, std::size_t left) const {
       throw CodePageError(CodePageError::Kind::Unrepresentable, line_, c.codePoint,
                           where + ": " + CodePointName(c.codePoint) + " cannot be represented in " + to_);
   }
-  throw CodePageError(CodePageError::Kind::Invalid, line_, 0, where + ": the text is not valid " + from_);
+  throw CodePageError(CodePageError::Kind::Invalid, line_, 0, where + ": the text is not valid " + from_,
+                      left > 0 ? static_cast<std::uint8_t>(*at) : 0);
 }

@@ -16,12 +16,14 @@
 class CodePageError : public Exception {
  public:
   enum class Kind { Unrepresentable, Invalid };
-  CodePageError(Kind errorKind, std::uint64_t errorLine, char32_t character, const std::string& what)
-      : Exception(what), kind(errorKind), line(errorLine), codePoint(character) {}
+  CodePageError(Kind errorKind, std::uint64_t errorLine, char32_t character, const std::string& what,
+                std::uint8_t invalidByte = 0)
+      : Exception(what), kind(errorKind), line(errorLine), codePoint(character), byte(invalidByte) {}
 
   Kind kind;
   std::uint64_t line;
   char32_t codePoint;  // 0 unless kind is Unrepresentable
+  std::uint8_t byte;   // Invalid: the byte where the input stops being text in its code page
 };
 
 // iconv does not know the name.

@@ -1,24 +1,23 @@
 #include "formats/textcheck.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <array>
 #include <cstring>
+#include <string_view>
 
-#include "formats/codepage.h"
 #include "crypto/cpu.h"
-#include "formats/textcheck_avx2.h"
 #include "crypto/wipe.h"
+#include "formats/codepage.h"
+#include "formats/textcheck_avx2.h"
 
 namespace {
 
 // What each ASCII byte is to the check; every other byte goes to the UTF-8 decoder.
 enum Byte : std::uint8_t {
-  kText,      // ASCII that may stand in a text
+  kText,         // ASCII that may stand in a text
   kLineFeed,
-  kControl,   // NUL and the other C0 controls but tab and CR, and DEL
-  kNotAscii,  // 80-FF
+  kTextControl,  // a control character that texts hold (see the header); off the fast path
+  kControl,      // NUL and the other C0 controls
+  kNotAscii,     // 80-FF
 };
 
 constexpr auto kBytes = [] {
@@ -26,43 +25,36 @@ constexpr auto kBytes = [] {
   for (int c = 0; c < 0x20; ++c) t.b[c] = kControl;
   t.b[0x09] = t.b[0x0D] = kText;  // tab, CR
   t.b[0x0A] = kLineFeed;
-  t.b[0x7F] = kControl;
+  for (int c : {0x07, 0x08, 0x0B, 0x0C, 0x1A, 0x1B, 0x7F}) t.b[c] = kTextControl;  // BEL BS VT FF ^Z ESC DEL
   for (int c = 0x80; c < 0x100; ++c) t.b[c] = kNotAscii;
   return t;
 }();
 
-// The two-byte characters of CP949 (lead 81-FE, trail 41-FE), one bit each, as the C
-// library's iconv knows them; the plain byte ranges if iconv has no CP949.
-class Cp949Pairs {
- public:
-  Cp949Pairs() {
-    const iconv_t cd = iconv_open("UTF-8", "CP949");
-    for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
-      for (unsigned trail = 0x41; trail <= 0xFE; ++trail) {
-        bool valid;
-        if (cd == reinterpret_cast<iconv_t>(-1)) {
-          valid = (trail <= 0x5A) || (trail >= 0x61 && trail <= 0x7A) || trail >= 0x81;
-        } else {
-          char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-          char out[8];
-          char* i = in;
-          char* o = out;
-          std::size_t inLeft = 2, outLeft = sizeof out;
-          valid = iconv(cd, &i, &inLeft, &o, &outLeft) != static_cast<std::size_t>(-1) && inLeft == 0;
-        }
-        if (valid) bits_[Index(lead, trail) / 64] |= std::uint64_t{1} << (Index(lead, trail) % 64);
-      }
-    }
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-  }
-  bool Valid(unsigned lead, unsigned trail) const {
-    return (bits_[Index(lead, trail) / 64] >> (Index(lead, trail) % 64)) & 1;
-  }
+// U+0080 to U+009F but NEL.
+bool IsC1Fault(char32_t c) { return c >= 0x80 && c <= 0x9F && c != 0x85; }
 
- private:
-  static unsigned Index(unsigned lead, unsigned trail) { return (lead - 0x80) * 256 + trail; }
-  std::array<std::uint64_t, 128 * 256 / 64> bits_{};
+// The C0 controls by name, for the messages.
+const char* const kC0Names[32] = {
+    "null character",      "start of heading",     "start of text",     "end of text",
+    "end of transmission", "enquiry",              "acknowledge",       "bell",
+    "backspace",           "tab",                  "line feed",         "vertical tab",
+    "form feed",           "carriage return",      "shift out",         "shift in",
+    "data link escape",    "device control 1",     "device control 2",  "device control 3",
+    "device control 4",    "negative acknowledge", "synchronous idle",  "end of transmission block",
+    "cancel",              "end of medium",        "substitute (^Z)",   "escape",
+    "file separator",      "group separator",      "record separator",  "unit separator",
 };
+
+std::string ControlName(char32_t c) {
+  const std::string name = c < 0x20 ? kC0Names[c] : c == 0x7F ? "delete character" : "C1 control character";
+  const bool vowel = std::string_view("aeiou").find(name[0]) != std::string_view::npos;
+  return (vowel ? "an " : "a ") + name + " (" + CodePointName(c) + ")";
+}
+
+std::string ByteName(std::uint8_t b) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[b >> 4] + kDigits[b & 15];
+}
 
 // The length of the leading run of printable ASCII, tabs, CRs and (when lines is not
 // null, counted there) LFs: the bulk of most texts, valid alike in UTF-8 and CP949.
@@ -97,12 +89,22 @@ std::size_t PlainRun(const unsigned char* p, std::size_t size, std::uint64_t* li
   return i;
 }
 
-const Cp949Pairs& Pairs() {
-  static const Cp949Pairs pairs;  // built once, on the first non-ASCII byte
-  return pairs;
-}
-
 }  // namespace
+
+std::string TextCheckFinding(const TextCheckResult& r, const std::string& codePage) {
+  const std::string line = "line " + std::to_string(r.line);
+  switch (r.fault) {
+    case TextCheckResult::Fault::None:
+      return {};
+    case TextCheckResult::Fault::NotInCodePage:
+      return line + " holds a byte " + ByteName(r.byte) + " that is not " + codePage;
+    case TextCheckResult::Fault::CutAtEnd:
+      return line + " ends inside a " + codePage + " character";
+    case TextCheckResult::Fault::Control:
+      return line + " holds " + ControlName(r.codePoint);
+  }
+  return {};
+}
 
 TextCheck::TextCheck(const std::string& codePage, Shape shape) : codePage_(codePage), shape_(shape) {
   if (!IsUtf8Name(codePage)) toUtf8_ = std::make_unique<CodePageConverter>(codePage, "UTF-8");
@@ -110,121 +112,115 @@ TextCheck::TextCheck(const std::string& codePage, Shape shape) : codePage_(codeP
 
 TextCheck::~TextCheck() { Wipe(converted_); }
 
-void TextCheck::Fault(std::uint64_t line) {
-  if (!ok_) return;
-  ok_ = false;
-  faultLine_ = line;
+// Bytes that are not text end the scan; after a control character they also tell that
+// the text is not otherwise text.
+void TextCheck::NotText(TextCheckResult::Fault fault, std::uint64_t line, std::uint8_t byte) {
+  if (result_.ok) {
+    result_.ok = false;
+    result_.fault = fault;
+    result_.line = line;
+    result_.byte = byte;
+  }
+  result_.otherwiseText = false;
+}
+
+void TextCheck::Control(char32_t codePoint, std::uint64_t line) {
+  if (!result_.ok) return;
+  result_.ok = false;
+  result_.fault = TextCheckResult::Fault::Control;
+  result_.line = line;
+  result_.codePoint = codePoint;
+  result_.otherwiseText = true;
 }
 
 bool TextCheck::Update(const char* data, std::size_t size, std::string* utf8) {
-  // The CP949 verdict covers every byte given, also after a fault.
-  const auto* p = reinterpret_cast<const unsigned char*>(data);
-  if (cp949_) TrackCp949(p, size);
-  if (!ok_) return false;
+  if (!Scanning()) return false;
   if (!toUtf8_) {
-    CheckUtf8(p, size);
-    if (utf8 && ok_) utf8->append(data, size);
-    return ok_;
+    CheckUtf8(reinterpret_cast<const unsigned char*>(data), size);
+    if (utf8 && result_.ok) utf8->append(data, size);
+    return result_.ok;
   }
   std::string& out = utf8 ? *utf8 : converted_;
   const std::size_t at = out.size();
+  bool invalid = false;
+  std::uint64_t line = 0;
+  std::uint8_t byte = 0;
   try {
     toUtf8_->Convert(data, size, out);
   } catch (const CodePageError& e) {
-    // What converted before the fault may hold an earlier one.
-    CheckUtf8(reinterpret_cast<const unsigned char*>(out.data() + at), out.size() - at);
-    Fault(e.line);
+    invalid = true, line = e.line, byte = e.byte;
   }
-  if (ok_) CheckUtf8(reinterpret_cast<const unsigned char*>(out.data() + at), out.size() - at);
+  // What converted before a fault may hold an earlier one.
+  CheckUtf8(reinterpret_cast<const unsigned char*>(out.data() + at), out.size() - at);
+  if (invalid) NotText(TextCheckResult::Fault::NotInCodePage, line, byte);
   if (!utf8) Wipe(converted_);
-  return ok_;
+  return result_.ok;
 }
 
 bool TextCheck::Finish(std::string* utf8) {
-  if (cp949State_ != 0) cp949_ = false;
-  if (!ok_) return false;
+  if (!Scanning()) return false;
   if (toUtf8_) {
     std::string& out = utf8 ? *utf8 : converted_;
     const std::size_t at = out.size();
     try {
       toUtf8_->Finish(out);
+      CheckUtf8(reinterpret_cast<const unsigned char*>(out.data() + at), out.size() - at);
     } catch (const CodePageError& e) {
-      Fault(e.line);
+      NotText(TextCheckResult::Fault::NotInCodePage, e.line, e.byte);  // a character cut at the end
     }
-    if (ok_) CheckUtf8(reinterpret_cast<const unsigned char*>(out.data() + at), out.size() - at);
     if (!utf8) Wipe(converted_);
   }
-  if (utf8_.Pending()) Fault(line_);  // a character cut at the end
-  return ok_;
+  if (utf8_.Pending()) NotText(TextCheckResult::Fault::CutAtEnd, line_, utf8Lead_);
+  return result_.ok;
 }
 
 void TextCheck::StartLine(std::uint64_t line) {
   line_ = line;
   utf8_.Reset();
+  utf8Lead_ = 0;
   if (toUtf8_) toUtf8_->StartLine(line);
-  if (cp949State_ != 0) cp949_ = false;
-  cp949State_ = 0;
 }
 
 void TextCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
   // The state in locals, stored back at the end.
   Utf8Decoder decoder = utf8_;
+  unsigned char lead = utf8Lead_;
   std::uint64_t line = line_;
+  const bool oneLine = shape_ == Shape::OneLine;
   std::size_t i = 0;
-  auto fault = [&] { Fault(line); };
-  while (i < size) {
+  while (i < size && Scanning()) {
     if (!decoder.Pending()) {
-      i += PlainRun(p + i, size - i, shape_ == Shape::OneLine ? nullptr : &line);
+      i += PlainRun(p + i, size - i, oneLine ? nullptr : &line);
       if (i == size) break;
     }
     const unsigned char c = p[i++];
     if (!decoder.Pending() && c < 0x80) {
       if (kBytes.b[c] == kLineFeed) {
-        if (shape_ == Shape::OneLine) fault();
+        if (oneLine) Control(c, line);
         ++line;
       } else if (kBytes.b[c] == kControl) {
-        fault();
+        Control(c, line);
       }
-    } else {
-      switch (decoder.Take(c)) {
-        case Utf8Decoder::Step::Char:
-          if (decoder.CodePoint() <= 0x9F) fault();  // U+0080 to U+009F are the C1 controls
-          break;
-        case Utf8Decoder::Step::More:
-          break;
-        default:  // a stray continuation byte, a byte never in UTF-8, a character broken off
-          fault();
-      }
+      continue;
     }
-    if (!ok_) break;
-  }
-  utf8_ = decoder, line_ = line;
-}
-
-void TextCheck::TrackCp949(const unsigned char* p, std::size_t size) {
-  unsigned char lead = cp949State_;
-  std::size_t i = 0;
-  while (i < size) {
-    if (lead == 0) {
-      std::uint64_t lines = 0;
-      i += PlainRun(p + i, size - i, &lines);
-      if (i == size) break;
-    }
-    const unsigned char c = p[i++];
-    if (lead != 0) {
-      if (!Pairs().Valid(lead, c)) {
-        cp949_ = false;
-        return;
-      }
-      lead = 0;
-    } else if (c >= 0x81 && c <= 0xFE) {
-      lead = c;
-    } else if (c >= 0x80 || kBytes.b[c] == kControl) {
-      cp949_ = false;
-      return;
+    switch (decoder.Take(c)) {
+      case Utf8Decoder::Step::Char:
+        result_.nonAscii = true;
+        if (IsC1Fault(decoder.CodePoint())) Control(decoder.CodePoint(), line);
+        lead = 0;
+        break;
+      case Utf8Decoder::Step::More:
+        if (lead == 0) lead = c;
+        break;
+      case Utf8Decoder::Step::Invalid:  // a stray continuation byte, a byte never in UTF-8
+        NotText(TextCheckResult::Fault::NotInCodePage, line, c);
+        break;
+      case Utf8Decoder::Step::Broken:  // the character under way is broken off
+        NotText(TextCheckResult::Fault::NotInCodePage, line, lead);
+        break;
     }
   }
-  cp949State_ = lead;
+  utf8_ = decoder, utf8Lead_ = lead, line_ = line;
 }
 
 TextCheckResult CheckText(const std::string& bytes, const std::string& codePage, TextCheck::Shape shape) {

@@ -1,17 +1,16 @@
 // Whether decrypted bytes are text. Neither cipher text format authenticates, so a
 // wrong password shows only as bytes that are not text: invalid in the code page, or
-// holding a NUL or another control character than tab, CR and LF (the C0 controls, DEL
-// and, in UTF-8, the C1 controls U+0080 to U+009F). Random bytes almost never pass;
-// texts typed by people do (a file with form feeds or escapes needs the caller's way
-// around the check). Lines are counted at LF, from 1.
+// holding a control character that texts do not hold. Texts do hold tab, CR and LF,
+// and also form feed (page breaks), vertical tab (a word processor's line break),
+// backspace (overstrike in printed manuals), bell and escape (terminal colours and
+// titles), ^Z (the end of an old DOS file), DEL and, in UTF-8, NEL (U+0085, texts from
+// mainframes); those pass. NUL, the other C0 controls and the other C1 controls
+// (U+0080 to U+009F) are faults. scripts/textcheck-figures.sh measures the rule: no
+// such text refused, and random bytes caught.
 //
 // Use it piece by piece (Update for each piece, Finish at the end of the text) or on a
-// whole string (CheckText). After the first fault the check stays failed and keeps the
-// number of the line where the fault is.
-//
-// It also follows whether the same bytes are text in CP949, the code page of the legacy
-// Korean system these texts come from, so that a caller can suggest that code page
-// when UTF-8 fails.
+// whole string (CheckText). After the first fault the check stays failed and keeps
+// what it found there. Lines are counted at LF, from 1.
 #pragma once
 
 #include <cstddef>
@@ -24,11 +23,29 @@
 class CodePageConverter;
 
 struct TextCheckResult {
+  enum class Fault : std::uint8_t {
+    None,
+    NotInCodePage,  // byte: where the bytes stop being text in the code page
+    CutAtEnd,       // the text ends inside a character
+    Control,        // codePoint: a control character texts do not hold (or a LF in one line)
+  };
   bool ok = true;
-  std::uint64_t line = 0;    // the line of the first fault, from 1; 0 when ok
-  bool validCp949 = false;   // every byte given is text in CP949 (a character cut at
-                             // the end of a piece counts only at Finish)
+  Fault fault = Fault::None;
+  std::uint64_t line = 0;  // the line of the first fault, from 1; 0 when ok
+  std::uint8_t byte = 0;
+  char32_t codePoint = 0;
+  // Control: every byte given up to the end of the piece with the fault (the whole
+  // text for CheckText) is text in the code page but for such characters, so the
+  // text may be right and only hold them.
+  bool otherwiseText = false;
+  // Some character is not ASCII (a multibyte character in UTF-8).
+  bool nonAscii = false;
 };
+
+// What the check found, for messages: "line 3 holds a null character (U+0000)", "line 1
+// holds a byte 0xEF that is not UTF-8", "line 2 ends inside a UTF-8 character"; empty
+// when ok.
+std::string TextCheckFinding(const TextCheckResult& result, const std::string& codePage);
 
 class TextCheck {
  public:
@@ -54,27 +71,29 @@ class TextCheck {
   // utf8, appends there what the end of the conversion gives.
   bool Finish(std::string* utf8 = nullptr);
   // Starts a new text whose first line has the given number (the next line of the
-  // line format); the CP949 verdict carries on over the whole run.
+  // line format).
   void StartLine(std::uint64_t line);
 
-  TextCheckResult Result() const { return {ok_, ok_ ? 0 : faultLine_, cp949_}; }
-  bool Ok() const { return ok_; }
+  TextCheckResult Result() const { return result_; }
+  bool Ok() const { return result_.ok; }
   const std::string& CodePage() const { return codePage_; }
 
  private:
   void CheckUtf8(const unsigned char* p, std::size_t size);
-  void TrackCp949(const unsigned char* p, std::size_t size);
-  void Fault(std::uint64_t line);
+  void NotText(TextCheckResult::Fault fault, std::uint64_t line, std::uint8_t byte);
+  void Control(char32_t codePoint, std::uint64_t line);
+  // Whether the bytes are still looked at: before any fault, and after a control
+  // character while the rest is text.
+  bool Scanning() const { return result_.ok || result_.otherwiseText; }
 
   std::string codePage_;
   Shape shape_;
   std::unique_ptr<CodePageConverter> toUtf8_;  // null for UTF-8
   std::string converted_;
-  bool ok_ = true;
-  std::uint64_t line_ = 1, faultLine_ = 0;
-  Utf8Decoder utf8_;  // a character cut between pieces waits here
-  bool cp949_ = true;
-  unsigned char cp949State_ = 0;  // a CP949 lead byte waiting for its trail byte
+  TextCheckResult result_;
+  std::uint64_t line_ = 1;
+  Utf8Decoder utf8_;             // a character cut between pieces waits here
+  unsigned char utf8Lead_ = 0;   // the first byte of that character
 };
 
 // The check of a whole text.

@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pieces.Update(text.data() + cut, size - cut);
   pieces.Finish();
   const TextCheckResult twice = pieces.Result();
-  if (once.ok != twice.ok || once.line != twice.line || once.validCp949 != twice.validCp949) std::abort();
+  if (once.ok != twice.ok || once.fault != twice.fault || once.line != twice.line || once.byte != twice.byte ||
+      once.codePoint != twice.codePoint || once.otherwiseText != twice.otherwiseText || once.nonAscii != twice.nonAscii)
+    std::abort();
 
   if (whole) {
     try {

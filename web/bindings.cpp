@@ -17,6 +17,7 @@
 #include "crypto/exception.h"
 #include "crypto/utf8.h"
 #include "formats/lines.h"
+#include "formats/otherreading.h"
 #include "crypto/algorithms/mcrijndael.h"
 #include "formats/textcheck.h"
 #include "formats/wholetext.h"
@@ -161,12 +162,26 @@ val LinesResult(const CollectedLines& out, std::size_t skipped) {
   return result;
 }
 
-// {ok, line, validCp949}: whether decrypted bytes are text in the code page.
-val CheckResult(const TextCheckResult& r) {
+// {ok, warning, other}: whether decrypted bytes are text in the code page; the
+// warning the window shows for them (empty when there is none); and, when the status
+// line offers it, the other reading: {codePage, bytes} for a whole text, {codePage,
+// bytes, ends} for lines.
+val CheckResult(const TextCheckResult& r, const std::string& codePage, const OtherReading& other) {
   val result = val::object();
   result.set("ok", r.ok);
-  result.set("line", static_cast<double>(r.line));
-  result.set("validCp949", r.validCp949);
+  result.set("warning", DecryptedWarning(r, codePage, other));
+  if (OffersOtherReading(r, codePage, other)) {
+    val offered = val::object();
+    if (other.lines.empty()) {
+      offered.set("bytes", ToArray(other.text));
+    } else {
+      CollectedLines lines;
+      for (const std::string& line : other.lines) lines.Add(line);
+      offered = LinesResult(lines, 0);
+    }
+    offered.set("codePage", other.codePage);
+    result.set("other", offered);
+  }
   return result;
 }
 
@@ -183,19 +198,27 @@ val EncryptWhole(const val& text, const SecretBytes& password) {
 }
 
 // Whole text: the cipher box's bytes -> {bytes: the decrypted text, all of it (a NUL
-// included), check: whether it is text in the code page, characters: how many the
-// window counts in a UTF-8 text, base64Fault: where the text is not whole Base64
-// ("line 3, column 17: '!' is not a Base64 character"), when it is not}, decoded
-// leniently as the window decodes them.
-val DecryptWhole(const val& cipherText, const SecretBytes& password, const std::string& codePage) {
+// included), check: whether it is text in the code page and the other reading
+// (otherPassword is the password in the other code page, which the page makes: this C
+// library cannot convert to CP949; otherHeld is false when that code page cannot hold
+// it), characters: how many the window counts in a UTF-8 text, base64Fault: where the
+// text is not whole Base64 ("line 3, column 17: '!' is not a Base64 character"), when it
+// is not}, decoded leniently as the window decodes them.
+val DecryptWhole(const val& cipherText, const SecretBytes& password, const SecretBytes& otherPassword, bool otherHeld,
+                 const std::string& codePage) {
   return Guarded([&] {
     const std::string text = FromArray(cipherText);
     TMC_rijndael cipher;
     std::string plain = DecryptWholeText(cipher, text, password.bytes());
     WipeOnExit wipePlain(plain);
+    const TextCheckResult check = CheckText(plain, codePage);
+    OtherReading other;
+    if (WantsOtherReading(check, codePage))
+      ReadWholeTextOtherWay(text, true, password.bytes(), otherHeld ? &otherPassword.bytes() : nullptr, codePage,
+                            Base64Reading::Lenient, other);
     val result = val::object();
     result.set("bytes", ToArray(plain));
-    result.set("check", CheckResult(CheckText(plain, codePage)));
+    result.set("check", CheckResult(check, codePage, other));
     if (IsUtf8Name(codePage)) result.set("characters", static_cast<double>(CountCharacters(plain)));
     try {
       // The strict reading of the same shared reader (a byte-order mark skipped alike).
@@ -224,15 +247,20 @@ val EncryptLinesOf(const val& text, const SecretBytes& passphrase) {
 
 // Line by line: every line of the cipher box, empty ones too -> its decrypted bytes,
 // and whether every line is one line of text in the code page.
-val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const std::string& codePage) {
+val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const SecretBytes& otherPassphrase, bool otherHeld,
+                   const std::string& codePage) {
   return Guarded([&] {
     const std::string cipherText = FromArray(text);
     const SplitLines source(cipherText);
     TextCheck check(codePage, TextCheck::Shape::OneLine);
     CollectedLines out(&check);
     DecryptLines(passphrase.bytes(), source, out);
+    OtherReading other;
+    if (WantsOtherReading(check.Result(), codePage))
+      ReadLinesOtherWay(source, passphrase.bytes(), otherHeld ? &otherPassphrase.bytes() : nullptr, codePage,
+                        Base64Reading::Lenient, other);
     val result = LinesResult(out, 0);
-    result.set("check", CheckResult(check.Result()));
+    result.set("check", CheckResult(check.Result(), codePage, other));
     return result;
   });
 }

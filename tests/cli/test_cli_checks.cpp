@@ -13,6 +13,7 @@
 #include "formats/lines.h"
 #include "crypto/algorithms/mcrijndael.h"
 #include "tests/cli/process.h"
+#include "tests/support/readings.h"
 #include "tests/support/testutil.h"
 #include "formats/wholetext.h"
 
@@ -167,27 +168,100 @@ TEST_F(CliChecks, WrongPasswordFailsAndWritesNothing) {
       const ProcessResult r = Cli(k.args, k.cipherText, wrong);
       EXPECT_EQ(r.status, 1) << k.name;
       EXPECT_EQ(r.out.size(), 0u) << k.name;
-      EXPECT_EQ(r.err.rfind("memocrypt-cli: the decrypted text of standard input is not valid " + k.codePage + " (line ", 0),
+      EXPECT_EQ(r.err.rfind("memocrypt-cli: the decrypted text of standard input is not " + k.codePage + " text: line ", 0),
                 0u)
           << k.name << ": " << r.err;
-      EXPECT_NE(r.err.find("): the password may be wrong"), std::string::npos) << k.name << ": " << r.err;
+      EXPECT_NE(r.err.find("; the password may be wrong\n"), std::string::npos) << k.name << ": " << r.err;
     }
   }
 }
 
-TEST_F(CliChecks, Cp949TextWithoutTheEncodingGetsTheHint) {
-  const std::string cp949 = ToCp949("안녕하세요, 반갑습니다.\r\n");
-  const ProcessResult r = Cli({"decrypt"}, WholeText(cp949));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "memocrypt-cli: the decrypted text of standard input is not valid UTF-8 (line 1): the password may be "
-            "wrong; texts from a legacy Korean system need --encoding CP949\n");
-  EXPECT_EQ(Cli({"decrypt", "--encoding", "CP949"}, WholeText(cp949)).out, "안녕하세요, 반갑습니다.\r\n");
-  // Bytes that are no text in CP949 either get no hint.
+// The table of readings (tests/support/readings.h), whole text and line by line: the
+// text, or the message that names the option that reads it, or the warning that it may
+// be UTF-8.
+TEST_F(CliChecks, ReadingsNameTheOptionThatReadsTheText) {
+  for (const ReadingCase& k : kReadingCases) {
+    const bool cp949Text = std::string(k.textCodePage) == "CP949";
+    auto inTextCodePage = [&](const std::string& s) { return cp949Text ? ToCp949(s) : s; };
+    const std::string password = inTextCodePage(k.password);
+    const std::string line = std::string(k.text).substr(0, std::string(k.text).find('\r'));
+    const std::string option = std::string(k.otherReads) == "UTF-8" ? "leave out --encoding"
+                                                                    : "add --encoding " + std::string(k.otherReads);
+    const std::string readsAs = std::string("it reads as ") + k.otherReads + " text" +
+                                (k.otherPassword ? std::string(" with the password taken as ") + k.otherReads : "") +
+                                ": " + option + "\n";
+    for (const bool lines : {false, true}) {
+      const std::string name = std::string(k.name) + (lines ? ", lines" : "");
+      std::vector<std::string> args{"decrypt"};
+      if (lines) args.push_back("--lines");
+      if (std::string(k.readAs) != "UTF-8") args.insert(args.end(), {"--encoding", k.readAs});
+      const std::string input =
+          lines ? CipherLines({inTextCodePage(line)}, password) : WholeText(inTextCodePage(k.text), password);
+      const ProcessResult r = Cli(args, input, k.password);
+      if (k.fails) {
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(r.out, "") << name;
+        EXPECT_EQ(r.err.rfind(std::string("memocrypt-cli: the decrypted text of standard input is not ") + k.readAs +
+                                  " text: line 1 holds ",
+                              0),
+                  0u)
+            << name << ": " << r.err;
+        EXPECT_TRUE(r.err.ends_with("; " + readsAs)) << name << ": " << r.err;
+      } else if (*k.otherReads != '\0') {
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_EQ(r.err, std::string("memocrypt-cli: warning: the decrypted text of standard input is also valid ") +
+                             k.otherReads + " and may be " + k.otherReads + "; " + readsAs)
+            << name;
+      } else {
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_EQ(r.err, "") << name;
+        EXPECT_EQ(r.out, lines ? line + "\n" : std::string(k.text)) << name;
+      }
+    }
+  }
+  // Bytes that are text in neither code page name neither.
   const ProcessResult wrong = Cli({"decrypt"}, WholeText(std::string("\x01\x80\x81", 3)));
   EXPECT_EQ(wrong.status, 1);
-  EXPECT_EQ(wrong.err.find("CP949"), std::string::npos) << wrong.err;
+  EXPECT_EQ(wrong.err, "memocrypt-cli: the decrypted text of standard input is not UTF-8 text: line 1 holds a start of "
+                       "heading (U+0001); the password may be wrong\n");
+}
+
+// Past the first MiB, the other reading is tried on the start alone, and says so.
+TEST_F(CliChecks, AHugeInputIsTriedOnItsStart) {
+  std::string korean;
+  while (korean.size() < (3u << 20)) korean += "회의는 아홉 시에 시작합니다.\r\n";
+  Write("in", WholeText(ToCp949(korean), ToCp949(kHangulPassword)));
+  const ProcessResult r = Cli({"decrypt", "-i", Path("in")}, "", kHangulPassword);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.ends_with("; its start reads as CP949 text with the password taken as CP949: add --encoding CP949 "
+                              "(the rest was not tried)\n"))
+      << r.err;
+}
+
+// A control character texts rarely hold, in a text that is otherwise text: named, with
+// --binary, which writes it (under --encoding converted all the same).
+TEST_F(CliChecks, ControlCharactersAreNamedWithTheWayToReadThem) {
+  const std::string utf8 = std::string("page one\f\npage two\0\n", 19);
+  const ProcessResult refused = Cli({"decrypt"}, WholeText(utf8));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, "memocrypt-cli: the decrypted text of standard input is not UTF-8 text: line 2 holds a null "
+                         "character (U+0000); the password may be wrong, or the text holds it: --binary writes the "
+                         "text as it is\n");
+  EXPECT_TRUE(Cli({"decrypt", "--binary"}, WholeText(utf8)).out == utf8);
+  const std::string korean = std::string("첫 쪽\f둘째 쪽\0\n", 20);
+  const std::string koreanLine = korean.substr(0, korean.size() - 1);
+  for (const bool lines : {false, true}) {
+    std::vector<std::string> args{"decrypt", "--binary", "--encoding", "CP949"};
+    if (lines) args.push_back("--lines");
+    const std::string cipherText = lines ? CipherLines({ToCp949(koreanLine)}) : WholeText(ToCp949(korean));
+    const ProcessResult r = Cli(args, cipherText);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out == (lines ? koreanLine + "\n" : korean)) << lines;
+    // Bytes that are no CP949 still stop the conversion.
+    const ProcessResult bad = Cli(args, lines ? CipherLines({"a\xff"}) : WholeText("a\xff"));
+    EXPECT_EQ(bad.status, 1) << lines;
+    EXPECT_NE(bad.err.find("is not CP949 text: line 1 holds a byte 0xFF that is not CP949"), std::string::npos) << bad.err;
+  }
 }
 
 TEST_F(CliChecks, BinaryRoundTripsAnyBytes) {
@@ -205,8 +279,6 @@ TEST_F(CliChecks, BinaryRoundTripsAnyBytes) {
   const ProcessResult lines = Cli({"decrypt", "--lines", "--binary"}, cipher.EncryptLine(line) + "\n");
   EXPECT_EQ(lines.status, 0) << lines.err;
   EXPECT_TRUE(lines.out == line + "\n");
-  // Bytes as they are have no code page.
-  EXPECT_EQ(Cli({"decrypt", "--binary", "--encoding", "CP949"}, "").status, 2);
   EXPECT_EQ(Cli({"encrypt", "--binary"}, "").status, 2);
 }
 

@@ -16,41 +16,75 @@ namespace {
 struct Case {
   const char* name;
   std::string bytes;
-  std::uint64_t faultLine;  // 0: a text
+  const char* finding;  // "": a text
   const char* codePage = "UTF-8";
   TextCheck::Shape shape = TextCheck::Shape::Text;
 };
 
 const Case kCases[] = {
-    {"empty", "", 0},
-    {"ascii_tab_crlf", "plain\ttext\r\nsecond line\r\n", 0},
-    {"utf8_hangul_emoji_nbsp", "\xec\x95\x88\xeb\x85\x95\n\xf0\x9f\x98\x80\xc2\xa0", 0},
-    {"nul_on_line_3", std::string("a\nb\nc\0", 7), 3},
-    {"escape", "a\n\x1b[0m", 2},
-    {"delete", "\x7f", 1},
-    {"c1_control", "x\xc2\x85", 1},
-    {"overlong", "\xc0\xaf", 1},
-    {"surrogate", "\xed\xa0\x80", 1},
-    {"past_10ffff", "\xf4\x90\x80\x80", 1},
-    {"stray_continuation", "ok\n\n\x80", 3},
-    {"cut_at_end", "euro \xe2\x82", 1},
-    {"lead_then_ascii", "\xe2\x82x", 1},
-    {"lf_in_one_line", "a\nb", 1, "UTF-8", TextCheck::Shape::OneLine},
-    {"cr_in_one_line", "a\rb", 0, "UTF-8", TextCheck::Shape::OneLine},
-    {"cp949_hangul", "\xbe\xc8\xb3\xe7\r\n", 0, "CP949"},
-    {"cp949_invalid_on_line_2", "\xbe\xc8\n\x80", 2, "CP949"},
-    {"cp949_control", "\xbe\xc8\x01", 1, "CP949"},
+    {"empty", "", ""},
+    {"ascii_tab_crlf", "plain\ttext\r\nsecond line\r\n", ""},
+    {"utf8_hangul_emoji_nbsp", "\xec\x95\x88\xeb\x85\x95\n\xf0\x9f\x98\x80\xc2\xa0", ""},
+    // The controls that texts hold: a page break, overstrike, colours, a title, the
+    // DOS end of file, a word processor's line break, DEL, NEL.
+    {"text_controls", "page\f\nb\bbold\n\x1b[31mred\x1b[0m\x1b]0;title\x07\v\x7f\xc2\x85\x1a", ""},
+    {"nul_on_line_3", std::string("a\nb\nc\0", 7), "line 3 holds a null character (U+0000)"},
+    {"shift_out", "a\x0e", "line 1 holds a shift out (U+000E)"},
+    {"group_separator", "a\n\n\x1d", "line 3 holds a group separator (U+001D)"},
+    {"c1_control", "x\xc2\x80", "line 1 holds a C1 control character (U+0080)"},
+    {"overlong", "\xc0\xaf", "line 1 holds a byte 0xC0 that is not UTF-8"},
+    {"surrogate", "\xed\xa0\x80", "line 1 holds a byte 0xED that is not UTF-8"},
+    {"past_10ffff", "\xf4\x90\x80\x80", "line 1 holds a byte 0xF4 that is not UTF-8"},
+    {"stray_continuation", "ok\n\n\x80", "line 3 holds a byte 0x80 that is not UTF-8"},
+    {"ff_in_cp949", "ab\xff", "line 1 holds a byte 0xFF that is not CP949", "CP949"},
+    {"cut_at_end", "euro \xe2\x82", "line 1 ends inside a UTF-8 character"},
+    {"lead_then_ascii", "\xe2\x82x", "line 1 holds a byte 0xE2 that is not UTF-8"},
+    {"lf_in_one_line", "a\nb", "line 1 holds a line feed (U+000A)", "UTF-8", TextCheck::Shape::OneLine},
+    {"cr_in_one_line", "a\rb", "", "UTF-8", TextCheck::Shape::OneLine},
+    {"cp949_hangul", "\xbe\xc8\xb3\xe7\r\n\f", "", "CP949"},
+    {"cp949_invalid_on_line_2", "\xbe\xc8\n\x80", "line 2 holds a byte 0x80 that is not CP949", "CP949"},
+    {"cp949_control", "\xbe\xc8\x01", "line 1 holds a start of heading (U+0001)", "CP949"},
+    {"cp949_cut_at_end", "\xbe\xc8\xbe", "line 1 holds a byte 0xBE that is not CP949", "CP949"},
 };
 
-TEST(TextCheck, TableOfTextsAndFaults) {
+bool Same(const TextCheckResult& a, const TextCheckResult& b) {
+  return a.ok == b.ok && a.fault == b.fault && a.line == b.line && a.byte == b.byte && a.codePoint == b.codePoint &&
+         a.otherwiseText == b.otherwiseText && a.nonAscii == b.nonAscii;
+}
+
+TEST(TextCheck, TableOfTextsAndFindings) {
   for (const Case& k : kCases) {
     const TextCheckResult r = CheckText(k.bytes, k.codePage, k.shape);
-    EXPECT_EQ(r.ok, k.faultLine == 0) << k.name;
-    EXPECT_EQ(r.line, k.faultLine) << k.name;
+    EXPECT_EQ(r.ok, *k.finding == '\0') << k.name;
+    EXPECT_EQ(TextCheckFinding(r, k.codePage), k.finding) << k.name;
   }
 }
 
-// Pieces cut anywhere give the verdict and the line of one call.
+// A control character in a text that is otherwise text may be the text's own; one in
+// bytes that are not text is a wrong password's.
+TEST(TextCheck, SaysWhetherTheRestIsText) {
+  const struct {
+    std::string bytes;
+    const char* codePage;
+    bool otherwiseText;
+  } cases[] = {
+      {std::string("a\0b\n\xc3\xa9", 6), "UTF-8", true},
+      {std::string("a\0b\n\xc3", 5), "UTF-8", false},  // cut at the end
+      {std::string("a\x01\x02\xff", 4), "UTF-8", false},
+      {std::string("\x01\xbe\xc8", 3), "CP949", true},
+      {std::string("\x01\xbe\xc8\x80", 4), "CP949", false},
+  };
+  for (const auto& k : cases) {
+    const TextCheckResult r = CheckText(k.bytes, k.codePage);
+    EXPECT_EQ(r.fault, TextCheckResult::Fault::Control) << ToHex(k.bytes);
+    EXPECT_EQ(r.otherwiseText, k.otherwiseText) << ToHex(k.bytes);
+  }
+  EXPECT_TRUE(CheckText("\xc3\xa9").nonAscii);
+  EXPECT_TRUE(CheckText("\xbe\xc8", "CP949").nonAscii);
+  EXPECT_FALSE(CheckText("plain\f").nonAscii);
+}
+
+// Pieces cut anywhere give what one call gives.
 TEST(TextCheck, PiecesEqualOneCallAtEverySplit) {
   for (const Case& k : kCases) {
     const TextCheckResult whole = CheckText(k.bytes, k.codePage, k.shape);
@@ -59,10 +93,7 @@ TEST(TextCheck, PiecesEqualOneCallAtEverySplit) {
       check.Update(k.bytes.data(), cut);
       check.Update(k.bytes.data() + cut, k.bytes.size() - cut);
       check.Finish();
-      const TextCheckResult r = check.Result();
-      EXPECT_EQ(r.ok, whole.ok) << k.name << " cut at " << cut;
-      EXPECT_EQ(r.line, whole.line) << k.name << " cut at " << cut;
-      EXPECT_EQ(r.validCp949, whole.validCp949) << k.name << " cut at " << cut;
+      EXPECT_TRUE(Same(check.Result(), whole)) << k.name << " cut at " << cut;
     }
   }
 }
@@ -71,7 +102,7 @@ TEST(TextCheck, PiecesEqualOneCallAtEverySplit) {
 // of the text, however the pieces cut its characters.
 TEST(TextCheck, GivesTheTextInUtf8AtEverySplit) {
   for (const Case& k : kCases) {
-    if (k.faultLine != 0) continue;
+    if (*k.finding != '\0') continue;
     iconv_t cd = iconv_open("UTF-8", k.codePage);
     std::string expected(k.bytes.size() * 4 + 8, '\0');
     char* in = const_cast<char*>(k.bytes.data());
@@ -100,9 +131,10 @@ TEST(TextCheck, EveryPlaceOfALongText) {
   const struct {
     std::string bytes;
     bool fault;
-  } inserts[] = {{std::string(1, '\0'), true}, {"\x1f", true}, {"\x1b", true}, {"\x7f", true},
-                 {"\x80", true}, {"\xff", true}, {"\xc3\x28", true}, {"\xc2\x9f", true},
-                 {" ", false}, {"~", false}, {"\xc3\xa9", false}, {"\xf0\x9f\x98\x80", false}};
+  } inserts[] = {{std::string(1, '\0'), true}, {"\x1f", true},  {"\x0e", true},  {"\x80", true},
+                 {"\xff", true},                {"\xc3\x28", true}, {"\xc2\x9f", true}, {"\x1b", false},
+                 {"\x7f", false},               {"\f", false},     {"\xc2\x85", false}, {" ", false},
+                 {"~", false},                   {"\xc3\xa9", false}, {"\xf0\x9f\x98\x80", false}};
   for (const auto& insert : inserts) {
     for (std::size_t at = 0; at <= text.size(); ++at) {
       const std::string bytes = text.substr(0, at) + insert.bytes + text.substr(at);
@@ -145,14 +177,16 @@ bool IconvText(const std::string& bytes, const char* codePage) {
   for (const char* p = out.data(); p < o; p += 4) {
     const std::uint32_t c = static_cast<std::uint8_t>(p[0]) | static_cast<std::uint8_t>(p[1]) << 8 |
                             static_cast<std::uint8_t>(p[2]) << 16;
-    const bool control = (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || (c >= 0x7F && c <= 0x9F);
+    const bool textControl = c == '\t' || c == '\r' || c == '\n' || c == 0x07 || c == 0x08 || c == 0x0B ||
+                             c == 0x0C || c == 0x1A || c == 0x1B || c == 0x7F || c == 0x85;
+    const bool control = (c < 0x20 || (c >= 0x7F && c <= 0x9F)) && !textControl;
     if (control) return false;
   }
   return true;
 }
 
 TEST(TextCheck, AgreesWithIconvOnUtf8AndCp949) {
-  const std::uint8_t kinds[] = {0x00, 0x09, 0x0a, 0x1f, 0x41, 0x7f, 0x80, 0x85, 0x8f, 0x90, 0x9f, 0xa0, 0xa1,
+  const std::uint8_t kinds[] = {0x00, 0x09, 0x0a, 0x0c, 0x1b, 0x1f, 0x41, 0x7f, 0x80, 0x85, 0x8f, 0x90, 0x9f, 0xa0, 0xa1,
                                 0xbf, 0xc0, 0xc2, 0xc8, 0xdf, 0xe0, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xfe, 0xff};
   TestRng rng(11);
   for (int i = 0; i < 40000; ++i) {
@@ -165,7 +199,7 @@ TEST(TextCheck, AgreesWithIconvOnUtf8AndCp949) {
                                                              : kinds[rng.Below(sizeof kinds)]);
     const TextCheckResult r = CheckText(bytes);
     ASSERT_EQ(r.ok, IconvText(bytes, "UTF-8")) << ToHex(bytes);
-    ASSERT_EQ(r.validCp949, IconvText(bytes, "CP949")) << ToHex(bytes);
+    ASSERT_EQ(CheckText(bytes, "CP949").ok, IconvText(bytes, "CP949")) << ToHex(bytes);
   }
 }
 

@@ -4,6 +4,7 @@
 // remembered choice and the "Read as CP949" action.
 #include <QAccessible>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 
 #include "formats/codepage.h"
 #include "app/widgets/codepagebox.h"
+#include "tests/support/readings.h"
 #include "tests/support/refused_codepage_names.h"
 #include "app/widgets/statusline.h"
 #include "tests/gui/window_test.h"
@@ -190,10 +192,11 @@ class StatusLineTest : public QObject, protected WindowFixture {
     form->Edt_Password->setText("wrong");
     Click(decrypt.toLatin1().constData(), "wrong");
     QVERIFY(!form->Memo3->toPlainText().isEmpty());
-    QVERIFY2(status->Text().contains("The decrypted text is not valid UTF-8 (line 1): the password may be wrong"),
+    QVERIFY2(status->Text().contains(QRegularExpression("The decrypted text is not UTF-8 text: line 1 holds a byte 0x[0-9A-F]{2} "
+                                                        "that is not UTF-8; the password may be wrong")),
              qPrintable(status->Text()));
     QVERIFY(status->IsWarning());
-    QVERIFY(status->accessibleName().startsWith("Warning: The decrypted text is not valid UTF-8"));
+    QVERIFY(status->accessibleName().startsWith("Warning: The decrypted text is not UTF-8 text"));
   }
 
   // A whole-text cipher text wrapped by a mail program reads as the line it was; other
@@ -434,8 +437,8 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QVERIFY(!codePage->toolTip().contains("MEMOCRYPT_ENCODING"));
   }
 
-  // A text made on a legacy Korean system, decrypted under UTF-8: the warning with the
-  // hint, and "Read as CP949" shows the same bytes again as CP949 without asking for
+  // A text made on a legacy Korean system, decrypted under UTF-8: the warning says it
+  // reads as CP949, and "Read as CP949" shows the same bytes again as CP949 without asking for
   // the passphrase, for both decrypt buttons.
   void readAsCp949_data() {
     QTest::addColumn<QString>("button");
@@ -462,8 +465,8 @@ class StatusLineTest : public QObject, protected WindowFixture {
     form->Edt_Password->setText(QString::fromStdString(secret));
     Click(button.toLatin1().constData(), QString::fromStdString(secret));
     QVERIFY(form->Memo3->toPlainText().contains(u'\uFFFD'));
-    QVERIFY2(status->Text().contains("The decrypted text is not valid UTF-8 (line 1): the password may be wrong; "
-                                     "texts from a legacy Korean system need the code page CP949"),
+    QVERIFY2(status->Text().contains("The decrypted text is not UTF-8 text: line 1 holds a byte ") &&
+                 status->Text().contains(" that is not UTF-8; it reads as CP949"),
              qPrintable(status->Text()));
     QPushButton* action = Find<QPushButton>("StatusAction");
     QVERIFY(action->isVisible());
@@ -486,6 +489,59 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QCOMPARE(windowcodepage::Name(), std::string("CP949"));
     QCOMPARE(Remembered(), QString("CP949"));
     QVERIFY(!status->IsWarning());
+    QVERIFY(!action->isVisible());
+  }
+
+  // The table of readings (tests/support/readings.h), both decrypt buttons: the text,
+  // or the warning with "Read as ..." that shows the other reading without asking again.
+  void readings_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("lines");
+    for (int row = 0; row < static_cast<int>(std::size(kReadingCases)); ++row) {
+      QTest::newRow(kReadingCases[row].name) << row << false;
+      QTest::newRow((std::string(kReadingCases[row].name) + ", lines").c_str()) << row << true;
+    }
+  }
+  void readings() {
+    QFETCH(int, row);
+    QFETCH(bool, lines);
+    const ReadingCase& k = kReadingCases[row];
+    const bool cp949Text = std::string(k.textCodePage) == "CP949";
+    auto inTextCodePage = [&](const QString& s) { return cp949Text ? ToCp949(s) : Utf8(s); };
+    const QString text = QString::fromUtf8(k.text);
+    const QString line = text.left(text.indexOf(u'\r'));
+    const std::string secret = inTextCodePage(QString::fromUtf8(k.password));
+    codePage->Choose(k.readAs);
+    form->Memo3->clear();
+    if (lines) {
+      form->Memo2->setPlainText(CipherLines({inTextCodePage(line)}, secret));
+    } else {
+      form->Memo2->setPlainText(QString::fromStdString(WholeText(inTextCodePage(text), secret)));
+      form->Edt_Password->setText(QString::fromUtf8(k.password));
+    }
+    Answer prompts(QString::fromUtf8(k.password));
+    QTest::mouseClick(Find<TButton>(lines ? "Button4" : "Button2"), Qt::LeftButton);
+    QPushButton* action = Find<QPushButton>("StatusAction");
+    const QString shown = lines ? line + "\n" : QString(text).replace("\r\n", "\n");
+    if (*k.otherReads == '\0') {
+      QVERIFY2(!status->IsWarning(), qPrintable(status->Text()));
+      QVERIFY(!action->isVisible());
+      QCOMPARE(form->Memo3->toPlainText(), shown);
+      return;
+    }
+    const QString other = QString::fromLatin1(k.otherReads);
+    QString warning = k.fails ? QStringLiteral("; it reads as %1").arg(other)
+                              : QStringLiteral("This text is also valid %1 and may be %1").arg(other);
+    if (k.otherPassword) warning += QStringLiteral(" with the password taken as %1").arg(other);
+    QVERIFY2(status->IsWarning() && status->Text().contains(warning), qPrintable(status->Text()));
+    QVERIFY(action->isVisible());
+    QCOMPARE(action->text(), "Read as " + other);
+    const int asked = prompts.count;
+    QTest::mouseClick(action, Qt::LeftButton);
+    QCOMPARE(prompts.count, asked);
+    QCOMPARE(form->Memo3->toPlainText(), shown);
+    QCOMPARE(windowcodepage::Name(), std::string(k.otherReads));
+    QVERIFY2(!status->IsWarning(), qPrintable(status->Text()));
     QVERIFY(!action->isVisible());
   }
 

@@ -43,18 +43,27 @@ test("no password, passphrase, digest or key is left in the heap after a command
     secrets[`${name} words swapped`] = Buffer.from(digest.subarray(0, 8)).swap32();
   }
 
+  // The decrypts also get the password as the other code page has it; read as CP949
+  // with other bytes, they fail and the password in UTF-8 reads them the other way.
+  const otherBytes = new TextEncoder().encode("the password as CP949 holds it");
   const commands = {
     encryptWholeText: (secret) => core.encryptWholeText(text, secret),
-    decryptWholeText: (secret) => core.decryptWholeText(cipher, secret, "UTF-8"),
+    decryptWholeText: (secret, other) => core.decryptWholeText(cipher, secret, other, true, "UTF-8"),
     encryptLines: (secret) => core.encryptLines(text, secret),
-    decryptLines: (secret) => core.decryptLines(cipherLines, secret, "UTF-8"),
+    decryptLines: (secret, other) => core.decryptLines(cipherLines, secret, other, true, "UTF-8"),
+    "decryptWholeText, the other reading": (secret, other) =>
+      core.decryptWholeText(cipher, other, secret, true, "CP949"),
+    "decryptLines, the other reading": (secret, other) => core.decryptLines(cipherLines, other, secret, true, "CP949"),
   };
   for (const [name, command] of Object.entries(commands)) {
     const secret = new core.SecretBytes(password.slice());
+    const other = new core.SecretBytes(otherBytes.slice());
     assert.ok(inHeap(core, password), "the search finds the password while the command holds it");
-    const result = command(secret);
+    const result = command(secret, other);
     assert.strictEqual(result.error, undefined, name);
+    if (name.endsWith("the other reading")) assert.ok(result.check.other !== undefined, name);
     secret.delete();
+    other.delete();
     for (const [what, bytes] of Object.entries(secrets)) {
       assert.ok(!inHeap(core, bytes), `${what} left in the heap after ${name}`);
     }
@@ -67,7 +76,7 @@ test("a command's failure comes back as its message", async () => {
   const core = await MemocryptCore();
   const secret = new core.SecretBytes(new TextEncoder().encode("pw"));
   try {
-    const result = core.decryptLines(new TextEncoder().encode("AAAA"), secret, "NO-SUCH-CODE-PAGE");
+    const result = core.decryptLines(new TextEncoder().encode("AAAA"), secret, secret, false, "NO-SUCH-CODE-PAGE");
     assert.strictEqual(result.error, "The code page is not known");
   } finally {
     secret.delete();

@@ -297,11 +297,10 @@ class StatusLine(unittest.TestCase):
         lines = cli(["encrypt", "--lines"], "one\ntwo", "pp")
         # (code page, Memo2, button, secret, warning)
         cases = [
-            ("UTF-8", korean_cp949, "Button2", "wrong", "The decrypted text is not valid UTF-8: the password may be wrong"),
-            ("UTF-8", korean_cp949, "Button2", "pw", "The decrypted text is not valid UTF-8: the password may be wrong; "
-                                                     "texts from a legacy Korean system need the code page CP949"),
+            ("UTF-8", korean_cp949, "Button2", "wrong", "; the password may be wrong"),
+            ("UTF-8", korean_cp949, "Button2", "pw", " that is not UTF-8; it reads as CP949"),
             ("CP949", korean_cp949, "Button2", "pw", None),
-            ("UTF-8", lines, "Button4", "wrong", "The decrypted text is not valid UTF-8: the password may be wrong"),
+            ("UTF-8", lines, "Button4", "wrong", "; the password may be wrong"),
             ("UTF-8", "", "Button1", "", "The password is empty"),
             ("UTF-8", "", "Button3", "", "The passphrase is empty"),
         ]
@@ -319,8 +318,79 @@ class StatusLine(unittest.TestCase):
                 if warning:
                     self.assertIn("Warning: ", page.status())
                     self.assertIn(warning, page.status())
+                if warning and warning.startswith(("; ", " that")):
+                    self.assertIn("The decrypted text is not UTF-8 text: line 1 holds ", page.status())
                 if button == "Button2" and secret == "pw" and code_page == "CP949":
                     self.assertEqual(page.value("Memo3"), "한국어 메모")
+
+
+# The table of readings of tests/support/readings.h, row for row: (name, password,
+# text, the code page of the text and password when encrypted, the code page the page
+# reads in, the other code page that reads it or None, whether the page's own reading
+# fails, whether the other reading takes the password in other bytes).
+ASCII_PASSWORD, HANGUL_PASSWORD = "pass word", "비밀번호"
+ACCENTS_TEXT = "Grüße aus München, schöne Grüße!\r\n"
+KOREAN_TEXT = "회의는 아홉 시에 시작합니다.\r\n"
+READING_CASES = [
+    ("ascii, UTF-8 text, read as UTF-8", ASCII_PASSWORD, ACCENTS_TEXT, "UTF-8", "UTF-8", None, False, False),
+    ("ascii, UTF-8 text, read as CP949", ASCII_PASSWORD, ACCENTS_TEXT, "UTF-8", "CP949", "UTF-8", False, False),
+    ("ascii, CP949 text, read as UTF-8", ASCII_PASSWORD, KOREAN_TEXT, "CP949", "UTF-8", "CP949", True, False),
+    ("ascii, CP949 text, read as CP949", ASCII_PASSWORD, KOREAN_TEXT, "CP949", "CP949", None, False, False),
+    ("hangul, UTF-8 text, read as UTF-8", HANGUL_PASSWORD, ACCENTS_TEXT, "UTF-8", "UTF-8", None, False, False),
+    ("hangul, UTF-8 text, read as CP949", HANGUL_PASSWORD, ACCENTS_TEXT, "UTF-8", "CP949", "UTF-8", True, True),
+    ("hangul, CP949 text, read as UTF-8", HANGUL_PASSWORD, KOREAN_TEXT, "CP949", "UTF-8", "CP949", True, True),
+    ("hangul, CP949 text, read as CP949", HANGUL_PASSWORD, KOREAN_TEXT, "CP949", "CP949", None, False, False),
+]
+
+
+class OtherReading(unittest.TestCase):
+    """The warning and "Read as ..." of each reading, both decrypt buttons; the action
+    shows the other reading without asking again, and goes when the box is edited."""
+
+    def test_readings(self):
+        for name, password, text, text_code_page, read_as, other, fails, other_password in READING_CASES:
+            line = text.split("\r")[0]
+            for lines in (False, True):
+                with self.subTest(name=name, lines=lines):
+                    page = browser.Page(driver, code_page=read_as)
+                    if lines:
+                        page.set_value("Memo2", cli(["encrypt", "--lines"], line, password, text_code_page))
+                        page.run_line_command("Button4", password)
+                        expected = line + "\n"
+                    else:
+                        page.set_value("Memo2", cli(["encrypt"], text, password, text_code_page).rstrip("\n"))
+                        page.type("Edt_Password", password)
+                        page.click("Button2")
+                        expected = shown(text)
+                    action = page.el("StatusAction")
+                    if other is None:
+                        self.assertFalse(page.is_warning(), page.status())
+                        self.assertFalse(action.is_displayed())
+                        self.assertEqual(page.value("Memo3"), expected)
+                        continue
+                    warning = f"; it reads as {other}" if fails else f"This text is also valid {other} and may be {other}"
+                    if other_password:
+                        warning += f" with the password taken as {other}"
+                    self.assertTrue(page.is_warning(), page.status())
+                    self.assertIn(warning, page.status())
+                    self.assertEqual(action.text, f"Read as {other}")
+                    action.click()
+                    page.wait_settled()
+                    self.assertFalse(page.dialog_open("PassphraseDialog"))
+                    self.assertEqual(page.value("Memo3"), expected)
+                    self.assertEqual(page.value("CodePage"), other)
+                    self.assertFalse(page.is_warning(), page.status())
+                    self.assertFalse(action.is_displayed())
+
+    def test_action_goes_when_the_box_is_edited(self):
+        page = browser.Page(driver)
+        page.set_value("Memo2", cli(["encrypt"], KOREAN_TEXT, ASCII_PASSWORD, "CP949").rstrip("\n"))
+        page.type("Edt_Password", ASCII_PASSWORD)
+        page.click("Button2")
+        self.assertTrue(page.el("StatusAction").is_displayed())
+        page.el("Memo3").send_keys("x")
+        page.wait_settled()
+        self.assertFalse(page.el("StatusAction").is_displayed())
 
 
 class Prompt(unittest.TestCase):

@@ -32,7 +32,7 @@ worker.onerror = (event) => {
 
 // Sends a request; secrets travel as transferred buffers, so no copy stays here.
 function run(request) {
-  const transfer = request.password ? [request.password.buffer] : [];
+  const transfer = [request.password, request.otherPassword].filter((bytes) => bytes).map((bytes) => bytes.buffer);
   return new Promise((resolve) => {
     request.id = ++lastId;
     pending.set(request.id, resolve);
@@ -200,6 +200,21 @@ function secret(text, name) {
   }
 }
 
+// A decrypt's secret, and its bytes in the page's other code page for the other
+// reading (none when that code page cannot hold it). The core tries CP949 after UTF-8
+// and UTF-8 after CP949, the page's two code pages; the page converts, as the core's
+// C library here cannot convert to CP949.
+function decryptSecret(text, name) {
+  const result = secret(text, name);
+  const other = CodePage.names.find((page) => page !== codePage());
+  try {
+    result.otherPassword = CodePage.encode(text, other, name);
+  } catch (e) {
+    if (!(e instanceof CodePage.Unrepresentable)) throw e;
+  }
+  return result;
+}
+
 // Runs one command with the page locked: the buttons are off and no box takes an edit
 // until it has finished, as the window takes no input during a command. (Edits are
 // refused as they come rather than by making the boxes read-only, which would make
@@ -246,11 +261,44 @@ async function finish(reply, apply) {
   }
   apply(reply);
   setStatus(reply.status, reply.warnings || []);
+  offerOtherReading(reply.offer);
 }
+
+// ---- the other reading ----
+
+// "Read as CP949" (or UTF-8) beside the status line while the worker keeps the last
+// decrypt's other reading; it shows that reading without asking for the secret again.
+function offerOtherReading(codePageName) {
+  const action = $("StatusAction");
+  action.hidden = codePageName === undefined;
+  if (codePageName !== undefined) action.textContent = `Read as ${codePageName}`;
+}
+
+$("StatusAction").addEventListener("click", () =>
+  locked(async () => {
+    offerOtherReading(undefined);
+    await finish(await working({ op: "readOther" }), (reply) => {
+      const select = $("CodePage");
+      select.value = reply.codePage;
+      select.dispatchEvent(new Event("change"));
+      memo.Memo3.set(reply.text);
+      memo.Memo3.showLine(reply.firstLine);
+    });
+  })
+);
+
+// An edit of the decrypted text makes the kept reading no longer the box's.
+memo.Memo3.area.addEventListener("input", () => {
+  if ($("StatusAction").hidden) return;
+  offerOtherReading(undefined);
+  run({ op: "dropOther" });
+});
 
 function wholeTextCommand(op, source, target) {
   return locked(async () => {
-    const request = { op, codePage: codePage(), text: source.value, ...secret($("Edt_Password").value, "The password") };
+    offerOtherReading(undefined);
+    const password = (op === "decryptWhole" ? decryptSecret : secret)($("Edt_Password").value, "The password");
+    const request = { op, codePage: codePage(), text: source.value, ...password };
     // The target box shows the start of its new text.
     await finish(await working(request), (reply) => {
       target.set(reply.text, reply.full);
@@ -270,12 +318,14 @@ function lineCommand(op, source, target) {
     }
     const passphrase = await passphrasePrompt.ask();
     if (passphrase === null) return;
-    const bytes = secret(passphrase, "Passphrase");
+    const bytes = (op === "decryptLines" ? decryptSecret : secret)(passphrase, "Passphrase");
     if (bytes.passwordError) {
       await showError(bytes.passwordError);
       return;
     }
-    const request = { op, codePage: codePage(), text: source.value, target: target.value, password: bytes.password };
+    offerOtherReading(undefined);
+    const request = { op, codePage: codePage(), text: source.value, target: target.value, password: bytes.password,
+                      otherPassword: bytes.otherPassword };
     // The target box shows the first line appended.
     await finish(await working(request), (reply) => {
       target.set(reply.text);

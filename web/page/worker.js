@@ -24,6 +24,14 @@ function withSecret(bytes, command) {
   }
 }
 
+// Runs a decrypt with the secret and the secret in the other code page (undefined when
+// that code page cannot hold it) in the wasm heap, and wipes both after.
+function withSecrets(bytes, otherBytes, command) {
+  const held = otherBytes !== undefined;
+  return withSecret(bytes, (secret) => withSecret(held ? otherBytes : new Uint8Array(0), (other) =>
+    command(secret, other, held)));
+}
+
 // A box's whole text as the window reads it: its lines joined by CR LF.
 function wholeText(text) {
   return text.replace(/\n/g, "\r\n");
@@ -98,11 +106,37 @@ function damage(text, fault) {
   return [`Memo2 is not whole Base64 (${fault}); it was read as far as it goes`];
 }
 
-function notText(check, codePage) {
-  if (check.ok) return [];
-  let warning = `The decrypted text is not valid ${codePage}: the password may be wrong`;
-  if (codePage !== "CP949" && check.validCp949) warning += "; texts from a legacy Korean system need the code page CP949";
-  return [warning];
+// What the core says of the decrypted bytes, as the window says it.
+function notText(check) {
+  return check.warning ? [check.warning] : [];
+}
+
+// The other reading of the last decrypt (Read as CP949, Read as UTF-8), kept while the
+// status line offers it: its code page, its bytes and, for lines, their ends and the
+// target box's text before them. Wiped when a command starts or the offer goes.
+let kept = null;
+
+function dropKept() {
+  if (kept !== null) kept.bytes.fill(0);
+  kept = null;
+}
+
+// Keeps what the core offers, and says what to offer: the code page, or undefined.
+function keep(check, target) {
+  if (check.other === undefined) return undefined;
+  kept = { ...check.other, target };
+  return kept.codePage;
+}
+
+// The decrypted lines of bytes split at ends, as the box shows them.
+function shownLines(bytes, ends, codePage) {
+  const lines = [];
+  let start = 0;
+  for (const end of ends) {
+    lines.push(shown(bytes.subarray(start, end), codePage));
+    start = end;
+  }
+  return lines;
 }
 
 const commands = {
@@ -127,13 +161,15 @@ const commands = {
 
   // A whole-text cipher text is one line: line breaks in the box are a wrapped cipher
   // text, and are left out rather than read as "A".
-  decryptWhole({ text, codePage, password, passwordError }) {
+  decryptWhole({ text, codePage, password, otherPassword, passwordError }) {
     const joined = text.replace(/\n/g, "");
+    if (passwordError) otherPassword?.fill(0);
     const cipher = CodePage.encode(joined, codePage);
     if (passwordError) throw new Error(passwordError);
     const warnings = emptySecret(password, "password");
-    const result = withSecret(password, (secret) => checked(Module.decryptWholeText(cipher, secret, codePage)));
-    warnings.push(...damage(joined, result.base64Fault), ...notText(result.check, codePage));
+    const result = withSecrets(password, otherPassword, (secret, other, held) =>
+      checked(Module.decryptWholeText(cipher, secret, other, held, codePage)));
+    warnings.push(...damage(joined, result.base64Fault), ...notText(result.check));
     // The box shows the text up to a NUL, as the window's does; the count and a copy
     // take all of it. A UTF-8 text is counted by the core, as the window counts it.
     const out = shown(result.bytes, codePage);
@@ -141,7 +177,8 @@ const commands = {
     const characters = result.characters ?? CodePage.characters(full);
     result.bytes.fill(0);
     const status = `Decrypted ${plural(characters, "character")}`;
-    return { text: out.text, full: out.cut ? full : undefined, status, warnings };
+    const offer = keep(result.check, undefined);
+    return { text: out.text, full: out.cut ? full : undefined, status, warnings, offer };
   },
 
   encryptLines({ text, target, codePage, password }) {
@@ -165,20 +202,39 @@ const commands = {
     }
   },
 
-  decryptLines({ text, target, codePage, password }) {
+  decryptLines({ text, target, codePage, password, otherPassword }) {
     const cipher = CodePage.encode(text, codePage);
     const warnings = emptySecret(password, "passphrase");
-    const result = withSecret(password, (secret) => checked(Module.decryptLines(cipher, secret, codePage)));
-    warnings.push(...damage(text, undefined), ...notText(result.check, codePage));
-    const lines = [];
-    let start = 0;
-    for (const end of result.ends) {
-      lines.push(shown(result.bytes.subarray(start, end), codePage));
-      start = end;
-    }
+    const result = withSecrets(password, otherPassword, (secret, other, held) =>
+      checked(Module.decryptLines(cipher, secret, other, held, codePage)));
+    warnings.push(...damage(text, undefined), ...notText(result.check));
+    const lines = shownLines(result.bytes, result.ends, codePage);
     result.bytes.fill(0);
     const out = appendLines(target, lines);
-    return { text: out.text, firstLine: out.firstLine, status: `Decrypted ${plural(lines.length, "line")}`, warnings };
+    const offer = keep(result.check, target);
+    return { text: out.text, firstLine: out.firstLine, status: `Decrypted ${plural(lines.length, "line")}`, warnings,
+             offer };
+  },
+
+  // The kept other reading, shown in its code page, which the page selects from now on;
+  // the last decrypted lines are appended again in place of the first reading's.
+  readOther() {
+    if (kept === null) throw new Error("There is nothing to read again");
+    const { codePage } = kept;
+    let out;
+    if (kept.ends === undefined) {
+      out = { text: shown(kept.bytes, codePage).text, firstLine: 0 };
+    } else {
+      out = appendLines(kept.target, shownLines(kept.bytes, kept.ends, codePage));
+    }
+    dropKept();
+    return { ...out, codePage, status: `The decrypted text is shown as ${codePage}, the code page from now on` };
+  },
+
+  // The offer is gone (the decrypted text was edited): the kept bytes go too.
+  dropOther() {
+    dropKept();
+    return {};
   },
 };
 
@@ -191,6 +247,9 @@ onmessage = async (event) => {
   let reply;
   try {
     Module = await core;
+    // A new command ends the offer of the last one's other reading; the check that a
+    // line command makes before its prompt does not, as the prompt may be cancelled.
+    if (request.op !== "readOther" && request.op !== "check") dropKept();
     reply = commands[request.op](request);
   } catch (e) {
     reply = { error: (e instanceof Error && e.message) || "An unexpected error occurred" };

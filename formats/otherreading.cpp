@@ -1,0 +1,141 @@
+#include "formats/otherreading.h"
+
+#include "crypto/wipe.h"
+#include "formats/codepage.h"
+#include "formats/wholetext.h"
+
+namespace {
+
+// The password in the other code page, into out; false when that code page cannot
+// hold it (there is then no other reading).
+bool ConvertPassword(const std::string& password, const std::string& codePage, std::string& out) {
+  try {
+    CodePageConverter converter(codePage, OtherCodePage(codePage));
+    out = SecretToCodePage(converter, password);
+    return true;
+  } catch (const CodePageError&) {
+    return false;
+  }
+}
+
+// Starts out: the other code page, and whether there is a password for it.
+bool Begin(const std::string& password, const std::string* otherPassword, const std::string& codePage,
+           OtherReading& out) {
+  out.Clear();
+  out.codePage = OtherCodePage(codePage);
+  if (!otherPassword) return false;
+  out.tried = true;
+  out.samePassword = *otherPassword == password;
+  return true;
+}
+
+// The decrypted lines, each checked as one line of the line format and kept.
+class KeptLines : public TextLines {
+ public:
+  explicit KeptLines(OtherReading& out) : out_(out), check_(out.codePage, TextCheck::Shape::OneLine) {}
+  std::size_t Count() const override { return out_.lines.size(); }
+  std::string Get(std::size_t index) const override { return out_.lines[index]; }
+  void Add(const std::string& line) override {
+    check_.StartLine(out_.lines.size() + 1);
+    check_.Update(line.data(), line.size());
+    check_.Finish();
+    out_.lines.push_back(line);
+  }
+  TextCheckResult Result() const { return check_.Result(); }
+
+ private:
+  OtherReading& out_;
+  TextCheck check_;
+};
+
+}  // namespace
+
+std::string OtherCodePage(const std::string& codePage) { return IsUtf8Name(codePage) ? "CP949" : "UTF-8"; }
+
+bool WantsOtherReading(const TextCheckResult& own, const std::string& codePage) {
+  return !own.ok || !IsUtf8Name(codePage);
+}
+
+bool OffersOtherReading(const TextCheckResult& own, const std::string& codePage, const OtherReading& other) {
+  return other.Reads() && (!own.ok || (!IsUtf8Name(codePage) && other.check.nonAscii));
+}
+
+std::string DecryptedWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other) {
+  if (own.ok) {
+    if (!OffersOtherReading(own, codePage, other)) return {};
+    return "This text is also valid " + other.codePage + " and may be " + other.codePage;
+  }
+  std::string warning = "The decrypted text is not " + codePage + " text: " + TextCheckFinding(own, codePage);
+  if (other.Reads()) {
+    warning += "; it reads as " + other.codePage;
+    if (!other.samePassword) warning += " with the password taken as " + other.codePage;
+  } else if (own.fault == TextCheckResult::Fault::Control && own.otherwiseText) {
+    warning += "; the password may be wrong, or the text holds it";
+  } else {
+    warning += "; the password may be wrong";
+  }
+  return warning;
+}
+
+void OtherReading::Clear() {
+  Wipe(text);
+  for (std::string& line : lines) Wipe(line);
+  lines.clear();
+  tried = samePassword = false;
+  check = {};
+}
+
+void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const std::string& password,
+                           const std::string& codePage, Base64Reading reading, OtherReading& out) {
+  std::string otherPassword;
+  WipeOnExit wipe(otherPassword);
+  const bool held = ConvertPassword(password, codePage, otherPassword);
+  ReadWholeTextOtherWay(cipherText, complete, password, held ? &otherPassword : nullptr, codePage, reading, out);
+}
+
+void ReadLinesOtherWay(const TextLines& cipherLines, const std::string& passphrase, const std::string& codePage,
+                       Base64Reading reading, OtherReading& out) {
+  std::string otherPassphrase;
+  WipeOnExit wipe(otherPassphrase);
+  const bool held = ConvertPassword(passphrase, codePage, otherPassphrase);
+  ReadLinesOtherWay(cipherLines, passphrase, held ? &otherPassphrase : nullptr, codePage, reading, out);
+}
+
+void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const std::string& password,
+                           const std::string* otherPassword, const std::string& codePage, Base64Reading reading,
+                           OtherReading& out) {
+  if (!Begin(password, otherPassword, codePage, out)) return;
+  try {
+    WholeTextDecryptor decryptor(*otherPassword, reading);
+    out.text.reserve(3 * (cipherText.size() / 4) + 16);  // never grown: no freed copy is left
+    decryptor.Update(cipherText.data(), cipherText.size(), out.text);
+    if (complete) decryptor.Final(out.text);
+  } catch (const Base64Error&) {
+    out.Clear();  // the reading itself stops, whatever the code page
+    return;
+  }
+  TextCheck check(out.codePage);
+  check.Update(out.text.data(), out.text.size());
+  if (complete) check.Finish();
+  out.check = check.Result();
+}
+
+void ReadLinesOtherWay(const TextLines& cipherLines, const std::string& passphrase,
+                       const std::string* otherPassphrase, const std::string& codePage, Base64Reading reading,
+                       OtherReading& out) {
+  if (!Begin(passphrase, otherPassphrase, codePage, out)) return;
+  out.lines.reserve(cipherLines.Count());  // never grown: no freed copy of a line is left
+  KeptLines kept(out);
+  try {
+    LineCipher cipher(*otherPassphrase);
+    for (std::size_t i = 0; i < cipherLines.Count(); ++i) {
+      std::string plain = cipher.DecryptLine(cipherLines.Get(i), reading);
+      WipeOnExit wipePlain(plain);
+      kept.Add(plain);
+    }
+  } catch (const Base64Error&) {
+    out.Clear();
+    return;
+  }
+  out.check = kept.Result();
+}
