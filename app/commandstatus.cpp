@@ -42,7 +42,7 @@ bool OfferCp949(const TextCheckResult& result, const std::string& codePage) {
   return !result.ok && result.validCp949 && IsUtf8Name(codePage);
 }
 
-CheckedLines::CheckedLines(TextLines& target, const std::string& codePage)
+CheckedLines::CheckedLines(LineSink& target, const std::string& codePage)
     : target_(target), check_(codePage, TextCheck::Shape::OneLine), keep_(IsUtf8Name(codePage)) {}
 
 CheckedLines::~CheckedLines() { DropKept(); }

@@ -32,13 +32,11 @@ bool OfferCp949(const TextCheckResult& result, const std::string& codePage);
 // The decrypted lines of a line command on their way to the target box: each is checked
 // as text, and all are kept while they might have to be shown again in CP949 (only
 // while they are all valid there, and only under UTF-8).
-class CheckedLines : public TextLines {
+class CheckedLines : public LineSink {
  public:
-  CheckedLines(TextLines& target, const std::string& codePage);
+  CheckedLines(LineSink& target, const std::string& codePage);
   ~CheckedLines() override;
 
-  std::size_t Count() const override { return target_.Count(); }
-  std::string Get(std::size_t index) const override { return target_.Get(index); }
   void Add(const std::string& line) override;
 
   std::size_t Added() const { return added_; }
@@ -49,7 +47,7 @@ class CheckedLines : public TextLines {
  private:
   void DropKept();
 
-  TextLines& target_;
+  LineSink& target_;
   TextCheck check_;
   std::size_t added_ = 0;
   bool keep_;

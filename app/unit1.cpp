@@ -142,12 +142,11 @@ void TForm1::Button3Click(QObject*) {
   source.ReportTo(&command);
   const std::size_t lines = source.Count();
   TStringsAppend target(*Memo2);
-  const std::size_t before = target.Count();
   EncryptLines(passphrase, source, target);
   source.Release();
   target.Commit(&command);
   Memo2->ShowLine(target.FirstBlock());
-  const std::size_t encrypted = target.Count() - before;
+  const std::size_t encrypted = target.Added();
   QString summary = QStringLiteral("Encrypted %1").arg(CountOf(encrypted, "line", "lines"));
   if (lines > encrypted) summary += QStringLiteral(", %1 skipped").arg(CountOf(lines - encrypted, "empty line", "empty lines"));
   QStringList warnings;

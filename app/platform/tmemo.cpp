@@ -5,7 +5,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "crypto/exception.h"
 #include "app/widgets/longcommand.h"
 #include "app/platform/secret.h"
 #include "app/widgets/slicededit.h"
@@ -206,8 +205,6 @@ std::string TStringsSnapshot::Get(std::size_t index) const {
   return windowcodepage::ToBytes(line);
 }
 
-void TStringsSnapshot::Add(const std::string&) { throw Exception("A snapshot of a box is only read"); }
-
 // A last line that is empty is filled by the first Add; any other gets a break first.
 TStringsAppend::TStringsAppend(TMemo& memo)
     : memo_(memo),
@@ -216,11 +213,10 @@ TStringsAppend::TStringsAppend(TMemo& memo)
 
 TStringsAppend::~TStringsAppend() { Wipe(pending_); }
 
-std::size_t TStringsAppend::Count() const { return memo_.Lines->Count(); }
-
-std::string TStringsAppend::Get(std::size_t index) const { return memo_.Lines->Strings(index); }
-
-void TStringsAppend::Add(const std::string& s) { lastLineEmpty_ = AppendAdded(pending_, lastLineEmpty_, s); }
+void TStringsAppend::Add(const std::string& s) {
+  lastLineEmpty_ = AppendAdded(pending_, lastLineEmpty_, s);
+  ++added_;
+}
 
 void TStringsAppend::Commit(LongCommand* command) {
   pending_.squeeze();  // the spare room of its growth, given back before the box grows

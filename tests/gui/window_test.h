@@ -37,7 +37,7 @@ inline std::string Utf8(const QString& s) { return Bytes(s.toUtf8()); }
 inline QByteArray B(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A text box as a plain list of lines, for the expected results.
-struct VectorLines : TextLines {
+struct VectorLines : LineSource, LineSink {
   std::size_t Count() const override { return lines.size(); }
   std::string Get(std::size_t index) const override { return lines.at(index); }
   void Add(const std::string& line) override { lines.push_back(line); }
