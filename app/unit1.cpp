@@ -17,15 +17,14 @@
 #include "app/widgets/slicededit.h"
 #include "formats/textcheck.h"
 #include "formats/wholetext.h"
-#include "app/platform/windowcodepage.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
 
 // The passphrase of one line command, or false when the user cancels.
-bool AskPassphrase(std::string& passphrase) {
-  return InputQuery(QStringLiteral("Passphrase"), QStringLiteral("Enter passphrase"), passphrase);
+bool AskPassphrase(std::string& passphrase, const WindowCodePage& codePage) {
+  return InputQuery(QStringLiteral("Passphrase"), QStringLiteral("Enter passphrase"), passphrase, codePage);
 }
 
 WholeTextProgress StepsOf(LongCommand& command) {
@@ -33,11 +32,11 @@ WholeTextProgress StepsOf(LongCommand& command) {
 }
 
 // The characters of a text in the code page, a CR LF line break counted as one.
-qsizetype Characters(const std::string& bytes) {
-  if (IsUtf8Name(windowcodepage::Name())) return static_cast<qsizetype>(CountCharacters(bytes));
+qsizetype Characters(const std::string& bytes, const WindowCodePage& codePage) {
+  if (IsUtf8Name(codePage.Name())) return static_cast<qsizetype>(CountCharacters(bytes));
   // Another code page: the text as the box shows it, counted by the same rule.
   qsizetype count = 0;
-  QString text = windowcodepage::FromBytes(bytes);
+  QString text = codePage.FromBytes(bytes);
   WipeOnExit wipe(text);
   for (qsizetype i = 0; i < text.size(); ++i)
     count += !text[i].isLowSurrogate() && !(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n');
@@ -60,6 +59,9 @@ void AddIf(QStringList& warnings, bool when, const QString& warning) {
 TForm1::TForm1(TComponent* Owner)
     : TForm(Owner), MC_rijndael1(new TMC_rijndael(this)), MC_sha2561(new TMC_sha256(this)) {
   setupUi(this);
+  for (TMemo* memo : {Memo1, Memo2, Memo3}) memo->SetCodePage(codePage_);
+  Edt_Password->SetCodePage(codePage_);
+  CodePage->SetCodePage(codePage_);
   Button1->SetOnClick(this, &TForm1::Button1Click);
   Button2->SetOnClick(this, &TForm1::Button2Click);
   Button3->SetOnClick(this, &TForm1::Button3Click);
@@ -99,8 +101,8 @@ void TForm1::Button1Click(QObject*) {
   Memo2->ShowStart();
   QStringList warnings;
   AddIf(warnings, password.empty(), QStringLiteral("The password was empty"));
-  StatusLine->Show(QStringLiteral("Encrypted %1 into one line").arg(CountOf(Characters(text), "character", "characters")),
-                   warnings);
+  const QString count = CountOf(Characters(text, codePage_), "character", "characters");
+  StatusLine->Show(QStringLiteral("Encrypted %1 into one line").arg(count), warnings);
 }
 
 // Memo2's line breaks are left out before decoding (a whole-text cipher text is one
@@ -115,11 +117,12 @@ void TForm1::Button2Click(QObject*) {
   WipeOnExit wipe(password);
   std::string plain = DecryptWholeText(*MC_rijndael1, cipherText, password, StepsOf(command));
   WipeOnExit wipePlain(plain);
-  const TextCheckResult check = CheckText(plain, windowcodepage::Name());
+  const TextCheckResult check = CheckText(plain, codePage_.Name());
   Memo3->SetText(plain, &command);
   Memo3->ShowStart();
-  const QString summary = QStringLiteral("Decrypted %1").arg(CountOf(Characters(plain), "character", "characters"));
-  if (OfferCp949(check, windowcodepage::Name())) {
+  const QString summary =
+      QStringLiteral("Decrypted %1").arg(CountOf(Characters(plain, codePage_), "character", "characters"));
+  if (OfferCp949(check, codePage_.Name())) {
     kept_.whole = true;
     kept_.text.swap(plain);
   }
@@ -136,7 +139,7 @@ void TForm1::Button3Click(QObject*) {
   TStringsSnapshot source = ReadLines(*Memo1);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
-  if (!AskPassphrase(passphrase)) return;  // and nothing changes, the status line included
+  if (!AskPassphrase(passphrase, codePage_)) return;  // and nothing changes, the status line included
   BeginCommand();
   LongCommand command(this, QStringLiteral("Encrypting line by line"));
   source.ReportTo(&command);
@@ -158,20 +161,20 @@ void TForm1::Button4Click(QObject*) {
   TStringsSnapshot source = ReadLines(*Memo2);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
-  if (!AskPassphrase(passphrase)) return;  // and nothing changes, the status line included
+  if (!AskPassphrase(passphrase, codePage_)) return;  // and nothing changes, the status line included
   BeginCommand();
   LongCommand command(this, QStringLiteral("Decrypting line by line"));
   source.ReportTo(&command);
   const qsizetype damaged = NonBase64In(source.Joined(), command);
   TStringsAppend target(*Memo3);
-  CheckedLines checked(target, windowcodepage::Name());
+  CheckedLines checked(target, codePage_.Name());
   const int from = Memo3->document()->characterCount() - 1;
   DecryptLines(passphrase, source, checked);
   source.Release();
   target.Commit(&command);
   Memo3->ShowLine(target.FirstBlock());
   const TextCheckResult check = checked.Result();
-  if (OfferCp949(check, windowcodepage::Name())) {
+  if (OfferCp949(check, codePage_.Name())) {
     kept_.lines = checked.TakeKept();
     kept_.from = from;
   }
@@ -188,7 +191,7 @@ TStringsSnapshot TForm1::ReadLines(const TMemo& memo) {
 }
 
 void TForm1::ReportDecrypted(const QString& summary, QStringList warnings, const TextCheckResult& check) {
-  const QString notText = NotTextWarning(check, windowcodepage::Name());
+  const QString notText = NotTextWarning(check, codePage_.Name());
   if (!notText.isEmpty()) warnings.prepend(notText);
   StatusLine->Show(summary, warnings);
   if (!kept_.Empty()) StatusLine->OfferAction(QStringLiteral("Read as CP949"), [this] { ReadAsCp949(); });
@@ -203,7 +206,7 @@ void TForm1::ReadAsCp949() {
   if (kept_.whole) {
     Memo3->SetText(kept_.text);
     Memo3->ShowStart();
-    check = CheckText(kept_.text, windowcodepage::Name());
+    check = CheckText(kept_.text, codePage_.Name());
   } else {
     // The lines of the last run are taken out and appended again, now read as CP949.
     QTextCursor cursor(Memo3->document());
@@ -211,7 +214,7 @@ void TForm1::ReadAsCp949() {
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     TStringsAppend target(*Memo3);
-    CheckedLines checked(target, windowcodepage::Name());
+    CheckedLines checked(target, codePage_.Name());
     for (const std::string& line : kept_.lines) checked.Add(line);
     target.Commit();
     Memo3->ShowLine(target.FirstBlock());

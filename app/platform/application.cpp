@@ -12,7 +12,6 @@
 #include <QMessageBox>
 
 #include "app/platform/tform.h"
-#include "app/platform/windowcodepage.h"
 
 TApplication* Application = nullptr;
 
@@ -67,8 +66,6 @@ void TApplication::Initialize() {
     Q_INIT_RESOURCE(memocrypt);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.svg")));
   }
-  // After QApplication: on a bare "C" locale Qt has switched the character set to UTF-8.
-  windowcodepage::Select(windowcodepage::FromEnvironment());
 }
 
 void TApplication::Run() {

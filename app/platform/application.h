@@ -25,8 +25,8 @@ class TApplication : public TComponent {
   TApplication(int& argc, char** argv);
   ~TApplication() override;
 
-  // Opens the connection to the display, selects the code page and the title. Raises
-  // Exception when there is no display to open a window on. Safe to call again.
+  // Opens the connection to the display and sets the title. Raises Exception when
+  // there is no display to open a window on. Safe to call again.
   void Initialize();
 
   // Makes a form owned by the application and stores it in reference; the first form

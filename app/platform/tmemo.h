@@ -12,6 +12,7 @@
 
 class LongCommand;
 class TMemo;
+class WindowCodePage;
 
 // The lines of a box. A line is one whole CR LF line of the box's text (the editor
 // never wraps, and the pieces of a folded line are one line). The empty rest after a
@@ -54,6 +55,7 @@ class TStringsSnapshot : public LineSource {
 
  private:
   QString text_;                  // the lines joined by '\n', one more '\n' at the end
+  const WindowCodePage& codePage_;
   std::vector<qsizetype> starts_;  // where every line starts, and one past the last
   LongCommand* command_ = nullptr;
 };
@@ -90,6 +92,14 @@ class TMemo : public FoldedTextEdit {
   explicit TMemo(QWidget* parent = nullptr);
   ~TMemo() override;
 
+  // The code page the box's text is read and written in. The form sets it, before the
+  // box is read or written, to the one it owns; it must outlive the box.
+  void SetCodePage(const WindowCodePage& codePage) { codePage_ = &codePage; }
+  const WindowCodePage& CodePage() const {
+    Q_ASSERT(codePage_);
+    return *codePage_;
+  }
+
   // The lines joined by CR LF, in the code page; raises Exception (and the box stays
   // as it is) when a character has no byte form there. A long text is read with the
   // steps of command, which may raise EAbort.
@@ -110,4 +120,7 @@ class TMemo : public FoldedTextEdit {
   QString Joined(LongCommand* command = nullptr) const;
 
   TStrings* const Lines;
+
+ private:
+  const WindowCodePage* codePage_ = nullptr;
 };

@@ -152,7 +152,7 @@ class ControlsTest : public QObject, protected WindowFixture {
     QFETCH(QString, codePage);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, shown);
-    windowcodepage::Select(codePage.toStdString());
+    form->TextCodePage().Select(codePage.toStdString());
     memo3->SetText(Bytes(bytes));
     QCOMPARE(memo3->toPlainText(), shown);
     if (!shown.contains(u'\uFFFD')) QCOMPARE(B(memo3->Text()), bytes);
@@ -161,9 +161,9 @@ class ControlsTest : public QObject, protected WindowFixture {
 
   void codePageFromEnvironment() {
     qputenv("MEMOCRYPT_ENCODING", "CP949");
-    QCOMPARE(windowcodepage::FromEnvironment(), std::string("CP949"));
+    QCOMPARE(WindowCodePage::FromEnvironment(), std::string("CP949"));
     qunsetenv("MEMOCRYPT_ENCODING");
-    QVERIFY(!windowcodepage::FromEnvironment().empty());
+    QVERIFY(!WindowCodePage::FromEnvironment().empty());
   }
 
 };

@@ -156,6 +156,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
 
     // The reference: the same run appended line by line to a box of the same text.
     TMemo reference;
+    reference.SetCodePage(form->TextCodePage());
     reference.setPlainText(target);
     const TStringsSnapshot lines(*source);
     if (encrypt)
