@@ -11,6 +11,7 @@
 #include "app/platform/tform.h"
 #include "app/platform/tmemo.h"
 #include "app/platform/windowcodepage.h"
+#include "app/widgets/longcommand.h"
 #include "ui_unit1.h"
 
 class TMC_rijndael;
@@ -39,6 +40,8 @@ class TForm1 : public TForm, public Ui::TForm1 {
   // The code page the texts of the boxes, the password and the passphrase are in. The
   // selector changes it; a test may select one directly.
   WindowCodePage& TextCodePage() { return codePage_; }
+  // When the commands show their progress and let the event loop run.
+  LongCommandTimings CommandTimings;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

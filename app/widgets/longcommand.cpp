@@ -8,9 +8,6 @@
 
 #include "crypto/exception.h"
 
-int LongCommand::showAfterMs = 500;
-int LongCommand::eventsEveryMs = 25;
-
 namespace {
 
 constexpr int kSteps = 1000;
@@ -29,8 +26,8 @@ void ReleaseFreedMemory() {
   });
 }
 
-LongCommand::LongCommand(QWidget* window, const QString& label)
-    : window_(window), label_(label), focus_(QApplication::focusWidget()), outer_(running) {
+LongCommand::LongCommand(QWidget* window, const QString& label, const LongCommandTimings& timings)
+    : window_(window), label_(label), timings_(timings), focus_(QApplication::focusWidget()), outer_(running) {
   started_.start();
   running = this;
   for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -67,9 +64,9 @@ void LongCommand::KeepAnswering() noexcept { Answer(0, 0); }
 
 void LongCommand::Answer(std::size_t done, std::size_t total) {
   const qint64 now = started_.elapsed();
-  if (now - lastEvents_ < eventsEveryMs) return;
+  if (now - lastEvents_ < timings_.eventsEveryMs) return;
   lastEvents_ = now;
-  if (!dialog_ && now >= showAfterMs && window_) {
+  if (!dialog_ && now >= timings_.showAfterMs && window_) {
     dialog_ = new QProgressDialog(label_, QStringLiteral("Cancel"), 0, kSteps, window_);
     dialog_->setObjectName(QString::fromLatin1(kDialogName));
     dialog_->setWindowTitle(window_->windowTitle());

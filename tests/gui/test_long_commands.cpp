@@ -74,6 +74,8 @@ class LongCommandTest : public QObject, protected WindowFixture {
   Q_OBJECT
 
   static constexpr const char* kTyped = "typed";
+  // The progress dialog at a command's first step, and the event loop at every one.
+  static constexpr LongCommandTimings kAtOnce{.showAfterMs = 0, .eventsEveryMs = 0};
 
   // Every box with enough lines to take many turns of the event loop and to scroll,
   // an edit of its own to undo, and scrolled to the middle with the caret there.
@@ -115,11 +117,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
   };
 
  private slots:
-  void init() {
-    LongCommand::showAfterMs = 500;
-    LongCommand::eventsEveryMs = 25;
-    OpenWindow();
-  }
+  void init() { OpenWindow(); }
   void cleanup() { CloseWindow(); }
 
   // The buttons append what appending line by line through Lines.Add gives: a break
@@ -185,8 +183,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
   }
   void cancelChangesNothing() {
     QFETCH(QString, button);
-    LongCommand::showAfterMs = 0;
-    LongCommand::eventsEveryMs = 0;
+    form->CommandTimings = kAtOnce;
     form->Edt_Password->setText("pw");
     memo1->setPlainText(QString::fromStdString(Joined(PlainLines(2000))).remove(QChar(0)));
     memo2->setPlainText("YWJj\nZGVm\n");
@@ -221,8 +218,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
   }
   void cancelAtAnyMoment() {
     QFETCH(QString, button);
-    LongCommand::showAfterMs = 0;
-    LongCommand::eventsEveryMs = 0;
+    form->CommandTimings = kAtOnce;
     TMemo* const target = button == "Button1" || button == "Button3" ? memo2 : memo3;
     form->Edt_Password->setText("pw");
     int turns = 0, firstChange = 0;
@@ -270,7 +266,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
 
   // A completed line command is one undo step, however many slices filled the box.
   void oneUndoTakesBackALineCommand() {
-    LongCommand::eventsEveryMs = 0;
+    form->CommandTimings.eventsEveryMs = 0;
     SetBoxes();
     const QString before = memo2->toPlainText();
     {
@@ -295,8 +291,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QCOMPARE(memo2->Lines->Count(), std::size_t{3});
     // No delay at all, so that the dialog shows at the command's first step however fast
     // the machine runs it (a delay of a few milliseconds made this depend on the load).
-    LongCommand::showAfterMs = 0;
-    LongCommand::eventsEveryMs = 0;
+    form->CommandTimings = kAtOnce;
     memo1->setPlainText(QString::fromStdString(Joined(PlainLines(120000))).remove(QChar(0)));
     {
       Driver driver;
@@ -317,8 +312,6 @@ class LongCommandTest : public QObject, protected WindowFixture {
   void closeDuringCommand() {
     QFETCH(bool, filling);
     cleanup();
-    LongCommand::showAfterMs = 0;
-    LongCommand::eventsEveryMs = 0;
     const QString lines = QString::fromStdString(Joined(PlainLines(20000))).remove(QChar(0));
     bool started = false, closed = false;
     QString cipherAtClose;
@@ -332,6 +325,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QObject::connect(&starter, &QTimer::timeout, [&] {
       if (started || !Form1 || !Form1->isVisible()) return;
       started = true;
+      Form1->CommandTimings = kAtOnce;
       Form1->Memo1->setPlainText(lines);
       Form1->Button3->click();
     });
