@@ -92,7 +92,7 @@ void TForm1::BeginCommand() {
 
 void TForm1::Button1Click(QObject*) {
   BeginCommand();
-  LongCommand command(this, QStringLiteral("Encrypting the text"), CommandTimings);
+  LongCommand command(*this, QStringLiteral("Encrypting the text"), CommandTimings);
   std::string text = Memo1->Text(&command);
   WipeOnExit wipeText(text);  // the plain text's bytes: the box keeps the only copy
   std::string password = Edt_Password->Text();
@@ -109,7 +109,7 @@ void TForm1::Button1Click(QObject*) {
 // line, so they can only be a wrapping); DecryptWholeText does that.
 void TForm1::Button2Click(QObject*) {
   BeginCommand();
-  LongCommand command(this, QStringLiteral("Decrypting the text"), CommandTimings);
+  LongCommand command(*this, QStringLiteral("Decrypting the text"), CommandTimings);
   const std::string cipherText = Memo2->Text(&command);
   // Counted before Memo3 changes: after that no step may stop the command.
   const qsizetype damaged = NonBase64In(Memo2->Joined(&command), command);
@@ -141,7 +141,7 @@ void TForm1::Button3Click(QObject*) {
   WipeOnExit wipe(passphrase);
   if (!AskPassphrase(passphrase, codePage_)) return;  // and nothing changes, the status line included
   BeginCommand();
-  LongCommand command(this, QStringLiteral("Encrypting line by line"), CommandTimings);
+  LongCommand command(*this, QStringLiteral("Encrypting line by line"), CommandTimings);
   source.ReportTo(&command);
   const std::size_t lines = source.Count();
   TStringsAppend target(*Memo2);
@@ -163,7 +163,7 @@ void TForm1::Button4Click(QObject*) {
   WipeOnExit wipe(passphrase);
   if (!AskPassphrase(passphrase, codePage_)) return;  // and nothing changes, the status line included
   BeginCommand();
-  LongCommand command(this, QStringLiteral("Decrypting line by line"), CommandTimings);
+  LongCommand command(*this, QStringLiteral("Decrypting line by line"), CommandTimings);
   source.ReportTo(&command);
   const qsizetype damaged = NonBase64In(source.Joined(), command);
   TStringsAppend target(*Memo3);
@@ -186,7 +186,7 @@ void TForm1::Button4Click(QObject*) {
 
 // Reading a long box is a command of its own, over before the prompt opens.
 TStringsSnapshot TForm1::ReadLines(const TMemo& memo) {
-  LongCommand reading(this, QStringLiteral("Reading the lines"), CommandTimings);
+  LongCommand reading(*this, QStringLiteral("Reading the lines"), CommandTimings);
   return TStringsSnapshot(memo, &reading);
 }
 

@@ -1,5 +1,7 @@
 #include "app/platform/application.h"
 
+#include <malloc.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "app/platform/tform.h"
 
@@ -72,6 +75,15 @@ void TApplication::Run() {
   if (!qt_ || !MainForm) return;
   MainForm->show();
   QApplication::exec();
+}
+
+void TApplication::ReleaseFreedMemory() {
+  if (!qt_ || trimQueued_) return;
+  trimQueued_ = true;
+  QTimer::singleShot(0, qt_.get(), [this] {
+    trimQueued_ = false;
+    malloc_trim(0);
+  });
 }
 
 void TApplication::ShowException(const Exception& e) {

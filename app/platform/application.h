@@ -42,6 +42,12 @@ class TApplication : public TComponent {
   // Shows the main form and runs the message loop until the main form is closed.
   void Run();
 
+  // Once the event loop is back from what it is doing, hands the memory freed meanwhile
+  // back to the system (malloc_trim): glibc keeps freed memory for reuse otherwise, and a
+  // box that held hundreds of megabytes would keep them after it was cleared. Requests
+  // made before then share one trim.
+  void ReleaseFreedMemory();
+
   // The message of e, with the "." rule, in a modal error box titled Title; an empty
   // message shows kUnexpectedError. Without a display the text goes to standard error
   // instead.
@@ -70,6 +76,7 @@ class TApplication : public TComponent {
   int& argc_;
   char** argv_;
   std::unique_ptr<QApplication> qt_;
+  bool trimQueued_ = false;
 };
 
 extern TApplication* Application;

@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "app/platform/application.h"
 #include "app/widgets/longcommand.h"
 #include "app/platform/secret.h"
 #include "app/widgets/slicededit.h"
@@ -131,7 +132,7 @@ void TMemo::SetText(const std::string& text, LongCommand* command) {
     document()->clearUndoRedoStacks();
     moveCursor(QTextCursor::Start);
   }
-  if (large) ReleaseFreedMemory();
+  if (large && Application) Application->ReleaseFreedMemory();
 }
 
 void TMemo::ShowStart() {

@@ -12,14 +12,10 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
+
+#include "app/platform/tform.h"
 
 class QProgressDialog;
-
-// Once the event loop is back from what it is doing, hands the memory freed meanwhile
-// back to the system (malloc_trim): glibc keeps freed memory for reuse otherwise, and a
-// box that held hundreds of megabytes would keep them after it was cleared.
-void ReleaseFreedMemory();
 
 // How long a command runs before the progress dialog shows, and how often Step lets
 // the event loop run: often enough for the window to repaint and Cancel to answer at
@@ -33,7 +29,7 @@ class LongCommand {
  public:
   // While it runs, the window's controls take no input, so no second command starts
   // and no box changes under this one; the window can still be closed.
-  LongCommand(QWidget* window, const QString& label, const LongCommandTimings& timings);
+  LongCommand(TForm& window, const QString& label, const LongCommandTimings& timings);
   ~LongCommand();
   LongCommand(const LongCommand&) = delete;
   LongCommand& operator=(const LongCommand&) = delete;
@@ -48,14 +44,11 @@ class LongCommand {
   // and the program ends sooner without that.
   bool Closing() const { return !window_ || !window_->isVisible(); }
 
-  // The command running in window, if any.
-  static LongCommand* Running(const QWidget* window);
-
   // The progress dialog's object name.
   static constexpr const char* kDialogName = "progress";
 
  private:
-  QPointer<QWidget> window_;
+  QPointer<TForm> window_;
   QString label_;
   LongCommandTimings timings_;
   QElapsedTimer started_;
@@ -67,5 +60,5 @@ class LongCommand {
   QPointer<QProgressDialog> dialog_;
   QList<QPointer<QWidget>> disabled_;
   QPointer<QWidget> focus_;
-  LongCommand* outer_;
+  LongCommand* outer_;  // the command running in the window before this one, if any
 };
