@@ -158,6 +158,17 @@ class ControlsTest : public QObject, protected WindowFixture {
     if (!shown.contains(u'\uFFFD')) QCOMPARE(B(memo3->Text()), bytes);
   }
 
+  // Each window converts in a code page of its own: a choice made in one changes no other.
+  void codePageBelongsToItsWindow() {
+    const std::unique_ptr<TForm1> other(new TForm1(Application));
+    other->TextCodePage().Select("UTF-8");
+    form->TextCodePage().Select("CP949");
+    memo1->setPlainText("한");
+    other->Memo1->setPlainText("한");
+    QCOMPARE(B(memo1->Text()), QByteArray("\xc7\xd1"));
+    QCOMPARE(B(other->Memo1->Text()), QByteArray("\xed\x95\x9c"));
+  }
+
 
   void codePageFromEnvironment() {
     qputenv("MEMOCRYPT_ENCODING", "CP949");
