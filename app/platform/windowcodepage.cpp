@@ -19,6 +19,26 @@ QString CharacterName(char32_t c) {
   return QStringLiteral("\u201C") + QString::fromUcs4(&c, 1) + QStringLiteral("\u201D (") + code + u')';
 }
 
+[[noreturn]] void Unrepresentable(char32_t c, const char* secret, const std::string& codePage) {
+  const QString what = secret ? QString::fromUtf8(secret) + QStringLiteral(" holds a character that")
+                              : QStringLiteral("The character ") + CharacterName(c);
+  throw Exception(
+      (what + QStringLiteral(" cannot be represented in the code page ") + QString::fromStdString(codePage))
+          .toStdString());
+}
+
+// A lone surrogate (pasted from a broken source) is no character of any code page;
+// UTF-8 conversion would quietly replace it, so it is caught here first.
+void CheckSurrogates(const QString& text, const char* secret, const std::string& codePage) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+      ++i;
+    else if (c.isSurrogate())
+      Unrepresentable(c.unicode(), secret, codePage);
+  }
+}
+
 // Wrong-password output is rarely text: one byte at a time, each sequence that is no
 // character becomes one U+FFFD and reading goes on at its next byte.
 std::string DecodeReplacing(CodePageConverter& decoder, std::string_view bytes) {
@@ -95,27 +115,8 @@ std::string WindowCodePage::LocaleName() {
   return codeset && *codeset ? codeset : "UTF-8";
 }
 
-void WindowCodePage::Unrepresentable(char32_t c, const char* secret) const {
-  const QString what = secret ? QString::fromUtf8(secret) + QStringLiteral(" holds a character that")
-                              : QStringLiteral("The character ") + CharacterName(c);
-  throw Exception(
-      (what + QStringLiteral(" cannot be represented in the code page ") + QString::fromStdString(name_)).toStdString());
-}
-
-// A lone surrogate (pasted from a broken source) is no character of any code page;
-// UTF-8 conversion would quietly replace it, so it is caught here first.
-void WindowCodePage::CheckSurrogates(const QString& text, const char* secret) const {
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-      ++i;
-    else if (c.isSurrogate())
-      Unrepresentable(c.unicode(), secret);
-  }
-}
-
 std::string WindowCodePage::ToBytes(const QString& text, const char* secret) const {
-  CheckSurrogates(text, secret);
+  CheckSurrogates(text, secret, name_);
   QByteArray utf8 = text.toUtf8();
   WipeOnExit wipeUtf8(utf8);
   const std::string_view bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
@@ -124,7 +125,7 @@ std::string WindowCodePage::ToBytes(const QString& text, const char* secret) con
     return secret ? SecretToCodePage(*encoder_, bytes) : ConvertWhole(*encoder_, bytes);
   } catch (const CodePageError& e) {
     // A secret's error names no character (its code point is 0).
-    if (e.kind == CodePageError::Kind::Unrepresentable) Unrepresentable(e.codePoint, secret);
+    if (e.kind == CodePageError::Kind::Unrepresentable) Unrepresentable(e.codePoint, secret, name_);
     // Not expected from UTF-8 input.
     throw Exception(secret ? std::string(secret) + " cannot be converted to the code page " + name_ : e.what());
   }

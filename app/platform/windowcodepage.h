@@ -43,9 +43,6 @@ class WindowCodePage {
   static std::string LocaleName();
 
  private:
-  [[noreturn]] void Unrepresentable(char32_t c, const char* secret) const;
-  void CheckSurrogates(const QString& text, const char* secret) const;
-
   std::string name_ = "UTF-8";
   bool utf8_ = true;
   // Kept open, as a line command converts every line on its own. A conversion starts

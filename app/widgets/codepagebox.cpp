@@ -48,8 +48,8 @@ QString TCodePageBox::SettingsFile() { return Settings().fileName(); }
 
 QStringList TCodePageBox::Restore() {
   Q_ASSERT(codePage_);
-  // Made after QApplication: on a bare "C" locale Qt has switched the character set to
-  // UTF-8 by now. A refused MEMOCRYPT_ENCODING counts as not set here.
+  // Called once QApplication exists: on a bare "C" locale Qt has switched the character
+  // set to UTF-8 by then. A refused MEMOCRYPT_ENCODING counts as not set here.
   codePage_->Select(WindowCodePage::FromEnvironment());
   QStringList warnings;
   const std::string environment = WindowCodePage::EnvironmentName();
