@@ -27,7 +27,7 @@ QString NonBase64Warning(qsizetype count) {
       .arg(CountOf(count, "character", "characters"));
 }
 
-CheckedLines::CheckedLines(TextLines& target, const std::string& codePage)
+CheckedLines::CheckedLines(LineSink& target, const std::string& codePage)
     : target_(target), check_(codePage, TextCheck::Shape::OneLine) {}
 
 void CheckedLines::Add(const std::string& line) {

@@ -24,19 +24,17 @@ QString NonBase64Warning(qsizetype count);
 
 // The decrypted lines of a line command on their way to the target box, each checked
 // as text.
-class CheckedLines : public TextLines {
+class CheckedLines : public LineSink {
  public:
-  CheckedLines(TextLines& target, const std::string& codePage);
+  CheckedLines(LineSink& target, const std::string& codePage);
 
-  std::size_t Count() const override { return target_.Count(); }
-  std::string Get(std::size_t index) const override { return target_.Get(index); }
   void Add(const std::string& line) override;
 
   std::size_t Added() const { return added_; }
   TextCheckResult Result() const { return check_.Result(); }
 
  private:
-  TextLines& target_;
+  LineSink& target_;
   TextCheck check_;
   std::size_t added_ = 0;
 };

@@ -18,15 +18,14 @@
 #include "app/widgets/slicededit.h"
 #include "formats/textcheck.h"
 #include "formats/wholetext.h"
-#include "app/platform/windowcodepage.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
 
 // The passphrase of one line command, or false when the user cancels.
-bool AskPassphrase(std::string& passphrase) {
-  return InputQuery(QStringLiteral("Passphrase"), QStringLiteral("Enter passphrase"), passphrase);
+bool AskPassphrase(std::string& passphrase, const WindowCodePage& codePage) {
+  return InputQuery(QStringLiteral("Passphrase"), QStringLiteral("Enter passphrase"), passphrase, codePage);
 }
 
 WholeTextProgress StepsOf(LongCommand& command) {
@@ -34,11 +33,11 @@ WholeTextProgress StepsOf(LongCommand& command) {
 }
 
 // The characters of a text in the code page, a CR LF line break counted as one.
-qsizetype Characters(const std::string& bytes) {
-  if (IsUtf8Name(windowcodepage::Name())) return static_cast<qsizetype>(CountCharacters(bytes));
+qsizetype Characters(const std::string& bytes, const WindowCodePage& codePage) {
+  if (IsUtf8Name(codePage.Name())) return static_cast<qsizetype>(CountCharacters(bytes));
   // Another code page: the text as the box shows it, counted by the same rule.
   qsizetype count = 0;
-  QString text = windowcodepage::FromBytes(bytes);
+  QString text = codePage.FromBytes(bytes);
   WipeOnExit wipe(text);
   for (qsizetype i = 0; i < text.size(); ++i)
     count += !text[i].isLowSurrogate() && !(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n');
@@ -63,6 +62,9 @@ void AddIf(QStringList& warnings, bool when, const QString& warning) {
 TForm1::TForm1(TComponent* Owner)
     : TForm(Owner), MC_rijndael1(new TMC_rijndael(this)), MC_sha2561(new TMC_sha256(this)) {
   setupUi(this);
+  for (TMemo* memo : {Memo1, Memo2, Memo3}) memo->SetCodePage(codePage_);
+  Edt_Password->SetCodePage(codePage_);
+  CodePage->SetCodePage(codePage_);
   Button1->SetOnClick(this, &TForm1::Button1Click);
   Button2->SetOnClick(this, &TForm1::Button2Click);
   Button3->SetOnClick(this, &TForm1::Button3Click);
@@ -93,7 +95,7 @@ void TForm1::BeginCommand() {
 
 void TForm1::Button1Click(QObject*) {
   BeginCommand();
-  LongCommand command(this, QStringLiteral("Encrypting the text"));
+  LongCommand command(*this, QStringLiteral("Encrypting the text"), CommandTimings);
   std::string text = Memo1->Text(&command);
   WipeOnExit wipeText(text);  // the plain text's bytes: the box keeps the only copy
   std::string password = Edt_Password->Text();
@@ -102,15 +104,15 @@ void TForm1::Button1Click(QObject*) {
   Memo2->ShowStart();
   QStringList warnings;
   AddIf(warnings, password.empty(), QStringLiteral("The password was empty"));
-  StatusLine->Show(QStringLiteral("Encrypted %1 into one line").arg(CountOf(Characters(text), "character", "characters")),
-                   warnings);
+  const QString count = CountOf(Characters(text, codePage_), "character", "characters");
+  StatusLine->Show(QStringLiteral("Encrypted %1 into one line").arg(count), warnings);
 }
 
 // Memo2's line breaks are left out before decoding (a whole-text cipher text is one
 // line, so they can only be a wrapping); DecryptWholeText does that.
 void TForm1::Button2Click(QObject*) {
   BeginCommand();
-  LongCommand command(this, QStringLiteral("Decrypting the text"));
+  LongCommand command(*this, QStringLiteral("Decrypting the text"), CommandTimings);
   const std::string cipherText = Memo2->Text(&command);
   // Counted before Memo3 changes: after that no step may stop the command.
   const qsizetype damaged = NonBase64In(Memo2->Joined(&command), command);
@@ -118,7 +120,7 @@ void TForm1::Button2Click(QObject*) {
   WipeOnExit wipe(password);
   std::string plain = DecryptWholeText(*MC_rijndael1, cipherText, password, StepsOf(command));
   WipeOnExit wipePlain(plain);
-  const std::string codePage = windowcodepage::Name();
+  const std::string codePage = codePage_.Name();
   const TextCheckResult check = CheckText(plain, codePage);
   Memo3->SetText(plain, &command);
   Memo3->ShowStart();
@@ -126,7 +128,7 @@ void TForm1::Button2Click(QObject*) {
     kept_.whole = true;
     ReadWholeTextOtherWay(cipherText, true, password, codePage, Base64Reading::Lenient, kept_.other);
   }
-  const QString summary = QStringLiteral("Decrypted %1").arg(CountOf(Characters(plain), "character", "characters"));
+  const QString summary = QStringLiteral("Decrypted %1").arg(CountOf(Characters(plain, codePage_), "character", "characters"));
   QStringList warnings;
   AddIf(warnings, damaged > 0, NonBase64Warning(damaged));
   AddIf(warnings, password.empty(), QStringLiteral("The password was empty"));
@@ -140,18 +142,17 @@ void TForm1::Button3Click(QObject*) {
   TStringsSnapshot source = ReadLines(*Memo1);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
-  if (!AskPassphrase(passphrase)) return;  // and nothing changes, the status line included
+  if (!AskPassphrase(passphrase, codePage_)) return;  // and nothing changes, the status line included
   BeginCommand();
-  LongCommand command(this, QStringLiteral("Encrypting line by line"));
+  LongCommand command(*this, QStringLiteral("Encrypting line by line"), CommandTimings);
   source.ReportTo(&command);
   const std::size_t lines = source.Count();
   TStringsAppend target(*Memo2);
-  const std::size_t before = target.Count();
   EncryptLines(passphrase, source, target);
   source.Release();
   target.Commit(&command);
   Memo2->ShowLine(target.FirstBlock());
-  const std::size_t encrypted = target.Count() - before;
+  const std::size_t encrypted = target.Added();
   QString summary = QStringLiteral("Encrypted %1").arg(CountOf(encrypted, "line", "lines"));
   if (lines > encrypted) summary += QStringLiteral(", %1 skipped").arg(CountOf(lines - encrypted, "empty line", "empty lines"));
   QStringList warnings;
@@ -163,13 +164,13 @@ void TForm1::Button4Click(QObject*) {
   TStringsSnapshot source = ReadLines(*Memo2);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
-  if (!AskPassphrase(passphrase)) return;  // and nothing changes, the status line included
+  if (!AskPassphrase(passphrase, codePage_)) return;  // and nothing changes, the status line included
   BeginCommand();
-  LongCommand command(this, QStringLiteral("Decrypting line by line"));
+  LongCommand command(*this, QStringLiteral("Decrypting line by line"), CommandTimings);
   source.ReportTo(&command);
   const qsizetype damaged = NonBase64In(source.Joined(), command);
   TStringsAppend target(*Memo3);
-  const std::string codePage = windowcodepage::Name();
+  const std::string codePage = codePage_.Name();
   CheckedLines checked(target, codePage);
   DecryptLines(passphrase, source, checked);
   const TextCheckResult check = checked.Result();
@@ -197,12 +198,12 @@ void TForm1::Button4Click(QObject*) {
 
 // Reading a long box is a command of its own, over before the prompt opens.
 TStringsSnapshot TForm1::ReadLines(const TMemo& memo) {
-  LongCommand reading(this, QStringLiteral("Reading the lines"));
+  LongCommand reading(*this, QStringLiteral("Reading the lines"), CommandTimings);
   return TStringsSnapshot(memo, &reading);
 }
 
 void TForm1::ReportDecrypted(const QString& summary, QStringList warnings, const TextCheckResult& check) {
-  const std::string codePage = windowcodepage::Name();
+  const std::string codePage = codePage_.Name();
   const QString warning = QString::fromStdString(DecryptedWarning(check, codePage, kept_.other));
   if (!warning.isEmpty()) warnings.prepend(warning);
   // The other reading's bytes stay only while they are offered.
@@ -223,7 +224,7 @@ void TForm1::ReadOtherWay() {
   if (kept_.whole) {
     Memo3->SetText(kept_.other.text);
     Memo3->ShowStart();
-    check = CheckText(kept_.other.text, windowcodepage::Name());
+    check = CheckText(kept_.other.text, codePage_.Name());
   } else {
     // The lines of the last run are taken out and appended again, now read the other way.
     QTextCursor cursor(Memo3->document());
@@ -231,7 +232,7 @@ void TForm1::ReadOtherWay() {
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     TStringsAppend target(*Memo3);
-    CheckedLines checked(target, windowcodepage::Name());
+    CheckedLines checked(target, codePage_.Name());
     for (const std::string& line : kept_.other.lines) checked.Add(line);
     target.Commit();
     Memo3->ShowLine(target.FirstBlock());

@@ -10,6 +10,8 @@
 #include "app/widgets/statusline.h"
 #include "app/platform/tform.h"
 #include "app/platform/tmemo.h"
+#include "app/platform/windowcodepage.h"
+#include "app/widgets/longcommand.h"
 #include "ui_unit1.h"
 
 class TMC_rijndael;
@@ -35,6 +37,12 @@ class TForm1 : public TForm, public Ui::TForm1 {
   // Memo2 line by line -> appended to Memo3; key from the passphrase prompt.
   void Button4Click(QObject* Sender);
 
+  // The code page the texts of the boxes, the password and the passphrase are in. The
+  // selector changes it; a test may select one directly.
+  WindowCodePage& TextCodePage() { return codePage_; }
+  // When the commands show their progress and let the event loop run.
+  LongCommandTimings CommandTimings;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -49,6 +57,7 @@ class TForm1 : public TForm, public Ui::TForm1 {
   void ReadOtherWay();
   void CodePageChosen(const QString& name, const QString& problem);
 
+  WindowCodePage codePage_;
   KeptDecryption kept_;
   bool writing_ = false;  // the window itself is changing Memo3
 };

@@ -44,7 +44,6 @@
 #include "app/memocryptmain.h"
 #include "app/platform/tmemo.h"
 #include "app/unit1.h"
-#include "app/platform/windowcodepage.h"
 
 namespace {
 
@@ -531,9 +530,10 @@ int Table(const QString& self) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Every window of the bench works in UTF-8, whatever the locale or a remembered choice.
+  qputenv("MEMOCRYPT_ENCODING", "UTF-8");
   TApplication application(argc, argv);
   application.Initialize();
-  windowcodepage::Select("UTF-8");
   if (argc == 4 && std::string(argv[1]) == "close") return CloseDuring(std::stoul(argv[2]) * 1000, std::stoi(argv[3]));
   if (argc == 4 && std::string(argv[1]) == "exit")
     return CloseToExit(QCoreApplication::applicationFilePath(), std::stoul(argv[2]) * 1000, std::stoi(argv[3]));

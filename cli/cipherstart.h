@@ -51,12 +51,11 @@ class CipherStart {
   }
 
   // The complete lines kept, as the other reading takes them.
-  class Lines : public TextLines {
+  class Lines : public LineSource {
    public:
     explicit Lines(const std::vector<std::string>& lines) : lines_(lines) {}
     std::size_t Count() const override { return lines_.size(); }
     std::string Get(std::size_t index) const override { return lines_[index]; }
-    void Add(const std::string&) override {}
 
    private:
     const std::vector<std::string>& lines_;

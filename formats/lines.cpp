@@ -81,7 +81,7 @@ void LineCipher::EndDecryptedLine(std::string& out) {
   carry_.clear();
 }
 
-void EncryptLines(const std::string& passphrase, const TextLines& source, TextLines& target) {
+void EncryptLines(const std::string& passphrase, const LineSource& source, LineSink& target) {
   LineCipher cipher(passphrase);
   for (std::size_t i = 0; i < source.Count(); ++i) {
     std::string line = source.Get(i);
@@ -90,7 +90,7 @@ void EncryptLines(const std::string& passphrase, const TextLines& source, TextLi
   }
 }
 
-void DecryptLines(const std::string& passphrase, const TextLines& source, TextLines& target) {
+void DecryptLines(const std::string& passphrase, const LineSource& source, LineSink& target) {
   LineCipher cipher(passphrase);
   for (std::size_t i = 0; i < source.Count(); ++i) {
     std::string plain = cipher.DecryptLine(source.Get(i), Base64Reading::Lenient, i + 1);

@@ -52,17 +52,23 @@ class LineCipher {
   Base64Input input_;
 };
 
-// What the line commands need of a text box: its lines, counted again before each one
-// is read, and appending a new last line.
-class TextLines {
+// The lines a command reads: counted again before each one is read, so a source may
+// be a box that changes under it.
+class LineSource {
  public:
-  virtual ~TextLines() = default;
+  virtual ~LineSource() = default;
   virtual std::size_t Count() const = 0;
   virtual std::string Get(std::size_t index) const = 0;
+};
+
+// Where a command's lines go: each one becomes the new last line.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
   virtual void Add(const std::string& line) = 0;
 };
 
 // Appends the cipher line of every non-empty line of source to target.
-void EncryptLines(const std::string& passphrase, const TextLines& source, TextLines& target);
+void EncryptLines(const std::string& passphrase, const LineSource& source, LineSink& target);
 // Appends the decryption of every line of source, empty ones too, to target.
-void DecryptLines(const std::string& passphrase, const TextLines& source, TextLines& target);
+void DecryptLines(const std::string& passphrase, const LineSource& source, LineSink& target);

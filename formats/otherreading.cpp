@@ -30,11 +30,9 @@ bool Begin(const std::string& password, const std::string* otherPassword, const 
 }
 
 // The decrypted lines, each checked as one line of the line format and kept.
-class KeptLines : public TextLines {
+class KeptLines : public LineSink {
  public:
   explicit KeptLines(OtherReading& out) : out_(out), check_(out.codePage, TextCheck::Shape::OneLine) {}
-  std::size_t Count() const override { return out_.lines.size(); }
-  std::string Get(std::size_t index) const override { return out_.lines[index]; }
   void Add(const std::string& line) override {
     check_.StartLine(out_.lines.size() + 1);
     check_.Update(line.data(), line.size());
@@ -93,7 +91,7 @@ void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const s
   ReadWholeTextOtherWay(cipherText, complete, password, held ? &otherPassword : nullptr, codePage, reading, out);
 }
 
-void ReadLinesOtherWay(const TextLines& cipherLines, const std::string& passphrase, const std::string& codePage,
+void ReadLinesOtherWay(const LineSource& cipherLines, const std::string& passphrase, const std::string& codePage,
                        Base64Reading reading, OtherReading& out) {
   std::string otherPassphrase;
   WipeOnExit wipe(otherPassphrase);
@@ -120,7 +118,7 @@ void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const s
   out.check = check.Result();
 }
 
-void ReadLinesOtherWay(const TextLines& cipherLines, const std::string& passphrase,
+void ReadLinesOtherWay(const LineSource& cipherLines, const std::string& passphrase,
                        const std::string* otherPassphrase, const std::string& codePage, Base64Reading reading,
                        OtherReading& out) {
   if (!Begin(passphrase, otherPassphrase, codePage, out)) return;

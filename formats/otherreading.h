@@ -50,7 +50,7 @@ std::string DecryptedWarning(const TextCheckResult& own, const std::string& code
 void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const std::string& password,
                            const std::string& codePage, Base64Reading reading, OtherReading& out);
 // The same for cipher lines of the line format, from the first line of a run.
-void ReadLinesOtherWay(const TextLines& cipherLines, const std::string& passphrase, const std::string& codePage,
+void ReadLinesOtherWay(const LineSource& cipherLines, const std::string& passphrase, const std::string& codePage,
                        Base64Reading reading, OtherReading& out);
 
 // The same with the password already in the other code page, for a caller that converts
@@ -59,6 +59,6 @@ void ReadLinesOtherWay(const TextLines& cipherLines, const std::string& passphra
 void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const std::string& password,
                            const std::string* otherPassword, const std::string& codePage, Base64Reading reading,
                            OtherReading& out);
-void ReadLinesOtherWay(const TextLines& cipherLines, const std::string& passphrase,
+void ReadLinesOtherWay(const LineSource& cipherLines, const std::string& passphrase,
                        const std::string* otherPassphrase, const std::string& codePage, Base64Reading reading,
                        OtherReading& out);

@@ -91,7 +91,7 @@ namespace {
 
 // The lines of a text whose lines are separated by LF (the page's boxes give LF only):
 // the empty rest after a final LF is not a line, as in the window's boxes.
-class SplitLines : public TextLines {
+class SplitLines : public LineSource {
  public:
   explicit SplitLines(const std::string& text) : text_(text) {
     std::size_t start = 0;
@@ -106,7 +106,6 @@ class SplitLines : public TextLines {
   std::string Get(std::size_t index) const override {
     return text_.substr(starts_[index], ends_[index] - starts_[index]);
   }
-  void Add(const std::string&) override {}
   std::size_t Empty() const {
     std::size_t n = 0;
     for (std::size_t i = 0; i < starts_.size(); ++i) n += starts_[i] == ends_[i];
@@ -121,18 +120,13 @@ class SplitLines : public TextLines {
 // The lines a command appends, kept one after another with the end of each, and
 // wiped when they go. With a check, each line is checked as it comes, up to the first
 // fault.
-class CollectedLines : public TextLines {
+class CollectedLines : public LineSink {
  public:
   explicit CollectedLines(TextCheck* check = nullptr) : check_(check) {}
   ~CollectedLines() override { Wipe(bytes_); }
   CollectedLines(const CollectedLines&) = delete;
   CollectedLines& operator=(const CollectedLines&) = delete;
 
-  std::size_t Count() const override { return ends_.size(); }
-  std::string Get(std::size_t index) const override {
-    const std::size_t start = index ? ends_[index - 1] : 0;
-    return bytes_.substr(start, ends_[index] - start);
-  }
   void Add(const std::string& line) override {
     if (check_ && check_->Ok()) {
       check_->StartLine(ends_.size() + 1);

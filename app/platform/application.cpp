@@ -1,5 +1,7 @@
 #include "app/platform/application.h"
 
+#include <malloc.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +12,9 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
+#include <QTimer>
 
 #include "app/platform/tform.h"
-#include "app/platform/windowcodepage.h"
 
 TApplication* Application = nullptr;
 
@@ -67,14 +69,21 @@ void TApplication::Initialize() {
     Q_INIT_RESOURCE(memocrypt);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.svg")));
   }
-  // After QApplication: on a bare "C" locale Qt has switched the character set to UTF-8.
-  windowcodepage::Select(windowcodepage::FromEnvironment());
 }
 
 void TApplication::Run() {
   if (!qt_ || !MainForm) return;
   MainForm->show();
   QApplication::exec();
+}
+
+void TApplication::ReleaseFreedMemory() {
+  if (!qt_ || trimQueued_) return;
+  trimQueued_ = true;
+  QTimer::singleShot(0, qt_.get(), [this] {
+    trimQueued_ = false;
+    malloc_trim(0);
+  });
 }
 
 void TApplication::ShowException(const Exception& e) {

@@ -25,8 +25,8 @@ class TApplication : public TComponent {
   TApplication(int& argc, char** argv);
   ~TApplication() override;
 
-  // Opens the connection to the display, selects the code page and the title. Raises
-  // Exception when there is no display to open a window on. Safe to call again.
+  // Opens the connection to the display and sets the title. Raises Exception when
+  // there is no display to open a window on. Safe to call again.
   void Initialize();
 
   // Makes a form owned by the application and stores it in reference; the first form
@@ -41,6 +41,12 @@ class TApplication : public TComponent {
 
   // Shows the main form and runs the message loop until the main form is closed.
   void Run();
+
+  // Once the event loop is back from what it is doing, hands the memory freed meanwhile
+  // back to the system (malloc_trim): glibc keeps freed memory for reuse otherwise, and a
+  // box that held hundreds of megabytes would keep them after it was cleared. Requests
+  // made before then share one trim.
+  void ReleaseFreedMemory();
 
   // The message of e, with the "." rule, in a modal error box titled Title; an empty
   // message shows kUnexpectedError. Without a display the text goes to standard error
@@ -70,6 +76,7 @@ class TApplication : public TComponent {
   int& argc_;
   char** argv_;
   std::unique_ptr<QApplication> qt_;
+  bool trimQueued_ = false;
 };
 
 extern TApplication* Application;

@@ -8,6 +8,7 @@
 #include <QValidator>
 
 class QLineEdit;
+class WindowCodePage;
 
 // Keeps edit within maxBytes bytes of the code page as a length limit keeps an edit
 // box within its characters: an insertion that would pass it (typed, pasted, set) is
@@ -20,7 +21,8 @@ class ByteLimit : public QValidator {
 
  public:
   // secretName is what a message calls the text ("Passphrase"), never its characters.
-  ByteLimit(QLineEdit* edit, std::size_t maxBytes, const QString& secretName);
+  // The code page must outlive the limit.
+  ByteLimit(QLineEdit* edit, std::size_t maxBytes, const QString& secretName, const WindowCodePage& codePage);
   ~ByteLimit() override;
 
   State validate(QString& input, int& pos) const override;
@@ -36,6 +38,7 @@ class ByteLimit : public QValidator {
 
   std::size_t maxBytes_;
   QByteArray secretName_;
+  const WindowCodePage& codePage_;
   // Set by a cut, taken by the text change it causes.
   mutable bool cut_ = false;
   // The edit's text before a cut, held so that its buffer is wiped rather than freed.

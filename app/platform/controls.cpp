@@ -10,7 +10,8 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}
 std::string TEdit::Text() const {
   // The returned QString shares the box's own buffer, which must stay: nothing to wipe
   // here, the bytes made from it are the caller's.
-  return windowcodepage::ToBytes(text(), echoMode() == QLineEdit::Normal ? nullptr : "The password");
+  Q_ASSERT(codePage_);
+  return codePage_->ToBytes(text(), echoMode() == QLineEdit::Normal ? nullptr : "The password");
 }
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {

@@ -9,15 +9,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+class WindowCodePage;
+
 class TEdit : public QLineEdit {
   Q_OBJECT
 
  public:
   explicit TEdit(QWidget* parent = nullptr);
 
+  // The code page Text gives the typed text in, set by the form before Text is called;
+  // it must outlive the edit.
+  void SetCodePage(const WindowCodePage& codePage) { codePage_ = &codePage; }
   // The typed text in the code page; raises Exception when a character has no byte
   // form there. The caller wipes the bytes when done with them.
   std::string Text() const;
+
+ private:
+  const WindowCodePage* codePage_ = nullptr;
 };
 
 class TButton : public QPushButton {

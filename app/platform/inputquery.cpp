@@ -94,7 +94,7 @@ void CentreOn(QWidget& dialog, const QScreen& screen) {
 
 }  // namespace
 
-bool InputQuery(const QString& Caption, const QString& Prompt, std::string& Value) {
+bool InputQuery(const QString& Caption, const QString& Prompt, std::string& Value, const WindowCodePage& codePage) {
   QInputDialog dialog;
   dialog.setWindowTitle(Caption);
   dialog.setLabelText(Prompt);
@@ -108,8 +108,8 @@ bool InputQuery(const QString& Caption, const QString& Prompt, std::string& Valu
   edit->setAccessibleName(Caption);
   edit->setAccessibleDescription(Prompt);
   new HeldKeyGuard(edit);
-  AddCutNote(dialog, *edit, *new ByteLimit(edit, kInputQueryMaxBytes, Caption));
-  edit->setText(windowcodepage::FromBytes(Value));
+  AddCutNote(dialog, *edit, *new ByteLimit(edit, kInputQueryMaxBytes, Caption, codePage));
+  edit->setText(codePage.FromBytes(Value));
   edit->selectAll();
   // Fixed at the size its contents need, whatever the layout does on show.
   dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -121,7 +121,7 @@ bool InputQuery(const QString& Caption, const QString& Prompt, std::string& Valu
   std::string typed;
   if (confirmed) {
     try {
-      typed = windowcodepage::ToBytes(edit->text(), Caption.toUtf8().constData());
+      typed = codePage.ToBytes(edit->text(), Caption.toUtf8().constData());
     } catch (...) {
       WipeEditText(*edit);
       throw;

@@ -99,7 +99,6 @@ void TForm::FitInto(const QScreen& screen) {
 void TForm::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
   // A command still running stops at its next step and writes nothing.
-  LongCommand* command = LongCommand::Running(this);
-  if (event->isAccepted() && command) command->Cancel();
+  if (event->isAccepted() && command_) command_->Cancel();
   if (event->isAccepted() && Application && Application->MainForm == this) QApplication::quit();
 }

@@ -6,6 +6,7 @@
 
 #include "crypto/tcomponent.h"
 
+class LongCommand;
 class QScreen;
 
 class TForm : public QWidget, public TComponent {
@@ -14,6 +15,9 @@ class TForm : public QWidget, public TComponent {
  public:
   explicit TForm(TComponent* Owner);
   ~TForm() override;
+
+  // The long command running in this window, if any: closing the window cancels it.
+  LongCommand* RunningCommand() const { return command_; }
 
  protected:
   // Places the window where its description says; Qt's generated setup only sizes it.
@@ -31,4 +35,6 @@ class TForm : public QWidget, public TComponent {
   void FitInto(const QScreen& screen);
 
   bool placed_ = false;
+  friend class LongCommand;  // sets command_ for as long as it runs
+  LongCommand* command_ = nullptr;
 };

@@ -5,7 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "crypto/exception.h"
+#include "app/platform/application.h"
 #include "app/widgets/longcommand.h"
 #include "app/platform/secret.h"
 #include "app/widgets/slicededit.h"
@@ -25,10 +25,10 @@ std::string_view UpToNul(const std::string& s) {
 // Appends to piece what Lines.Add(s) inserts at the end of a text whose last line is
 // empty (lastEmpty) or not, and returns whether the last line is empty afterwards. A
 // NUL ends s, and then no line break follows it.
-bool AppendAdded(QString& piece, bool lastEmpty, const std::string& s) {
+bool AppendAdded(QString& piece, bool lastEmpty, const std::string& s, const WindowCodePage& codePage) {
   const std::string_view kept = UpToNul(s);
   const bool cut = kept.size() < s.size();
-  QString line = windowcodepage::FromBytes(kept);
+  QString line = codePage.FromBytes(kept);
   WipeOnExit wipe(line);
   if (lastEmpty) {  // fill it
     piece += line;
@@ -48,17 +48,17 @@ std::function<void(int, int)> StepsOf(LongCommand* command) {
   };
 }
 
-// The bytes of text in the code page (windowcodepage::ToBytes), converted with the
-// steps of command between slices when there is one. The bytes grow into a new string
-// when they outgrow their room, and the old one is wiped.
-std::string StepwiseBytes(const QString& text, LongCommand* command) {
-  if (!command) return windowcodepage::ToBytes(text);
+// The bytes of text in the code page, converted with the steps of command between
+// slices when there is one. The bytes grow into a new string when they outgrow their
+// room, and the old one is wiped.
+std::string StepwiseBytes(const QString& text, const WindowCodePage& codePage, LongCommand* command) {
+  if (!command) return codePage.ToBytes(text);
   std::string bytes;
   try {
-    InSlices(text, *command, [&bytes](QStringView slice) {
+    InSlices(text, *command, [&bytes, &codePage](QStringView slice) {
       QString piece = slice.toString();
       WipeOnExit wipePiece(piece);
-      std::string converted = windowcodepage::ToBytes(piece);
+      std::string converted = codePage.ToBytes(piece);
       WipeOnExit wipeConverted(converted);
       if (bytes.size() + converted.size() > bytes.capacity()) {
         std::string larger;
@@ -105,11 +105,11 @@ QString TMemo::Joined(LongCommand* command) const {
 std::string TMemo::Text(LongCommand* command) const {
   QString text = Joined(command);
   WipeOnExit wipe(text);
-  return StepwiseBytes(text, command);
+  return StepwiseBytes(text, CodePage(), command);
 }
 
 void TMemo::SetText(const std::string& text, LongCommand* command) {
-  QString shown = windowcodepage::FromBytes(UpToNul(text));
+  QString shown = CodePage().FromBytes(UpToNul(text));
   WipeOnExit wipeShown(shown);
   {
     QString joined = Joined(command);
@@ -132,7 +132,7 @@ void TMemo::SetText(const std::string& text, LongCommand* command) {
     document()->clearUndoRedoStacks();
     moveCursor(QTextCursor::Start);
   }
-  if (large) ReleaseFreedMemory();
+  if (large && Application) Application->ReleaseFreedMemory();
 }
 
 void TMemo::ShowStart() {
@@ -158,21 +158,22 @@ std::size_t TStrings::Count() const {
 std::string TStrings::Strings(std::size_t index) const {
   QString line = index < Count() ? memo_.Line(static_cast<int>(index)) : QString();
   WipeOnExit wipe(line);
-  return windowcodepage::ToBytes(line);
+  return memo_.CodePage().ToBytes(line);
 }
 
 void TStrings::Add(const std::string& s) {
   QString piece;
   WipeOnExit wipe(piece);
-  AppendAdded(piece, memo_.LastLineEmpty(), s);
+  AppendAdded(piece, memo_.LastLineEmpty(), s, memo_.CodePage());
   InsertAtEnd(memo_, piece);
 }
 
 TStringsSnapshot::TStringsSnapshot(const TMemo& memo, LongCommand* reading)
-    : text_(memo.Span(0, memo.document()->characterCount() - 1, u"\n", StepsOf(reading))) {
+    : text_(memo.Span(0, memo.document()->characterCount() - 1, u"\n", StepsOf(reading))),
+      codePage_(memo.CodePage()) {
   try {
     // Raises what reading the lines one by one would raise, before anything is read.
-    std::string bytes = StepwiseBytes(text_, reading);
+    std::string bytes = StepwiseBytes(text_, codePage_, reading);
     Wipe(bytes);
     starts_.push_back(0);
     for (qsizetype at = text_.indexOf(u'\n'); at >= 0; at = text_.indexOf(u'\n', at + 1)) {
@@ -203,10 +204,8 @@ std::string TStringsSnapshot::Get(std::size_t index) const {
   if (index >= Count()) return {};
   QString line = text_.sliced(starts_[index], starts_[index + 1] - starts_[index] - 1);
   WipeOnExit wipe(line);
-  return windowcodepage::ToBytes(line);
+  return codePage_.ToBytes(line);
 }
-
-void TStringsSnapshot::Add(const std::string&) { throw Exception("A snapshot of a box is only read"); }
 
 // A last line that is empty is filled by the first Add; any other gets a break first.
 TStringsAppend::TStringsAppend(TMemo& memo)
@@ -216,11 +215,10 @@ TStringsAppend::TStringsAppend(TMemo& memo)
 
 TStringsAppend::~TStringsAppend() { Wipe(pending_); }
 
-std::size_t TStringsAppend::Count() const { return memo_.Lines->Count(); }
-
-std::string TStringsAppend::Get(std::size_t index) const { return memo_.Lines->Strings(index); }
-
-void TStringsAppend::Add(const std::string& s) { lastLineEmpty_ = AppendAdded(pending_, lastLineEmpty_, s); }
+void TStringsAppend::Add(const std::string& s) {
+  lastLineEmpty_ = AppendAdded(pending_, lastLineEmpty_, s, memo_.CodePage());
+  ++added_;
+}
 
 void TStringsAppend::Commit(LongCommand* command) {
   pending_.squeeze();  // the spare room of its growth, given back before the box grows

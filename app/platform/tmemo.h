@@ -12,19 +12,19 @@
 
 class LongCommand;
 class TMemo;
+class WindowCodePage;
 
 // The lines of a box. A line is one whole CR LF line of the box's text (the editor
 // never wraps, and the pieces of a folded line are one line). The empty rest after a
 // final line break is not a line.
-class TStrings : public TextLines {
+class TStrings : public LineSink {
  public:
   explicit TStrings(TMemo& memo) : memo_(memo) {}
 
-  std::size_t Count() const override;
+  std::size_t Count() const;
   // Line index without its break, in the code page. Raises Exception when a character
   // of the line has no byte form there.
   std::string Strings(std::size_t index) const;
-  std::string Get(std::size_t index) const override { return Strings(index); }
   // s becomes the new last line; the text before it stays as it is. s ends at its
   // first NUL, and then no line break follows it: the next Add starts with one.
   void Add(const std::string& s) override;
@@ -39,7 +39,7 @@ class TStrings : public TextLines {
 // character stops a command before it asks for anything. Reading the box reports to
 // reading, and reads of lines to the command given to ReportTo; either may raise
 // EAbort there.
-class TStringsSnapshot : public TextLines {
+class TStringsSnapshot : public LineSource {
  public:
   explicit TStringsSnapshot(const TMemo& memo, LongCommand* reading = nullptr);
   ~TStringsSnapshot() override;
@@ -52,10 +52,10 @@ class TStringsSnapshot : public TextLines {
   // The lines joined by LF, with one more at the end; empty after Release.
   QStringView Joined() const { return text_; }
   std::string Get(std::size_t index) const override;
-  void Add(const std::string&) override;  // a snapshot is only read: raises
 
  private:
   QString text_;                  // the lines joined by '\n', one more '\n' at the end
+  const WindowCodePage& codePage_;
   std::vector<qsizetype> starts_;  // where every line starts, and one past the last
   LongCommand* command_ = nullptr;
 };
@@ -65,15 +65,14 @@ class TStringsSnapshot : public TextLines {
 // in slices with the command's steps between them (SlicedEdit) when there is one.
 // Until Commit is done the box is as it was, so a command that stops early changes
 // nothing.
-// Count and Get read the box as it stands.
-class TStringsAppend : public TextLines {
+class TStringsAppend : public LineSink {
  public:
   explicit TStringsAppend(TMemo& memo);
   ~TStringsAppend() override;
 
-  std::size_t Count() const override;
-  std::string Get(std::size_t index) const override;
   void Add(const std::string& s) override;
+  // How many lines Add was given.
+  std::size_t Added() const { return added_; }
   void Commit(LongCommand* command = nullptr);
   // The block of the first line Commit puts in.
   int FirstBlock() const { return firstBlock_; }
@@ -83,6 +82,7 @@ class TStringsAppend : public TextLines {
   QString pending_;  // what Commit inserts at the end of the box
   bool lastLineEmpty_;
   int firstBlock_;
+  std::size_t added_ = 0;
 };
 
 class TMemo : public FoldedTextEdit {
@@ -91,6 +91,14 @@ class TMemo : public FoldedTextEdit {
  public:
   explicit TMemo(QWidget* parent = nullptr);
   ~TMemo() override;
+
+  // The code page the box's text is read and written in. The form sets it, before the
+  // box is read or written, to the one it owns; it must outlive the box.
+  void SetCodePage(const WindowCodePage& codePage) { codePage_ = &codePage; }
+  const WindowCodePage& CodePage() const {
+    Q_ASSERT(codePage_);
+    return *codePage_;
+  }
 
   // The lines joined by CR LF, in the code page; raises Exception (and the box stays
   // as it is) when a character has no byte form there. A long text is read with the
@@ -112,4 +120,7 @@ class TMemo : public FoldedTextEdit {
   QString Joined(LongCommand* command = nullptr) const;
 
   TStrings* const Lines;
+
+ private:
+  const WindowCodePage* codePage_ = nullptr;
 };

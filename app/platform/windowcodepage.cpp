@@ -10,20 +10,7 @@
 #include "crypto/exception.h"
 #include "app/platform/secret.h"
 
-namespace windowcodepage {
 namespace {
-
-struct State {
-  std::string name = "UTF-8";
-  bool utf8 = true;
-  // Kept open: a line command converts every line on its own.
-  std::unique_ptr<CodePageConverter> encoder, decoder;
-};
-
-State& Current() {
-  static State state;
-  return state;
-}
 
 QString CharacterName(char32_t c) {
   const QString code = QString::fromStdString(CodePointName(c));
@@ -32,23 +19,23 @@ QString CharacterName(char32_t c) {
   return QStringLiteral("\u201C") + QString::fromUcs4(&c, 1) + QStringLiteral("\u201D (") + code + u')';
 }
 
-[[noreturn]] void Unrepresentable(char32_t c, const char* secret) {
+[[noreturn]] void Unrepresentable(char32_t c, const char* secret, const std::string& codePage) {
   const QString what = secret ? QString::fromUtf8(secret) + QStringLiteral(" holds a character that")
                               : QStringLiteral("The character ") + CharacterName(c);
   throw Exception(
-      (what + QStringLiteral(" cannot be represented in the code page ") + QString::fromStdString(Current().name))
+      (what + QStringLiteral(" cannot be represented in the code page ") + QString::fromStdString(codePage))
           .toStdString());
 }
 
 // A lone surrogate (pasted from a broken source) is no character of any code page;
 // UTF-8 conversion would quietly replace it, so it is caught here first.
-void CheckSurrogates(const QString& text, const char* secret) {
+void CheckSurrogates(const QString& text, const char* secret, const std::string& codePage) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
     if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
       ++i;
     else if (c.isSurrogate())
-      Unrepresentable(c.unicode(), secret);
+      Unrepresentable(c.unicode(), secret, codePage);
   }
 }
 
@@ -90,70 +77,70 @@ std::string Capitalized(std::string message) {
 
 }  // namespace
 
-void Select(const std::string& name) {
+WindowCodePage::WindowCodePage() = default;
+
+WindowCodePage::~WindowCodePage() = default;
+
+void WindowCodePage::Select(const std::string& name) {
   const std::string problem = CodePageNameProblem(name);
   if (!problem.empty()) throw Exception(Capitalized(problem));
-  State next;
-  next.name = name;
-  next.utf8 = IsUtf8Name(name);
-  if (!next.utf8) {
+  const bool utf8 = IsUtf8Name(name);
+  std::unique_ptr<CodePageConverter> encoder, decoder;
+  if (!utf8) {
     try {
-      next.encoder = std::make_unique<CodePageConverter>("UTF-8", name);
-      next.decoder = std::make_unique<CodePageConverter>(name, "UTF-8");
+      encoder = std::make_unique<CodePageConverter>("UTF-8", name);
+      decoder = std::make_unique<CodePageConverter>(name, "UTF-8");
     } catch (const UnknownCodePage&) {
       throw Exception("The code page \"" + name + "\" is not known to iconv");
     }
   }
-  Current() = std::move(next);
+  name_ = name;
+  utf8_ = utf8;
+  encoder_ = std::move(encoder);
+  decoder_ = std::move(decoder);
 }
 
-std::string FromEnvironment() {
+std::string WindowCodePage::FromEnvironment() {
   const std::string chosen = EnvironmentName();
   return chosen.empty() || !CodePageNameProblem(chosen).empty() ? LocaleName() : chosen;
 }
 
-std::string EnvironmentName() {
+std::string WindowCodePage::EnvironmentName() {
   const char* chosen = std::getenv("MEMOCRYPT_ENCODING");
   return chosen ? chosen : "";
 }
 
-std::string LocaleName() {
+std::string WindowCodePage::LocaleName() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset && *codeset ? codeset : "UTF-8";
 }
 
-const std::string& Name() { return Current().name; }
-
-std::string ToBytes(const QString& text, const char* secret) {
-  CheckSurrogates(text, secret);
+std::string WindowCodePage::ToBytes(const QString& text, const char* secret) const {
+  CheckSurrogates(text, secret, name_);
   QByteArray utf8 = text.toUtf8();
   WipeOnExit wipeUtf8(utf8);
   const std::string_view bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-  State& state = Current();
-  if (state.utf8) return std::string(bytes);
+  if (utf8_) return std::string(bytes);
   try {
-    return secret ? SecretToCodePage(*state.encoder, bytes) : ConvertWhole(*state.encoder, bytes);
+    return secret ? SecretToCodePage(*encoder_, bytes) : ConvertWhole(*encoder_, bytes);
   } catch (const CodePageError& e) {
     // A secret's error names no character (its code point is 0).
-    if (e.kind == CodePageError::Kind::Unrepresentable) Unrepresentable(e.codePoint, secret);
+    if (e.kind == CodePageError::Kind::Unrepresentable) Unrepresentable(e.codePoint, secret, name_);
     // Not expected from UTF-8 input.
-    throw Exception(secret ? std::string(secret) + " cannot be converted to the code page " + state.name : e.what());
+    throw Exception(secret ? std::string(secret) + " cannot be converted to the code page " + name_ : e.what());
   }
 }
 
-QString FromBytes(std::string_view bytes) {
-  State& state = Current();
-  if (state.utf8) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+QString WindowCodePage::FromBytes(std::string_view bytes) const {
+  if (utf8_) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
   // The text in UTF-8 on its way to the box: decrypted text, wiped once it is shown.
   // Either is moved in whole, never copied.
   std::string utf8;
   WipeOnExit wipeUtf8(utf8);
   try {
-    utf8 = ConvertWhole(*state.decoder, bytes);
+    utf8 = ConvertWhole(*decoder_, bytes);
   } catch (const CodePageError&) {
-    utf8 = DecodeReplacing(*state.decoder, bytes);
+    utf8 = DecodeReplacing(*decoder_, bytes);
   }
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
-
-}  // namespace windowcodepage

@@ -33,7 +33,7 @@ bool SameCodePage(const std::string& a, const std::string& b) {
 TCodePageBox::TCodePageBox(QWidget* parent) : QComboBox(parent) {
   addItem(QStringLiteral("UTF-8"), QStringLiteral("UTF-8"));
   addItem(QStringLiteral("CP949 (Korean)"), QStringLiteral("CP949"));
-  const std::string locale = windowcodepage::LocaleName();
+  const std::string locale = WindowCodePage::LocaleName();
   if (!IsUtf8Name(locale) && !IsCp949Name(locale)) addItem(QString::fromStdString(locale), QString::fromStdString(locale));
   addItem(QStringLiteral("Other…"));
   setAccessibleName(QStringLiteral("Code page"));
@@ -47,12 +47,15 @@ TCodePageBox::TCodePageBox(QWidget* parent) : QComboBox(parent) {
 QString TCodePageBox::SettingsFile() { return Settings().fileName(); }
 
 QStringList TCodePageBox::Restore() {
+  Q_ASSERT(codePage_);
+  // Called once QApplication exists: on a bare "C" locale Qt has switched the character
+  // set to UTF-8 by then. A refused MEMOCRYPT_ENCODING counts as not set here.
+  codePage_->Select(WindowCodePage::FromEnvironment());
   QStringList warnings;
-  const std::string environment = windowcodepage::EnvironmentName();
-  // A refused MEMOCRYPT_ENCODING counts as not set (the start-up did not select it).
+  const std::string environment = WindowCodePage::EnvironmentName();
   const std::string refused = environment.empty() ? std::string() : CodePageNameProblem(environment);
   if (!environment.empty() && refused.empty()) {
-    // Selected at start-up already; it wins over the remembered choice for this run only.
+    // It wins over the remembered choice, for this run only.
     setToolTip(QStringLiteral("MEMOCRYPT_ENCODING chooses %1 for this run, over the remembered choice")
                    .arg(QString::fromStdString(environment)));
   } else {
@@ -60,25 +63,25 @@ QStringList TCodePageBox::Restore() {
     const std::string problem = saved.isEmpty() ? std::string() : CodePageNameProblem(saved.toStdString());
     if (!problem.empty()) {
       warnings << QStringLiteral("The remembered code page is refused and %1 is used: %2")
-                      .arg(QString::fromStdString(windowcodepage::Name()), QString::fromStdString(problem));
+                      .arg(QString::fromStdString(codePage_->Name()), QString::fromStdString(problem));
     } else if (!saved.isEmpty()) {
       try {
-        windowcodepage::Select(saved.toStdString());
+        codePage_->Select(saved.toStdString());
       } catch (const Exception&) {
         warnings << QStringLiteral("The remembered code page \"%1\" is not known to iconv; %2 is used")
-                        .arg(saved, QString::fromStdString(windowcodepage::Name()));
+                        .arg(saved, QString::fromStdString(codePage_->Name()));
       }
     }
     if (!refused.empty())
       warnings.prepend(QStringLiteral("MEMOCRYPT_ENCODING is refused and %1 is used: %2")
-                           .arg(QString::fromStdString(windowcodepage::Name()), QString::fromStdString(refused)));
+                           .arg(QString::fromStdString(codePage_->Name()), QString::fromStdString(refused)));
   }
   ShowCurrent();
   return warnings;
 }
 
 QString TCodePageBox::Choose(const std::string& name) {
-  windowcodepage::Select(name);  // raises for an unknown name, before anything changes
+  codePage_->Select(name);  // raises for an unknown name, before anything changes
   ShowCurrent();
   setToolTip(kToolTip);  // no longer what MEMOCRYPT_ENCODING chose
   QSettings settings = Settings();
@@ -91,7 +94,7 @@ QString TCodePageBox::Choose(const std::string& name) {
 void TCodePageBox::Picked(int index) {
   const QString name = NameAt(*this, index);
   if (name.isEmpty()) return AskOther();
-  if (index == shown_ && SameCodePage(name.toStdString(), windowcodepage::Name())) return;
+  if (index == shown_ && SameCodePage(name.toStdString(), codePage_->Name())) return;
   const QString problem = Choose(name.toStdString());
   emit Chosen(name, problem);
 }
@@ -111,12 +114,12 @@ void TCodePageBox::AskOther() {
     emit Chosen(name, problem);
   } catch (const Exception& e) {
     emit Refused(QString::fromStdString(e.Message()) + QStringLiteral("; the code page stays ") +
-                 QString::fromStdString(windowcodepage::Name()));
+                 QString::fromStdString(codePage_->Name()));
   }
 }
 
 void TCodePageBox::ShowCurrent() {
-  const std::string current = windowcodepage::Name();
+  const std::string current = codePage_->Name();
   int found = -1;
   for (int i = 0; i + 1 < count() && found < 0; ++i)
     if (SameCodePage(NameAt(*this, i).toStdString(), current)) found = i;

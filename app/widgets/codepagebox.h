@@ -9,15 +9,20 @@
 #include <QString>
 #include <QStringList>
 
+class WindowCodePage;
+
 class TCodePageBox : public QComboBox {
   Q_OBJECT
 
  public:
   explicit TCodePageBox(QWidget* parent = nullptr);
 
+  // The code page the box selects, set by the form before Restore; it must outlive the box.
+  void SetCodePage(WindowCodePage& codePage) { codePage_ = &codePage; }
   // Selects the code page of this run: MEMOCRYPT_ENCODING when set, else the
-  // remembered choice, else the one in use. Returns a warning for each of the two
+  // remembered choice, else the locale's. Returns a warning for each of the first two
   // whose name is refused (see CheckCodePageName) or unknown: the next one is used.
+  // Raises Exception when MEMOCRYPT_ENCODING names a code page iconv does not know.
   QStringList Restore();
   // Selects name as if picked here: the code page changes and is remembered. Returns
   // why it could not be remembered, or an empty string. Raises Exception for a name
@@ -40,5 +45,6 @@ class TCodePageBox : public QComboBox {
   // Selects the entry of the code page in use, adding one when there is none.
   void ShowCurrent();
 
+  WindowCodePage* codePage_ = nullptr;
   int shown_ = 0;  // the entry of the code page in use
 };

@@ -1,39 +1,26 @@
 #include "app/widgets/longcommand.h"
 
-#include <malloc.h>
-
 #include <QApplication>
 #include <QProgressDialog>
-#include <QTimer>
 
+#include "app/platform/application.h"
 #include "crypto/exception.h"
-
-int LongCommand::showAfterMs = 500;
-int LongCommand::eventsEveryMs = 25;
 
 namespace {
 
 constexpr int kSteps = 1000;
 
-LongCommand* running = nullptr;
-bool trimQueued = false;
-
 }  // namespace
 
-void ReleaseFreedMemory() {
-  if (trimQueued) return;
-  trimQueued = true;
-  QTimer::singleShot(0, [] {
-    trimQueued = false;
-    malloc_trim(0);
-  });
-}
-
-LongCommand::LongCommand(QWidget* window, const QString& label)
-    : window_(window), label_(label), focus_(QApplication::focusWidget()), outer_(running) {
+LongCommand::LongCommand(TForm& window, const QString& label, const LongCommandTimings& timings)
+    : window_(&window),
+      label_(label),
+      timings_(timings),
+      focus_(QApplication::focusWidget()),
+      outer_(window.command_) {
   started_.start();
-  running = this;
-  for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+  window.command_ = this;
+  for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (child->isWindow() || !child->isEnabled()) continue;
     child->setEnabled(false);
     disabled_.append(child);
@@ -41,20 +28,14 @@ LongCommand::LongCommand(QWidget* window, const QString& label)
 }
 
 LongCommand::~LongCommand() {
-  running = outer_;
+  if (window_) window_->command_ = outer_;
   delete dialog_;
   for (const QPointer<QWidget>& child : disabled_)
     if (child) child->setEnabled(true);
   if (focus_) focus_->setFocus();
   // A command leaves its copies of the boxes freed behind it, and the old text of the
   // box it replaced.
-  ReleaseFreedMemory();
-}
-
-LongCommand* LongCommand::Running(const QWidget* window) {
-  for (LongCommand* command = running; command; command = command->outer_)
-    if (command->window_ == window) return command;
-  return nullptr;
+  if (Application) Application->ReleaseFreedMemory();
 }
 
 void LongCommand::Step(std::size_t done, std::size_t total) {
@@ -67,9 +48,9 @@ void LongCommand::KeepAnswering() noexcept { Answer(0, 0); }
 
 void LongCommand::Answer(std::size_t done, std::size_t total) {
   const qint64 now = started_.elapsed();
-  if (now - lastEvents_ < eventsEveryMs) return;
+  if (now - lastEvents_ < timings_.eventsEveryMs) return;
   lastEvents_ = now;
-  if (!dialog_ && now >= showAfterMs && window_) {
+  if (!dialog_ && now >= timings_.showAfterMs && window_) {
     dialog_ = new QProgressDialog(label_, QStringLiteral("Cancel"), 0, kSteps, window_);
     dialog_->setObjectName(QString::fromLatin1(kDialogName));
     dialog_->setWindowTitle(window_->windowTitle());

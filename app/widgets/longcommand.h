@@ -12,20 +12,24 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
+
+#include "app/platform/tform.h"
 
 class QProgressDialog;
 
-// Once the event loop is back from what it is doing, hands the memory freed meanwhile
-// back to the system (malloc_trim): glibc keeps freed memory for reuse otherwise, and a
-// box that held hundreds of megabytes would keep them after it was cleared.
-void ReleaseFreedMemory();
+// How long a command runs before the progress dialog shows, and how often Step lets
+// the event loop run: often enough for the window to repaint and Cancel to answer at
+// once, seldom enough to cost nothing. Tests shorten both.
+struct LongCommandTimings {
+  int showAfterMs = 500;
+  int eventsEveryMs = 25;
+};
 
 class LongCommand {
  public:
   // While it runs, the window's controls take no input, so no second command starts
   // and no box changes under this one; the window can still be closed.
-  LongCommand(QWidget* window, const QString& label);
+  LongCommand(TForm& window, const QString& label, const LongCommandTimings& timings);
   ~LongCommand();
   LongCommand(const LongCommand&) = delete;
   LongCommand& operator=(const LongCommand&) = delete;
@@ -40,28 +44,21 @@ class LongCommand {
   // and the program ends sooner without that.
   bool Closing() const { return !window_ || !window_->isVisible(); }
 
-  // The command running in window, if any.
-  static LongCommand* Running(const QWidget* window);
-
-  // How long a command runs before the progress dialog shows, and how often Step lets
-  // the event loop run: often enough for the window to repaint and Cancel to answer
-  // at once, seldom enough to cost nothing. Tests shorten both.
-  static int showAfterMs;
-  static int eventsEveryMs;
   // The progress dialog's object name.
   static constexpr const char* kDialogName = "progress";
 
  private:
-  QPointer<QWidget> window_;
+  QPointer<TForm> window_;
   QString label_;
+  LongCommandTimings timings_;
   QElapsedTimer started_;
   qint64 lastEvents_ = 0;  // when the event loop last ran, in ms since the start
   bool cancelled_ = false;
   // Runs the event loop if eventsEveryMs have passed since it last ran; shows the
-  // dialog once the command has run showAfterMs.
+  // dialog once the command has run showAfterMs (timings_).
   void Answer(std::size_t done, std::size_t total);
   QPointer<QProgressDialog> dialog_;
   QList<QPointer<QWidget>> disabled_;
   QPointer<QWidget> focus_;
-  LongCommand* outer_;
+  LongCommand* outer_;  // the command running in the window before this one, if any
 };

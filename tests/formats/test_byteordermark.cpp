@@ -107,7 +107,7 @@ TEST(ByteOrderMark, LineFormatSkipsItOnTheFirstLineOnly) {
   LineCipher encrypt("pp");
   const std::string a = encrypt.EncryptLine("first"), b = encrypt.EncryptLine("second");
 
-  struct Box : TextLines {
+  struct Box : LineSource, LineSink {
     std::vector<std::string> lines;
     std::size_t Count() const override { return lines.size(); }
     std::string Get(std::size_t i) const override { return lines[i]; }

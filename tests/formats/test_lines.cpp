@@ -8,7 +8,7 @@
 namespace {
 
 // A text box as a plain list of lines.
-class VectorLines : public TextLines {
+class VectorLines : public LineSource, public LineSink {
  public:
   VectorLines() = default;
   VectorLines(std::initializer_list<std::string> initial) : lines(initial) {}

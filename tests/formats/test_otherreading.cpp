@@ -16,12 +16,11 @@ std::string In(const std::string& codePage, const std::string& utf8) {
 }
 
 // A vector of cipher lines as the line commands read them.
-class Lines : public TextLines {
+class Lines : public LineSource {
  public:
   explicit Lines(std::vector<std::string> lines) : lines_(std::move(lines)) {}
   std::size_t Count() const override { return lines_.size(); }
   std::string Get(std::size_t index) const override { return lines_[index]; }
-  void Add(const std::string& line) override { lines_.push_back(line); }
 
  private:
   std::vector<std::string> lines_;

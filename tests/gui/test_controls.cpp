@@ -152,18 +152,29 @@ class ControlsTest : public QObject, protected WindowFixture {
     QFETCH(QString, codePage);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, shown);
-    windowcodepage::Select(codePage.toStdString());
+    form->TextCodePage().Select(codePage.toStdString());
     memo3->SetText(Bytes(bytes));
     QCOMPARE(memo3->toPlainText(), shown);
     if (!shown.contains(u'\uFFFD')) QCOMPARE(B(memo3->Text()), bytes);
   }
 
+  // Each window converts in a code page of its own: a choice made in one changes no other.
+  void codePageBelongsToItsWindow() {
+    const std::unique_ptr<TForm1> other(new TForm1(Application));
+    other->TextCodePage().Select("UTF-8");
+    form->TextCodePage().Select("CP949");
+    memo1->setPlainText("한");
+    other->Memo1->setPlainText("한");
+    QCOMPARE(B(memo1->Text()), QByteArray("\xc7\xd1"));
+    QCOMPARE(B(other->Memo1->Text()), QByteArray("\xed\x95\x9c"));
+  }
+
 
   void codePageFromEnvironment() {
     qputenv("MEMOCRYPT_ENCODING", "CP949");
-    QCOMPARE(windowcodepage::FromEnvironment(), std::string("CP949"));
+    QCOMPARE(WindowCodePage::FromEnvironment(), std::string("CP949"));
     qunsetenv("MEMOCRYPT_ENCODING");
-    QVERIFY(!windowcodepage::FromEnvironment().empty());
+    QVERIFY(!WindowCodePage::FromEnvironment().empty());
   }
 
 };

@@ -74,6 +74,8 @@ class LongCommandTest : public QObject, protected WindowFixture {
   Q_OBJECT
 
   static constexpr const char* kTyped = "typed";
+  // The progress dialog at a command's first step, and the event loop at every one.
+  static constexpr LongCommandTimings kAtOnce{.showAfterMs = 0, .eventsEveryMs = 0};
 
   // Every box with enough lines to take many turns of the event loop and to scroll,
   // an edit of its own to undo, and scrolled to the middle with the caret there.
@@ -115,11 +117,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
   };
 
  private slots:
-  void init() {
-    LongCommand::showAfterMs = 500;
-    LongCommand::eventsEveryMs = 25;
-    OpenWindow();
-  }
+  void init() { OpenWindow(); }
   void cleanup() { CloseWindow(); }
 
   // The buttons append what appending line by line through Lines.Add gives: a break
@@ -156,6 +154,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
 
     // The reference: the same run appended line by line to a box of the same text.
     TMemo reference;
+    reference.SetCodePage(form->TextCodePage());
     reference.setPlainText(target);
     const TStringsSnapshot lines(*source);
     if (encrypt)
@@ -184,8 +183,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
   }
   void cancelChangesNothing() {
     QFETCH(QString, button);
-    LongCommand::showAfterMs = 0;
-    LongCommand::eventsEveryMs = 0;
+    form->CommandTimings = kAtOnce;
     form->Edt_Password->setText("pw");
     memo1->setPlainText(QString::fromStdString(Joined(PlainLines(2000))).remove(QChar(0)));
     memo2->setPlainText("YWJj\nZGVm\n");
@@ -205,7 +203,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QCOMPARE(memo2->toPlainText(), before[1]);
     QCOMPARE(memo3->toPlainText(), before[2]);
     QVERIFY(form->Button1->isEnabled() && memo2->isEnabled());
-    QVERIFY(!LongCommand::Running(form));
+    QVERIFY(!form->RunningCommand());
   }
 
   // Cancel at any moment of a command: reading the source box, the cipher, and filling
@@ -220,8 +218,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
   }
   void cancelAtAnyMoment() {
     QFETCH(QString, button);
-    LongCommand::showAfterMs = 0;
-    LongCommand::eventsEveryMs = 0;
+    form->CommandTimings = kAtOnce;
     TMemo* const target = button == "Button1" || button == "Button3" ? memo2 : memo3;
     form->Edt_Password->setText("pw");
     int turns = 0, firstChange = 0;
@@ -259,7 +256,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
       QCOMPARE(BoxState(memo1), before[0]);
       QCOMPARE(BoxState(memo2), before[1]);
       QCOMPARE(BoxState(memo3), before[2]);
-      QVERIFY(!LongCommand::Running(form));
+      QVERIFY(!form->RunningCommand());
       // The last edit before the command is still the one undo takes back.
       target->undo();
       QVERIFY(!target->toPlainText().endsWith(kTyped));
@@ -269,7 +266,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
 
   // A completed line command is one undo step, however many slices filled the box.
   void oneUndoTakesBackALineCommand() {
-    LongCommand::eventsEveryMs = 0;
+    form->CommandTimings.eventsEveryMs = 0;
     SetBoxes();
     const QString before = memo2->toPlainText();
     {
@@ -294,8 +291,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QCOMPARE(memo2->Lines->Count(), std::size_t{3});
     // No delay at all, so that the dialog shows at the command's first step however fast
     // the machine runs it (a delay of a few milliseconds made this depend on the load).
-    LongCommand::showAfterMs = 0;
-    LongCommand::eventsEveryMs = 0;
+    form->CommandTimings = kAtOnce;
     memo1->setPlainText(QString::fromStdString(Joined(PlainLines(120000))).remove(QChar(0)));
     {
       Driver driver;
@@ -316,13 +312,11 @@ class LongCommandTest : public QObject, protected WindowFixture {
   void closeDuringCommand() {
     QFETCH(bool, filling);
     cleanup();
-    LongCommand::showAfterMs = 0;
-    LongCommand::eventsEveryMs = 0;
     const QString lines = QString::fromStdString(Joined(PlainLines(20000))).remove(QChar(0));
     bool started = false, closed = false;
     QString cipherAtClose;
     Driver driver([](QProgressDialog*) {}, [&] {
-      if (closed || !started || !LongCommand::Running(Form1)) return;
+      if (closed || !started || !Form1->RunningCommand()) return;
       if (filling && Form1->Memo2->document()->isEmpty()) return;
       cipherAtClose = Form1->Memo2->toPlainText();
       closed = Form1->close();
@@ -331,6 +325,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QObject::connect(&starter, &QTimer::timeout, [&] {
       if (started || !Form1 || !Form1->isVisible()) return;
       started = true;
+      Form1->CommandTimings = kAtOnce;
       Form1->Memo1->setPlainText(lines);
       Form1->Button3->click();
     });
@@ -341,7 +336,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QVERIFY(Form1);
     QCOMPARE(Form1->Memo2->toPlainText(), cipherAtClose);
     QCOMPARE(Form1->Memo2->toPlainText().isEmpty(), !filling);
-    QVERIFY(!LongCommand::Running(Form1));
+    QVERIFY(!Form1->RunningCommand());
     delete Form1;
     Form1 = nullptr;
   }

@@ -127,10 +127,7 @@ class MemoryScanTest : public QObject, protected WindowFixture {
 
  private slots:
   void init() { OpenWindow(); }
-  void cleanup() {
-    CloseWindow();
-    windowcodepage::Select("UTF-8");
-  }
+  void cleanup() { CloseWindow(); }
 
   // The needles come straight from read-only literals: a copy of them anywhere
   // writable (a test table's, say) would be found as well.
@@ -181,7 +178,7 @@ class MemoryScanTest : public QObject, protected WindowFixture {
         QVERIFY2(hits[static_cast<std::size_t>(i)] == 0, qPrintable(QStringLiteral("after %1:\n").arg(step) + log));
     };
 
-    windowcodepage::Select(codePage.toStdString());
+    form->TextCodePage().Select(codePage.toStdString());
     const QString plain = QString::fromUtf8(kMarker) + QStringLiteral("\nsecond line, ") + QString::fromUtf8(kMarker);
     SetMemo(memo1, "");
     Type(memo1, plain);

@@ -79,7 +79,8 @@ class StatusLineTest : public QObject, protected WindowFixture {
     Answer answer(passphrase);
     QTest::mouseClick(Find<TButton>(button), Qt::LeftButton);
   }
-  // A new window under the code page selected now, as at a start.
+  // A new window, as at a start: in the code page of MEMOCRYPT_ENCODING, the remembered
+  // choice or the locale (UTF-8 here).
   void NewForm() {
     CloseWindow();
     ShowWindow();
@@ -99,7 +100,6 @@ class StatusLineTest : public QObject, protected WindowFixture {
  private slots:
   void init() {
     Remember({});
-    windowcodepage::Select("UTF-8");
     NewForm();
     form->Edt_Password->setText(kPassword);
   }
@@ -234,6 +234,7 @@ class StatusLineTest : public QObject, protected WindowFixture {
       // What the tool's --lenient gives: the same bytes as the window.
       TMC_rijndael reference;
       TMemo shown;
+      shown.SetCodePage(form->TextCodePage());
       shown.SetText(DecryptWholeText(reference, form->Memo2->Text(), Utf8(kPassword)));
       QCOMPARE(form->Memo3->toPlainText(), shown.toPlainText());
     } else {
@@ -294,7 +295,7 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QCOMPARE(entries.first(), QString("UTF-8"));
     QCOMPARE(entries.at(1), QString("CP949 (Korean)"));
     QCOMPARE(entries.last(), QString("Other…"));
-    const std::string locale = windowcodepage::LocaleName();
+    const std::string locale = WindowCodePage::LocaleName();
     QCOMPARE(entries.size(), IsUtf8Name(locale) || IsCp949Name(locale) ? 3 : 4);
     QCOMPARE(codePage->currentText(), QString("UTF-8"));
     QCOMPARE(codePage->accessibleName(), QString("Code page"));
@@ -331,7 +332,7 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QCOMPARE(form->Memo1->toPlainText(), kNote);
     QCOMPARE(form->Memo2->toPlainText(), QString("cipher"));
     QCOMPARE(form->Memo3->toPlainText(), QString("plain"));
-    QCOMPARE(windowcodepage::Name(), std::string("CP949"));
+    QCOMPARE(form->TextCodePage().Name(), std::string("CP949"));
     QCOMPARE(Remembered(), QString("CP949"));
     QCOMPARE(TCodePageBox::SettingsFile(), configDir + "/memocrypt/memocrypt.conf");
     // The next command works in it: Memo1's Hangul is two bytes a syllable.
@@ -339,9 +340,8 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QCOMPARE(form->Memo2->Text(), WholeText(ToCp949(QString(kNote).replace("\n", "\r\n")), ToCp949(kPassword)));
 
     // A new start restores it.
-    windowcodepage::Select("UTF-8");
     NewForm();
-    QCOMPARE(windowcodepage::Name(), std::string("CP949"));
+    QCOMPARE(form->TextCodePage().Name(), std::string("CP949"));
     QCOMPARE(codePage->currentText(), QString("CP949 (Korean)"));
   }
 
@@ -349,9 +349,8 @@ class StatusLineTest : public QObject, protected WindowFixture {
   void environmentWins() {
     Remember("CP949");
     qputenv("MEMOCRYPT_ENCODING", "EUC-KR");
-    windowcodepage::Select(windowcodepage::FromEnvironment());  // as the start-up does
     NewForm();
-    QCOMPARE(windowcodepage::Name(), std::string("EUC-KR"));
+    QCOMPARE(form->TextCodePage().Name(), std::string("EUC-KR"));
     QCOMPARE(codePage->currentText(), QString("EUC-KR"));
     QVERIFY(codePage->toolTip().contains("MEMOCRYPT_ENCODING"));
     QCOMPARE(Remembered(), QString("CP949"));
@@ -361,7 +360,7 @@ class StatusLineTest : public QObject, protected WindowFixture {
   void rememberedUnknown() {
     Remember("NO-SUCH-CODE-PAGE");
     NewForm();
-    QCOMPARE(windowcodepage::Name(), std::string("UTF-8"));
+    QCOMPARE(form->TextCodePage().Name(), std::string("UTF-8"));
     QVERIFY(status->IsWarning());
     QVERIFY(status->Text().contains("\"NO-SUCH-CODE-PAGE\" is not known to iconv"));
   }
@@ -386,7 +385,7 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QCOMPARE(status->Text(), expected);
     QCOMPARE(status->IsWarning(), entry == "UTF-8");
     QCOMPARE(codePage->currentText(), entry);
-    QCOMPARE(windowcodepage::Name(), entry.toStdString());
+    QCOMPARE(form->TextCodePage().Name(), entry.toStdString());
     QCOMPARE(Remembered(), entry == "UTF-8" ? QString() : entry);
   }
 
@@ -411,13 +410,13 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QVERIFY2(status->IsWarning() && status->Text().startsWith("The code-page name \"") &&
                  status->Text().contains(why) && status->Text().endsWith("; the code page stays UTF-8"),
              qPrintable(status->Text()));
-    QCOMPARE(windowcodepage::Name(), std::string("UTF-8"));
+    QCOMPARE(form->TextCodePage().Name(), std::string("UTF-8"));
     QCOMPARE(codePage->currentText(), QString("UTF-8"));
     QCOMPARE(Remembered(), QString());
 
     Remember(name);
     NewForm();
-    QCOMPARE(windowcodepage::Name(), std::string("UTF-8"));
+    QCOMPARE(form->TextCodePage().Name(), std::string("UTF-8"));
     QVERIFY2(status->IsWarning() && status->Text().startsWith("The remembered code page is refused and UTF-8 is used: "
                                                                "the code-page name \"") &&
                  status->Text().contains(why),
@@ -425,10 +424,9 @@ class StatusLineTest : public QObject, protected WindowFixture {
 
     Remember("CP949");
     qputenv("MEMOCRYPT_ENCODING", name.toUtf8());
-    windowcodepage::Select(windowcodepage::FromEnvironment());  // as the start-up does
-    QCOMPARE(windowcodepage::Name(), windowcodepage::LocaleName());
+    QCOMPARE(WindowCodePage::FromEnvironment(), WindowCodePage::LocaleName());
     NewForm();
-    QCOMPARE(windowcodepage::Name(), std::string("CP949"));  // as if it were not set
+    QCOMPARE(form->TextCodePage().Name(), std::string("CP949"));  // as if it were not set
     QCOMPARE(codePage->currentText(), QString("CP949 (Korean)"));
     QVERIFY2(status->IsWarning() && status->Text().startsWith("MEMOCRYPT_ENCODING is refused and CP949 is used: "
                                                                "the code-page name \"") &&
@@ -486,7 +484,7 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QCOMPARE(prompts.count, 0);  // the kept bytes are shown again, nothing is asked
     QCOMPARE(form->Memo3->toPlainText(), expected);
     QCOMPARE(codePage->currentText(), QString("CP949 (Korean)"));
-    QCOMPARE(windowcodepage::Name(), std::string("CP949"));
+    QCOMPARE(form->TextCodePage().Name(), std::string("CP949"));
     QCOMPARE(Remembered(), QString("CP949"));
     QVERIFY(!status->IsWarning());
     QVERIFY(!action->isVisible());
@@ -540,7 +538,7 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QTest::mouseClick(action, Qt::LeftButton);
     QCOMPARE(prompts.count, asked);
     QCOMPARE(form->Memo3->toPlainText(), shown);
-    QCOMPARE(windowcodepage::Name(), std::string(k.otherReads));
+    QCOMPARE(form->TextCodePage().Name(), std::string(k.otherReads));
     QVERIFY2(!status->IsWarning(), qPrintable(status->Text()));
     QVERIFY(!action->isVisible());
   }
@@ -569,6 +567,9 @@ int main(int argc, char** argv) {
   QTemporaryDir config;
   configDir = config.path();
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configDir);
+  // A start that neither MEMOCRYPT_ENCODING nor a remembered choice decides takes the
+  // locale's code page: UTF-8 here, whatever the machine's locale.
+  qputenv("LC_ALL", "C.UTF-8");
   return RunWindowTest<StatusLineTest>(argc, argv);
 }
 

@@ -157,7 +157,7 @@ class WindowTest : public QObject, protected WindowFixture {
     QFETCH(int, left);
     QFETCH(QString, pasted);
     QFETCH(QString, kept);
-    windowcodepage::Select(codePage.toStdString());
+    form->TextCodePage().Select(codePage.toStdString());
     SetMemo(memo1, "x");
     SetMemo(memo2, "");
     QApplication::clipboard()->setText(pasted);
@@ -209,7 +209,7 @@ class WindowTest : public QObject, protected WindowFixture {
     QVERIFY(std::all_of(shared.cbegin(), shared.cend(), [](QChar c) { return c.isNull(); }));
     VectorLines source, expected;
     source.Add("x");
-    EncryptLines(windowcodepage::ToBytes(kept), source, expected);
+    EncryptLines(form->TextCodePage().ToBytes(kept), source, expected);
     QCOMPARE(L(LinesOf(*memo2)), L(expected));
     QVERIFY(!Find<TStatusLine>("StatusLine")->IsWarning());
   }
@@ -235,7 +235,7 @@ class WindowTest : public QObject, protected WindowFixture {
     QFETCH(QString, button);
     QFETCH(QString, where);
     QFETCH(QString, shown);
-    windowcodepage::Select("ISO-8859-1");
+    form->TextCodePage().Select("ISO-8859-1");
     SetMemo(memo1, "caf\u00e9\n\nline");
     SetMemo(memo2, "YWJj\nZGVm");
     SetMemo(memo3, "three");

@@ -29,7 +29,6 @@
 #include "app/platform/tmemo.h"
 #include "app/unit1.h"
 #include "formats/wholetext.h"
-#include "app/platform/windowcodepage.h"
 
 inline std::string Bytes(const QByteArray& b) { return std::string(b.constData(), static_cast<std::size_t>(b.size())); }
 inline std::string Utf8(const QString& s) { return Bytes(s.toUtf8()); }
@@ -37,7 +36,7 @@ inline std::string Utf8(const QString& s) { return Bytes(s.toUtf8()); }
 inline QByteArray B(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A text box as a plain list of lines, for the expected results.
-struct VectorLines : TextLines {
+struct VectorLines : LineSource, LineSink {
   std::size_t Count() const override { return lines.size(); }
   std::string Get(std::size_t index) const override { return lines.at(index); }
   void Add(const std::string& line) override { lines.push_back(line); }
@@ -202,11 +201,13 @@ class WindowFixture {
   }
   void Click(const char* button) { QTest::mouseClick(Find<TButton>(button), Qt::LeftButton); }
   void SetMemo(TMemo* memo, const QString& text) { memo->setPlainText(text); }
+  // A window in UTF-8, whatever the locale or a remembered choice.
   void OpenWindow() {
-    windowcodepage::Select("UTF-8");
     ShowWindow();
+    form->TextCodePage().Select("UTF-8");
   }
-  // A window under the code page already selected.
+  // A window as the program opens it: in the code page of MEMOCRYPT_ENCODING, the
+  // remembered choice or the locale.
   void ShowWindow() {
     form = new TForm1(Application);
     form->show();
