@@ -59,7 +59,7 @@ bool Fill(const PipelineStages& stages, Piece& piece, std::size_t capacity, int 
   return true;
 }
 
-// The helper thread's stack, ours rather than the C library's, so that it can be wiped
+// A helper thread's stack, ours rather than the C library's, so that it can be wiped
 // after the thread ends: plain text passes through the helper's registers, and a lazy
 // binding or a signal saves those on its stack (the library would keep a finished
 // thread's stack for the next one, as it was). A page without access below it stops
@@ -102,33 +102,73 @@ class Ring {
   }
 
   void Run() {
-    HelperStack stack;
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstack(&attributes, stack.Base(), stack.Size());
-    pthread_t helper;
-    int started;
-    {
-      // The helper takes the asynchronous signals' mask from here: they all go to the
-      // calling thread, whose SignalBlock sections they must respect. The signals its
-      // own instructions raise (a broken pipe, a file too large, a fault) it takes
-      // itself, so that they still end the run through the cleanup.
-      SignalBlock block;
-      started = pthread_create(&helper, &attributes, &Ring::StartHelper, this);
-    }
-    pthread_attr_destroy(&attributes);
-    if (started != 0) throw SystemFailure("cannot start a thread", started);
+    Helper reader(this, &Ring::Read), writer(this, &Ring::Write);
     try {
+      reader.Start();
+      writer.Start();
       Work();
     } catch (...) {
       Stop(std::current_exception());
     }
-    pthread_join(helper, nullptr);
+    reader.Join();
+    writer.Join();
     if (error_) std::rethrow_exception(error_);
   }
 
  private:
   using Lock = std::unique_lock<std::mutex>;
+
+  // A helper thread on a stack of its own.
+  class Helper {
+   public:
+    Helper(Ring* ring, void (Ring::*body)()) : ring_(ring), body_(body) {}
+    ~Helper() { Join(); }
+    Helper(const Helper&) = delete;
+    Helper& operator=(const Helper&) = delete;
+
+    void Start() {
+      pthread_attr_t attributes;
+      pthread_attr_init(&attributes);
+      pthread_attr_setstack(&attributes, stack_.Base(), stack_.Size());
+      int started;
+      {
+        // The helper takes the asynchronous signals' mask from here: they all go to the
+        // calling thread, whose SignalBlock sections they must respect. The signals its
+        // own instructions raise (a broken pipe, a file too large, a fault) it takes
+        // itself, so that they still end the run through the cleanup.
+        SignalBlock block;
+        started = pthread_create(&thread_, &attributes, &Helper::Main, this);
+      }
+      pthread_attr_destroy(&attributes);
+      if (started != 0) throw SystemFailure("cannot start a thread", started);
+      running_ = true;
+    }
+    void Join() {
+      if (running_) pthread_join(thread_, nullptr);
+      running_ = false;
+    }
+
+   private:
+    static void* Main(void* self) {
+      sigset_t own;
+      sigemptyset(&own);
+      for (int s : {SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigaddset(&own, s);
+      pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+      Helper& helper = *static_cast<Helper*>(self);
+      try {
+        (helper.ring_->*helper.body_)();
+      } catch (...) {
+        helper.ring_->Stop(std::current_exception());
+      }
+      return nullptr;
+    }
+
+    Ring* ring_;
+    void (Ring::*body_)();
+    HelperStack stack_;  // wiped after the destructor has joined the thread
+    pthread_t thread_{};
+    bool running_ = false;
+  };
 
   // The calling thread: works each filled piece in order.
   void Work() {
@@ -146,47 +186,40 @@ class Ring {
     }
   }
 
-  static void* StartHelper(void* ring) {
-    static_cast<Ring*>(ring)->Helper();
-    return nullptr;
-  }
-
-  // The second thread: reads ahead of the work and writes behind it. Reading comes
-  // first while fewer than two pieces wait for the work, so that the chain never
-  // waits for input; otherwise a worked piece is written, which frees its buffer.
-  void Helper() {
-    sigset_t own;
-    sigemptyset(&own);
-    for (int s : {SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigaddset(&own, s);
-    pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
-    try {
-      bool readAll = false;
-      for (;;) {
-        Lock lock(mutex_);
-        auto canRead = [&] { return !readAll && filled_ - written_ < pieces_.size(); };
-        auto canWrite = [&] { return written_ < worked_; };
-        changed_.wait(lock, [&] { return stopped_ || canRead() || canWrite(); });
-        if (stopped_) return;
-        const bool read = canRead() && (filled_ - worked_ < 2 || !canWrite());
-        Piece& piece = pieces_[(read ? filled_ : written_) % pieces_.size()];
-        lock.unlock();
-        if (read) {
-          if (!Fill(stages_, piece, pieceSize_, stop_[0])) return;
-          readAll = piece.last;
-        } else {
-          stages_.write(piece.data.get(), piece.size, piece.last);
-        }
-        lock.lock();
-        ++(read ? filled_ : written_);
-        changed_.notify_all();
-        if (!read && piece.last) return;
-      }
-    } catch (...) {
-      Stop(std::current_exception());
+  // The reader fills every free buffer, so that the chain never waits while a write
+  // into fresh page-cache pages is slow.
+  void Read() {
+    for (;;) {
+      Lock lock(mutex_);
+      changed_.wait(lock, [&] { return stopped_ || filled_ - written_ < pieces_.size(); });
+      if (stopped_) return;
+      Piece& piece = pieces_[filled_ % pieces_.size()];
+      lock.unlock();
+      if (!Fill(stages_, piece, pieceSize_, stop_[0])) return;
+      lock.lock();
+      ++filled_;
+      changed_.notify_all();
+      if (piece.last) return;
     }
   }
 
-  // Records the first failure and stops both threads.
+  // The writer drains the worked pieces behind the chain, which frees their buffers.
+  void Write() {
+    for (;;) {
+      Lock lock(mutex_);
+      changed_.wait(lock, [&] { return stopped_ || written_ < worked_; });
+      if (stopped_) return;
+      Piece& piece = pieces_[written_ % pieces_.size()];
+      lock.unlock();
+      stages_.write(piece.data.get(), piece.size, piece.last);
+      lock.lock();
+      ++written_;
+      changed_.notify_all();
+      if (piece.last) return;
+    }
+  }
+
+  // Records the first failure and stops every thread.
   void Stop(std::exception_ptr error) {
     Lock lock(mutex_);
     if (!error_) error_ = error;

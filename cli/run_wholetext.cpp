@@ -26,10 +26,11 @@ constexpr std::size_t kReadSize = 256 * 1024;
 
 // The encryption pipeline's pieces: a multiple of 48 plain bytes (whole cipher blocks
 // that are also whole Base64 groups, so pieces encode on their own), whose 1 MiB of
-// Base64 goes to the output in one write without a copy. Four of them keep the chain
-// fed while the other core writes.
+// Base64 goes to the output in one write without a copy. Eight of them keep the chain
+// fed through a write into fresh page-cache pages (about 2 ms for 1 MiB, eight pieces'
+// chain time).
 constexpr std::size_t kEncryptPiece = 192 * 1024;
-constexpr std::size_t kEncryptPieces = 4;
+constexpr std::size_t kEncryptPieces = 8;
 static_assert(kEncryptPiece % 48 == 0);
 
 // The plain text as it is read: with --crlf, its LF line ends become CR LF on the way.
@@ -72,8 +73,8 @@ class PlainTextReader {
   bool lfDue_ = false;
 };
 
-// The whole-text format's encryption, with the chain on this thread and the reading,
-// the Base64 and the writing on the other (pipeline.h). The cipher text is that of
+// The whole-text format's encryption, with the chain on this thread, the reading on a
+// second and the Base64 and the writing on a third (pipeline.h). The cipher text is that of
 // WholeTextEncryptor: the same chain over pieces that are whole units of 48 bytes.
 void EncryptPipelined(Streams& s, const std::string& password) {
   WholeTextEncryptor encryptor(password);

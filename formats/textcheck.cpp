@@ -56,15 +56,21 @@ std::string ByteName(std::uint8_t b) {
   return std::string("0x") + kDigits[b >> 4] + kDigits[b & 15];
 }
 
-// The length of the leading run of printable ASCII, tabs, CRs and (when lines is not
-// null, counted there) LFs: the bulk of most texts, valid alike in UTF-8 and CP949.
-// 32 bytes at a time on AVX2, then eight at a time; a word with a high bit, a byte
-// below 0x20 or DEL is looked at byte by byte.
-std::size_t PlainRun(const unsigned char* p, std::size_t size, std::uint64_t* lines) {
+// The length of the leading run of text the check need not look at byte by byte: on
+// AVX2, well-formed UTF-8 (nonAscii set when it holds a multibyte character); then
+// printable ASCII, tabs, CRs and (when lines is not null, counted there) LFs, eight
+// bytes at a time, valid alike in UTF-8 and CP949. A word with a high bit, a byte
+// below 0x20 or DEL is looked at byte by byte. The run ends where a character begins.
+std::size_t PlainRun(const CpuFeatures& cpu, const unsigned char* p, std::size_t size, std::uint64_t* lines,
+                     bool& nonAscii) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   std::size_t i = 0;
 #if MEMOCRYPT_X86
-  if (Cpu().avx2) i = avx2::TextRun(p, size, lines);
+  if (cpu.avx2) {
+    const avx2::TextRunResult run = avx2::Utf8Run(p, size, lines);
+    i = run.size;
+    nonAscii |= run.nonAscii;
+  }
 #endif
   while (i < size) {
     if (i + 8 <= size) {
@@ -106,7 +112,8 @@ std::string TextCheckFinding(const TextCheckResult& r, const std::string& codePa
   return {};
 }
 
-TextCheck::TextCheck(const std::string& codePage, Shape shape) : codePage_(codePage), shape_(shape) {
+TextCheck::TextCheck(const std::string& codePage, Shape shape, const CpuFeatures& cpu)
+    : codePage_(codePage), shape_(shape), cpu_(cpu) {
   if (!IsUtf8Name(codePage)) toUtf8_ = std::make_unique<CodePageConverter>(codePage, "UTF-8");
 }
 
@@ -190,7 +197,7 @@ void TextCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
   std::size_t i = 0;
   while (i < size && Scanning()) {
     if (!decoder.Pending()) {
-      i += PlainRun(p + i, size - i, oneLine ? nullptr : &line);
+      i += PlainRun(cpu_, p + i, size - i, oneLine ? nullptr : &line, result_.nonAscii);
       if (i == size) break;
     }
     const unsigned char c = p[i++];

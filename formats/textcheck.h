@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "crypto/cpu.h"
 #include "crypto/utf8.h"
 
 class CodePageConverter;
@@ -56,8 +57,10 @@ class TextCheck {
   };
 
   // codePage is an iconv name; UTF-8 is checked directly, any other code page by
-  // converting to UTF-8 (throws UnknownCodePage for a name iconv does not know).
-  explicit TextCheck(const std::string& codePage = "UTF-8", Shape shape = Shape::Text);
+  // converting to UTF-8 (throws UnknownCodePage for a name iconv does not know). cpu
+  // chooses the path, so that tests can hold the vector path against the portable one.
+  explicit TextCheck(const std::string& codePage = "UTF-8", Shape shape = Shape::Text,
+                     const CpuFeatures& cpu = Cpu());
   ~TextCheck();
   TextCheck(const TextCheck&) = delete;
   TextCheck& operator=(const TextCheck&) = delete;
@@ -88,6 +91,7 @@ class TextCheck {
 
   std::string codePage_;
   Shape shape_;
+  CpuFeatures cpu_;
   std::unique_ptr<CodePageConverter> toUtf8_;  // null for UTF-8
   std::string converted_;
   TextCheckResult result_;

@@ -6,8 +6,17 @@
 
 namespace avx2 {
 
-// The length of the leading run of whole 32-byte pieces that hold only printable
-// ASCII, tabs, CRs and, when lines is not null, LFs (counted there); a multiple of 32.
-std::size_t TextRun(const unsigned char* p, std::size_t size, std::uint64_t* lines) noexcept;
+struct TextRunResult {
+  std::size_t size = 0;   // how far the bytes are text with nothing to look at
+  bool nonAscii = false;  // a multibyte character ends within them
+};
+
+// The length of the leading run of well-formed UTF-8 that holds no byte the check must
+// look at one by one: no C0 control but those texts hold (tab, CR, BEL, BS, VT, FF,
+// ^Z, ESC, and LF when lines is not null, counted there), no C1 control and no NEL.
+// The run is whole 32-byte blocks less a character cut at its end, so it ends where a
+// character begins; the block where it stops is left to the byte-wise check, which
+// names what it finds there.
+TextRunResult Utf8Run(const unsigned char* p, std::size_t size, std::uint64_t* lines) noexcept;
 
 }  // namespace avx2

@@ -1,7 +1,8 @@
 // The strict Base64 reader on arbitrary text: it accepts exactly the texts a plain
 // rule written here accepts, gives the lenient decoding of what it keeps, and reads
 // the same in two pieces, cut where the first byte says, as in one. The text check,
-// which also works in pieces, gets the same bytes and the same cut.
+// which also works in pieces, gets the same bytes and the same cut, and gives on its
+// portable path what it gives on the vector path.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -47,6 +48,11 @@ std::optional<std::string> Strict(const std::string& text, std::size_t cut) {
   return clean;
 }
 
+bool SameResult(const TextCheckResult& a, const TextCheckResult& b) {
+  return a.ok == b.ok && a.fault == b.fault && a.line == b.line && a.byte == b.byte && a.codePoint == b.codePoint &&
+         a.otherwiseText == b.otherwiseText && a.nonAscii == b.nonAscii;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -62,9 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pieces.Update(text.data() + cut, size - cut);
   pieces.Finish();
   const TextCheckResult twice = pieces.Result();
-  if (once.ok != twice.ok || once.fault != twice.fault || once.line != twice.line || once.byte != twice.byte ||
-      once.codePoint != twice.codePoint || once.otherwiseText != twice.otherwiseText || once.nonAscii != twice.nonAscii)
-    std::abort();
+  // The portable path (every feature off) gives what the vector path gives.
+  TextCheck portable("UTF-8", TextCheck::Shape::Text, CpuFeatures{});
+  portable.Update(text.data(), size);
+  portable.Finish();
+  if (!SameResult(once, twice) || !SameResult(once, portable.Result())) std::abort();
 
   if (whole) {
     try {

@@ -33,6 +33,26 @@ if [ ! -s "$text" ]; then
   # The last head closes the pipe early on purpose.
   (set +o pipefail; head -c 50000000 /dev/urandom | base64 -w 76 | head -c 67108864 >"$text")
 fi
+# The texts the program exists for: short lines mixing Hangul and ASCII, 64 MiB of UTF-8.
+hangul=$out/hangul.txt
+if [ ! -s "$hangul" ]; then
+  python3 - "$hangul" <<'PY'
+import random, sys
+r, lines, size = random.Random(28), [], 0
+while size < 64 << 20:
+    words = []
+    for _ in range(2 + r.randrange(8)):
+        if r.randrange(3):
+            words.append("".join(chr(0xAC00 + r.randrange(11172)) for _ in range(2 + r.randrange(3))))
+        else:
+            words.append("".join(chr(97 + r.randrange(26)) for _ in range(2 + r.randrange(6))))
+    line = (" ".join(words) + "\n").encode()
+    lines.append(line)
+    size += len(line)
+data = b"".join(lines)
+open(sys.argv[1], "wb").write(data[: data.rfind(b"\n", 0, 64 << 20) + 1])
+PY
+fi
 export MEMOCRYPT_BENCH_PASSWORD="correct horse battery staple"
 key=$(printf %s "$MEMOCRYPT_BENCH_PASSWORD" | openssl dgst -sha256 -r | cut -c1-64)
 iv=$(head -c 16 /dev/zero | openssl enc -aes-256-ecb -nopad -K "$key" | od -An -tx1 | tr -d ' \n')
@@ -75,6 +95,8 @@ for round in 1 2 3 4 5 6 7; do
   chain
   timed ours_encrypt_file file "$cli" encrypt -q -i "$text" "${pass[@]}"
   timed openssl_encrypt_file file openssl enc -aes-256-cbc -nosalt -K "$key" -iv "$iv" -a -A -in "$text"
+  timed ours_encrypt_file_hangul file "$cli" encrypt -q -i "$hangul" "${pass[@]}"
+  timed openssl_encrypt_file_hangul file openssl enc -aes-256-cbc -nosalt -K "$key" -iv "$iv" -a -A -in "$hangul"
   timed ours_decrypt_file file "$cli" decrypt -q -i "$out/ours.b64" "${pass[@]}"
   timed openssl_decrypt_file file openssl enc -d -aes-256-cbc -nosalt -K "$key" -iv "$iv" -a -A -in "$out/ssl.b64"
   timed ours_encrypt_null null "$cli" encrypt -q -i "$text" "${pass[@]}"
@@ -93,3 +115,8 @@ done
 rm -f "$file"
 
 python3 scripts/bench_table.py "$out"
+
+# The text check on 64 MiB of Hangul lines, in UTF-8 and CP949, on both paths.
+echo
+build/bench/bench/textcheck_bench --benchmark_min_time="$min_time"
+MEMOCRYPT_CPU=portable build/bench/bench/textcheck_bench --benchmark_min_time="$min_time"

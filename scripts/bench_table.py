@@ -62,6 +62,8 @@ def rss(name):
 E2E = [
     ("encrypt to a file", "ours_encrypt_file", "chain_encrypt", "CBC chain", "≤ 1.3"),
     ("encrypt to a file", "ours_encrypt_file", "openssl_encrypt_file", "openssl enc", ""),
+    ("encrypt to a file, Hangul text", "ours_encrypt_file_hangul", "chain_encrypt", "CBC chain", "≤ 1.3"),
+    ("encrypt to a file, Hangul text", "ours_encrypt_file_hangul", "openssl_encrypt_file_hangul", "openssl enc", ""),
     ("decrypt to a file", "ours_decrypt_file", "openssl_decrypt_file", "openssl enc -d", "≤ 0.2"),
     ("encrypt to /dev/null", "ours_encrypt_null", "chain_encrypt", "CBC chain", ""),
     ("encrypt to /dev/null", "ours_encrypt_null", "openssl_encrypt_null", "openssl enc", "≤ 0.33"),

@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "formats/codepage.h"
 #include "crypto/algorithms/mcrijndael.h"
@@ -212,6 +213,99 @@ TEST(TextCheck, WrongPasswordsAreCaught) {
     const std::string cipherText = EncryptWholeText(cipher, text, "right");
     ASSERT_TRUE(CheckText(DecryptWholeText(cipher, cipherText, "right")).ok);
     EXPECT_FALSE(CheckText(DecryptWholeText(cipher, cipherText, rng.Next(8))).ok) << i;
+  }
+}
+
+// The vector path against the portable one (all features off), in two pieces: every
+// field of the result is the same.
+TextCheckResult OnPath(const CpuFeatures& cpu, const std::string& bytes, std::size_t cut,
+                       TextCheck::Shape shape = TextCheck::Shape::Text, const char* codePage = "UTF-8") {
+  TextCheck check(codePage, shape, cpu);
+  check.Update(bytes.data(), cut);
+  check.Update(bytes.data() + cut, bytes.size() - cut);
+  check.Finish();
+  return check.Result();
+}
+
+void ExpectSamePaths(const std::string& bytes, std::size_t cut, TextCheck::Shape shape,
+                     const char* codePage = "UTF-8") {
+  const TextCheckResult vector = OnPath(Cpu(), bytes, cut, shape, codePage);
+  const TextCheckResult portable = OnPath(CpuFeatures{}, bytes, cut, shape, codePage);
+  ASSERT_TRUE(Same(vector, portable)) << codePage << " cut at " << cut << ": " << ToHex(bytes) << "\n"
+                                      << TextCheckFinding(vector, codePage) << " / "
+                                      << TextCheckFinding(portable, codePage);
+}
+
+// Every byte pair over a block edge; every byte value, and the sequences each UTF-8
+// fault is made of, written over and put
+// in at every place of three 32-byte blocks and their edges, in ASCII lines and in
+// Hangul lines (whose characters the bytes cut).
+TEST(TextCheck, VectorPathEqualsPortableAroundBlockEdges) {
+  std::string ascii, hangul;
+  while (ascii.size() < 100) ascii += "short line\twith\r\n";
+  while (hangul.size() < 100) hangul += "\xed\x95\x9c\xea\xb8\x80 ab \xec\x84\xb8\xea\xb3\x84\n";
+  std::vector<std::string> inserts;
+  for (int b = 0; b < 256; ++b) inserts.emplace_back(1, static_cast<char>(b));
+  for (const char* s : {"\xc2\x80", "\xc2\x85", "\xc2\x9f", "\xc2\xa0", "\xc1\xbf", "\xdf\xbf", "\xe0\x9f\xbf",
+                        "\xe0\xa0\x80", "\xed\x9f\xbf", "\xed\xa0\x80", "\xef\xbf\xbf", "\xf0\x8f\xbf\xbf",
+                        "\xf0\x90\x80\x80", "\xf4\x8f\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xe2\x82",
+                        "\xf0\x9f\x98", "\x80\x80", "\xe2\x82\xac\xac"})
+    inserts.emplace_back(s);
+  // Every byte pair across the first block edge.
+  for (int pair = 0; pair < 0x10000; ++pair) {
+    std::string bytes(64, 'x');
+    bytes[31] = static_cast<char>(pair >> 8), bytes[32] = static_cast<char>(pair & 0xFF);
+    ExpectSamePaths(bytes, bytes.size(), TextCheck::Shape::Text);
+  }
+  for (const std::string* base : {&ascii, &hangul}) {
+    for (std::size_t at = 0; at <= 100; ++at) {
+      for (const std::string& insert : inserts) {
+        std::string over = *base;
+        over.replace(at, std::min(insert.size(), over.size() - at), insert);
+        const std::string in = base->substr(0, at) + insert + base->substr(at);
+        for (const TextCheck::Shape shape : {TextCheck::Shape::Text, TextCheck::Shape::OneLine}) {
+          ExpectSamePaths(over, over.size(), shape);
+          ExpectSamePaths(in, at, shape);
+        }
+      }
+    }
+  }
+}
+
+// Random texts of Hangul, ASCII, controls and bytes of every kind, in random pieces,
+// in both code pages; and lines of the line format, each with its number.
+TEST(TextCheck, VectorPathEqualsPortableOnRandomTexts) {
+  TestRng rng(28);
+  auto randomText = [&rng](std::uint32_t parts) {
+    const char* const kParts[] = {"\xea\xb0\x80", "\xed\x9e\xa3", "abc ", "\n", "\r\n", "\t", "\x1b", "\xc2\x85",
+                                  "\xf0\x9f\x98\x80", "\xbe\xc8", "\x7f"};
+    std::string bytes;
+    for (std::uint32_t n = rng.Below(parts); n > 0; --n) {
+      if (rng.Below(40) == 0) bytes += static_cast<char>(rng.Below(256));
+      else bytes += kParts[rng.Below(sizeof kParts / sizeof kParts[0])];
+    }
+    return bytes;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const std::string bytes = randomText(120);
+    const std::size_t cut = rng.Below(static_cast<std::uint32_t>(bytes.size() + 1));
+    ExpectSamePaths(bytes, cut, i % 2 == 0 ? TextCheck::Shape::Text : TextCheck::Shape::OneLine,
+                    i % 8 == 0 ? "CP949" : "UTF-8");
+  }
+  // Lines of the line format: one check, each line started with its number.
+  for (int i = 0; i < 2000; ++i) {
+    std::vector<std::string> lines(1 + rng.Below(5));
+    for (std::string& line : lines) line = randomText(30);
+    auto run = [&](const CpuFeatures& cpu) {
+      TextCheck check("UTF-8", TextCheck::Shape::OneLine, cpu);
+      for (std::size_t n = 0; n < lines.size(); ++n) {
+        check.StartLine(n + 1);
+        check.Update(lines[n].data(), lines[n].size());
+        check.Finish();
+      }
+      return check.Result();
+    };
+    ASSERT_TRUE(Same(run(Cpu()), run(CpuFeatures{}))) << i;
   }
 }
 
