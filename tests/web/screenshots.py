@@ -30,6 +30,8 @@ def warning(page):
 
 
 def full_page(driver, width):
+    # A capture past the viewport would draw the pinned status line in the middle.
+    driver.execute_script("document.getElementById('StatusRow').style.position = 'static'")
     height = driver.execute_script("return document.documentElement.scrollHeight")
     return driver.execute_cdp_cmd("Page.captureScreenshot", {"captureBeyondViewport": True, "clip": {
         "x": 0, "y": 0, "width": width, "height": height, "scale": 1}})
