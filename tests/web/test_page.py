@@ -638,7 +638,23 @@ class Phone(unittest.TestCase):
         page.click("Button1")
         page.click("Button2")
         self.phone.execute_script("document.getElementById('About').open = true")
-        small = self.phone.execute_script("""
+        self.assertEqual(self.too_small(), [])
+        # The passphrase prompt too.
+        page.click("Button3")
+        self.assertEqual(self.too_small(), [])
+        page.answer("", Keys.ESCAPE)
+        tops = self.phone.execute_script(
+            "return ['Memo1', 'Button1', 'Button4', 'Memo2', 'Memo3'].map("
+            "id => document.getElementById(id).getBoundingClientRect().top)")
+        self.assertEqual(tops, sorted(tops))
+        memo2 = self.phone.execute_script(
+            "const a = document.getElementById('Memo2'); return [a.value.length, a.scrollWidth, a.clientWidth]")
+        self.assertGreater(memo2[0], 100)
+        self.assertLessEqual(memo2[1], memo2[2])
+
+    def too_small(self):
+        """Shown targets under 44x44 CSS px, and fields with text under 16 px."""
+        return self.phone.execute_script("""
             const out = [];
             for (const e of document.querySelectorAll('button, select, input, textarea, summary')) {
               const r = e.getBoundingClientRect();
@@ -648,15 +664,6 @@ class Phone(unittest.TestCase):
               if (e.matches('select, input, textarea') && font < 16) out.push(`${e.id}: ${font}px`);
             }
             return out;""")
-        self.assertEqual(small, [])
-        tops = self.phone.execute_script(
-            "return ['Memo1', 'Button1', 'Button4', 'Memo2', 'Memo3'].map("
-            "id => document.getElementById(id).getBoundingClientRect().top)")
-        self.assertEqual(tops, sorted(tops))
-        memo2 = self.phone.execute_script(
-            "const a = document.getElementById('Memo2'); return [a.value.length, a.scrollWidth, a.clientWidth]")
-        self.assertGreater(memo2[0], 100)
-        self.assertLessEqual(memo2[1], memo2[2])
 
 
 class Files(unittest.TestCase):
