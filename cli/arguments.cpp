@@ -45,6 +45,12 @@ nothing, with a warning; an existing -o file is then left as it was and the exit
 status is 1, unless --force is given. Encrypting with an empty password warns.
 --password-fd must not read the input: with --password-fd 0 give -i FILE.
 
+The same commands run offline in a browser: the package installs the page as
+/usr/share/memocrypt/web/memocrypt.html. Open it with
+  xdg-open /usr/share/memocrypt/web/memocrypt.html
+or type file:///usr/share/memocrypt/web/memocrypt.html in a browser's
+address bar.
+
 Exit status: 0 success, 1 failure, 2 bad usage.)";
 
 // An empty name would silently mean "no such option" and fall back to the prompt.

@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, if any is missing.
-# Usage: scripts/deps.sh [extra packages...]   (apt-get as root, or through sudo)
+# Installs the Debian packages the build and its tests need, if any is missing.
+# Usage: scripts/deps.sh [--build] [extra packages...]   (apt-get as root, or through sudo)
+# --build: only what a build without the tests needs (the package's build).
 set -euo pipefail
 
-# The window: Qt 6 Widgets, its SVG icon plugin, and a font with Hangul for the captions.
-# The tests validate the desktop entry, the AppStream data, the man pages and the
-# completions of the three shells; gdb runs the command-line tool for the memory scan.
-packages=(g++ cmake ninja-build pkg-config libcli11-dev libgtest-dev libssl-dev
-          qt6-base-dev libqt6svg6 fonts-nanum desktop-file-utils appstream mandoc zsh fish gdb "$@")
+# The programs: a compiler, CMake and Ninja, CLI11 for the tool, Qt 6 Widgets for the window.
+build=(g++ cmake ninja-build pkg-config libcli11-dev qt6-base-dev)
+# The tests: GoogleTest and OpenSSL as the reference; the window's SVG icon plugin and a
+# font with Hangul for its captions; the validators of the desktop entry, the AppStream
+# data, the man pages and the completions of the three shells; gdb for the memory scan.
+tests=(libgtest-dev libssl-dev libqt6svg6 fonts-nanum desktop-file-utils appstream mandoc zsh fish gdb)
+
+if [ "${1:-}" = --build ]; then
+  shift
+  packages=("${build[@]}" "$@")
+else
+  packages=("${build[@]}" "${tests[@]}" "$@")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export PYTHONDONTWRITEBYTECODE=1
 
-scripts/deps.sh emscripten python3
+scripts/deps.sh --build emscripten python3
 # Debian's emscripten finds its acorn module only here when Node.js is not Debian's own.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 

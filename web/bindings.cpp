@@ -259,6 +259,19 @@ val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const SecretB
   });
 }
 
+// A file opened into a box: {finding: what the text check found where its bytes stop
+// being text in the code page ("line 2 holds a null character (U+0000)"), empty when
+// they are text}. The page refuses such a file by the same rule as a decrypted text.
+val CheckFile(const val& bytes, const std::string& codePage) {
+  return Guarded([&] {
+    std::string text = FromArray(bytes);
+    WipeOnExit wipeText(text);
+    val result = val::object();
+    result.set("finding", TextCheckFinding(CheckText(text, codePage), codePage));
+    return result;
+  });
+}
+
 // What each byte is to Base64, indexed by byte: the page counts damage in the cipher box
 // by the core's one table instead of an alphabet of its own.
 val Base64Classes() {
@@ -275,6 +288,7 @@ EMSCRIPTEN_BINDINGS(memocrypt) {
   emscripten::function("decryptWholeText", &DecryptWhole);
   emscripten::function("encryptLines", &EncryptLinesOf);
   emscripten::function("decryptLines", &DecryptLinesOf);
+  emscripten::function("checkFile", &CheckFile);
   emscripten::function("base64Classes", &Base64Classes);
   emscripten::constant("BASE64_ALPHABET", static_cast<int>(Base64Class::Alphabet));
   emscripten::constant("BASE64_PAD", static_cast<int>(Base64Class::Pad));

@@ -5,8 +5,12 @@ refused by its Content-Security-Policy and never reach the host."""
 import http.server
 import json
 import os
+import tempfile
 import threading
 import unittest
+
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
 
 import browser
 
@@ -91,6 +95,19 @@ class NoNetwork(unittest.TestCase):
     def test_opened_from_disk_requests_nothing_but_itself(self):
         page = browser.Page(self.driver)
         self.run_all_commands(page)
+        # The file actions too: a file dropped on a box, Save (a download) and Copy.
+        self.driver.execute_script("""
+            const data = new DataTransfer();
+            data.items.add(new File(['dropped'], 'dropped.txt'));
+            document.getElementById('Memo1').dispatchEvent(
+              new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));""")
+        page.wait_settled()
+        self.assertEqual(page.value("Memo1"), "dropped")
+        with tempfile.TemporaryDirectory() as folder:
+            self.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
+            for action in ("save", "copy"):
+                self.driver.find_element(By.CSS_SELECTOR, f"button[data-box=Memo1][data-action={action}]").click()
+            WebDriverWait(self.driver, 10).until(lambda d: "plain-text.txt" in os.listdir(folder))
         for url in requests_seen(self.driver):
             self.assertTrue(url == browser.PAGE_URL or url.startswith("blob:"), url)
 

@@ -2,11 +2,15 @@
 same boxes, byte for byte. Run through scripts/web-test.sh, which builds both."""
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
+from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
 
 import browser
 
@@ -556,6 +560,244 @@ class CodePages(unittest.TestCase):
             if not ok:
                 mismatches.append(f"{sequence.hex()}: iconv {ours!r}, browser {theirs!r}")
         self.assertEqual(mismatches, [])
+
+
+def in_viewport(driver, name):
+    return driver.execute_script("""
+        const r = document.getElementById(arguments[0]).getBoundingClientRect();
+        return r.width > 0 && r.top >= 0 && r.left >= 0 && r.bottom <= innerHeight && r.right <= innerWidth;""", name)
+
+
+def ax_nodes(driver):
+    """The accessibility tree as a screen reader gets it: role, name, value, live and
+    the text of the node's subtree."""
+    nodes = {n["nodeId"]: n for n in driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]}
+
+    def text(node):
+        own = node.get("name", {}).get("value", "") if node.get("role", {}).get("value") == "StaticText" else ""
+        return own + "".join(text(nodes[c]) for c in node.get("childIds", []) if c in nodes)
+
+    for node in nodes.values():
+        props = {p["name"]: p.get("value", {}).get("value") for p in node.get("properties", [])}
+        yield {"role": node.get("role", {}).get("value"), "name": node.get("name", {}).get("value"),
+               "value": node.get("value", {}).get("value"), "live": props.get("live"), "text": text(node)}
+
+
+class OutcomeInSight(unittest.TestCase):
+    """After a decrypt that warns, the warning and its action are in the viewport at
+    phone and laptop sizes, wherever the page is scrolled, and a screen reader is told:
+    the summary politely, the warning as an alert."""
+
+    def test_warning_and_action_in_view_and_announced(self):
+        cipher = cli(["encrypt"], KOREAN_TEXT, ASCII_PASSWORD, "CP949").rstrip("\n")
+        for width, height, mobile in [(390, 844, True), (1366, 768, False)]:
+            with self.subTest(size=f"{width}x{height}"):
+                phone = browser.start(width, height, mobile)
+                try:
+                    page = browser.Page(phone)
+                    page.set_value("Memo2", cipher)
+                    page.type("Edt_Password", ASCII_PASSWORD)
+                    phone.execute_script("window.scrollTo(0, 0)")
+                    page.click("Button2")
+                    self.assertTrue(page.is_warning(), page.status())
+                    for scroll in ("0", "document.documentElement.scrollHeight"):
+                        phone.execute_script(f"window.scrollTo(0, {scroll})")
+                        self.assertTrue(in_viewport(phone, "StatusLine"), scroll)
+                        self.assertTrue(in_viewport(phone, "StatusAction"), scroll)
+                    self.assertEqual(page.el("StatusAction").text, "Read as CP949")
+                    nodes = list(ax_nodes(phone))
+                    alerts = [n for n in nodes if n["role"] == "alert"]
+                    self.assertEqual(len(alerts), 1)
+                    self.assertEqual(alerts[0]["live"], "assertive")
+                    self.assertIn("Warning:", alerts[0]["text"])
+                    self.assertIn("The decrypted text is not UTF-8 text", alerts[0]["text"])
+                    self.assertIn("it reads as CP949", alerts[0]["text"])  # the whole text, never cut
+                    summary = [n for n in nodes if n["role"] == "status" and n["text"].startswith("Decrypted")]
+                    self.assertEqual([n["live"] for n in summary], ["polite"])
+                    combo = [n for n in nodes if n["role"] == "combobox"]
+                    self.assertEqual([(n["name"], n["value"]) for n in combo], [("Code page", "UTF-8")])
+                finally:
+                    phone.quit()
+
+
+class Phone(unittest.TestCase):
+    """At 390x844 with a touch screen: every target a finger's size, inputs that iOS does
+    not zoom into, the boxes in the order of work and a cipher text that wraps."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.phone = browser.start(390, 844, mobile=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.phone.quit()
+
+    def test_targets_inputs_order_and_wrapping(self):
+        page = browser.Page(self.phone)
+        page.type("Edt_Password", "pw")
+        page.click("Button1")
+        page.click("Button2")
+        self.phone.execute_script("document.getElementById('About').open = true")
+        self.assertEqual(self.too_small(), [])
+        # The passphrase prompt too.
+        page.click("Button3")
+        self.assertEqual(self.too_small(), [])
+        page.answer("", Keys.ESCAPE)
+        tops = self.phone.execute_script(
+            "return ['Memo1', 'Button1', 'Button4', 'Memo2', 'Memo3'].map("
+            "id => document.getElementById(id).getBoundingClientRect().top)")
+        self.assertEqual(tops, sorted(tops))
+        memo2 = self.phone.execute_script(
+            "const a = document.getElementById('Memo2'); return [a.value.length, a.scrollWidth, a.clientWidth]")
+        self.assertGreater(memo2[0], 100)
+        self.assertLessEqual(memo2[1], memo2[2])
+
+    def too_small(self):
+        """Shown targets under 44x44 CSS px, and fields with text under 16 px."""
+        return self.phone.execute_script("""
+            const out = [];
+            for (const e of document.querySelectorAll('button, select, input, textarea, summary')) {
+              const r = e.getBoundingClientRect();
+              if (r.width === 0 && r.height === 0) continue;  // not shown
+              const font = parseFloat(getComputedStyle(e).fontSize);
+              if (r.width < 44 || r.height < 44) out.push(`${e.id || e.textContent}: ${r.width}x${r.height}`);
+              if (e.matches('select, input, textarea') && font < 16) out.push(`${e.id}: ${font}px`);
+            }
+            return out;""")
+
+
+class Files(unittest.TestCase):
+    """Copy, Open, Save and a file dropped on a box. A file's bytes are read by the rule a
+    decrypted text meets, in the chosen code page; what is refused changes nothing."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp()
+        driver.execute_cdp_cmd("Browser.grantPermissions",
+                               {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder)
+
+    def tool(self, box, action):
+        return driver.find_element(By.CSS_SELECTOR, f".tools button[data-box={box}][data-action={action}]")
+
+    def open_file(self, box, data, name="memo.txt"):
+        """Open beside box, and the file chosen in the picker."""
+        path = os.path.join(self.folder, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        driver.execute_cdp_cmd("Page.setInterceptFileChooserDialog", {"enabled": True})
+        self.tool(box, "open").click()
+        driver.execute_script("document.getElementById('OpenFile').hidden = false")
+        driver.find_element(By.ID, "OpenFile").send_keys(path)
+        driver.execute_script("document.getElementById('OpenFile').hidden = true")
+
+    def drop_file(self, target, data, name="dropped.txt"):
+        """A file dropped on the element target; whether the page took the drop."""
+        return driver.execute_script("""
+            const data = new DataTransfer();
+            data.items.add(new File([new Uint8Array(arguments[1])], arguments[2]));
+            const drop = new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true});
+            document.getElementById(arguments[0]).dispatchEvent(drop);
+            return drop.defaultPrevented;""", target, list(data), name)
+
+    def saved(self, box):
+        """Save beside box; the bytes downloaded."""
+        target = os.path.join(self.folder, box)
+        os.makedirs(target, exist_ok=True)
+        for old in os.listdir(target):
+            os.remove(os.path.join(target, old))
+        driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": target})
+        self.tool(box, "save").click()
+        WebDriverWait(driver, 10).until(
+            lambda d: [f for f in os.listdir(target) if not f.endswith(".crdownload")])
+        name = os.listdir(target)[0]
+        with open(os.path.join(target, name), "rb") as f:
+            return f.read()
+
+    def test_open_encrypt_save_match_the_tool(self):
+        # (code page, the file's bytes): CR LF and LF, a byte-order mark, CP949, a large file.
+        cases = [
+            ("UTF-8", "first\r\nzweite Zeile\r\n한글 😀\r\n".encode()),
+            ("UTF-8", "\ufeffnotes from an editor on Windows\r\n".encode()),
+            ("CP949", KOREAN.replace("\n", "\r\n").encode("cp949")),
+            ("UTF-8", ("x" * 99 + "\r\n").encode() * 12000),
+        ]
+        for code_page, data in cases:
+            with self.subTest(code_page=code_page, data=data[:12]):
+                text = data.decode("cp949" if code_page == "CP949" else "utf-8")
+                page = browser.Page(driver, code_page=code_page)
+                self.open_file("Memo1", data)
+                page.wait_settled()
+                self.assertIsNone(page.error())
+                self.assertEqual(page.value("Memo1"), text.replace("\r\n", "\n"))
+                self.assertIn("Opened memo.txt", page.el("Memo1Note").text)
+                self.assertEqual(self.saved("Memo1"), data)
+                page.type("Edt_Password", "pw")
+                page.click("Button1")
+                tool = cli(["encrypt"], text, "pw", code_page).rstrip("\n")
+                self.assertEqual(page.value("Memo2"), tool)
+                self.assertEqual(self.saved("Memo2"), tool.encode())
+
+    def test_a_file_that_is_not_text_is_refused(self):
+        # (code page, the file's bytes, what the message says)
+        cases = [
+            ("UTF-8", "한국어 메모\r\n".encode("cp949"), "is not UTF-8 text: line 1 holds a byte 0xC7 that is not "
+             "UTF-8; it reads as CP949: choose that code page and open it again. Nothing was changed."),
+            ("UTF-8", b"line\nnul \0 here", "is not UTF-8 text: line 2 holds a null character (U+0000). Nothing"),
+            ("CP949", b"\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\0\0\0\x0dIHDR", "is not CP949 text"),
+        ]
+        for code_page, data, message in cases:
+            with self.subTest(code_page=code_page, data=data[:8]):
+                page = browser.Page(driver, code_page=code_page)
+                page.set_value("Memo1", "kept")
+                page.set_value("Memo2", "kept too")
+                self.open_file("Memo1", data, "binary.dat")
+                page.wait_settled()
+                error = page.error()
+                self.assertIsNotNone(error)
+                self.assertIn("The file \u201Cbinary.dat\u201D " + message, error)
+                self.assertTrue(self.drop_file("Memo2", data))
+                page.wait_settled()
+                self.assertIsNotNone(page.error())
+                self.assertEqual([page.value("Memo1"), page.value("Memo2")], ["kept", "kept too"])
+
+    def test_drop_opens_into_the_plain_and_cipher_boxes_only(self):
+        page = browser.Page(driver)
+        for box in ("Memo1", "Memo2"):
+            self.assertTrue(self.drop_file(box, "dropped\r\ntext".encode()))
+            page.wait_settled()
+            self.assertIsNone(page.error())
+            self.assertEqual(page.value(box), "dropped\ntext")
+        # Anywhere else the drop is taken too (the browser would leave the page for the
+        # file) and changes nothing.
+        for target in ("Memo3", "StatusRow"):
+            self.assertTrue(self.drop_file(target, b"elsewhere"))
+        page.wait_settled()
+        self.assertEqual(page.value("Memo3"), "")
+        self.assertEqual(driver.current_url, browser.PAGE_URL)
+
+    def test_copy_and_save_take_a_decrypted_text_past_a_nul(self):
+        page = browser.Page(driver)
+        plain = "ab\0cd\r\n한"
+        page.set_value("Memo2", cli(["encrypt"], plain, "pw").rstrip("\n"))
+        page.type("Edt_Password", "pw")
+        page.click("Button2")
+        self.assertEqual(page.value("Memo3"), "ab")
+        self.tool("Memo3", "copy").click()
+        WebDriverWait(driver, 5).until(lambda d: page.el("Memo3Note").text.startswith("Copied"))
+        copied = driver.execute_async_script("navigator.clipboard.readText().then(arguments[0])")
+        self.assertEqual(whole(copied), plain)
+        self.assertEqual(self.saved("Memo3"), plain.encode())
+
+    def test_save_refuses_a_character_the_code_page_lacks(self):
+        page = browser.Page(driver, code_page="CP949")
+        page.set_value("Memo1", "한글 😀")
+        self.tool("Memo1", "save").click()
+        self.assertEqual(page.error(),
+                         "The character \u201C😀\u201D (U+1F600) cannot be represented in the code page CP949.")
 
 
 if __name__ == "__main__":

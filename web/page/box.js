@@ -2,9 +2,10 @@
 // only the rows on screen. The browser's textarea lays out its whole text on every
 // change (a 13 MB cipher line costs seconds per keystroke), so a text past kLargeText
 // characters is shown read-only, each line folded into rows of kFold characters as the
-// window folds long lines; "Edit" puts it back into the textarea. Reading the box
-// gives the same text either way: lines separated by LF. A decrypted text is shown up
-// to its first NUL, as in the window; a copy of the whole box takes all of it.
+// window folds long lines; "Edit" puts it back into the textarea, and Copy beside the
+// box takes the whole text. Reading the box gives the same text either way: lines
+// separated by LF. A decrypted text is shown up to its first NUL, as in the window; a
+// copy of the whole box takes all of it.
 "use strict";
 
 const kLargeText = 1 << 20;
@@ -80,16 +81,12 @@ class Box {
     bar.className = "large-bar";
     this.note = document.createElement("span");
     this.note.setAttribute("aria-live", "polite");
-    const copy = document.createElement("button");
-    copy.type = "button";
-    copy.textContent = "Copy all";
-    copy.addEventListener("click", () => this.copyAll());
     const edit = document.createElement("button");
     edit.type = "button";
     edit.textContent = "Edit";
     edit.title = "Put the text into the box to edit it (slow for a text this large)";
     edit.addEventListener("click", () => this.leaveLarge(true));
-    bar.append(this.note, copy, edit);
+    bar.append(this.note, edit);
     this.scroller = document.createElement("div");
     this.scroller.className = "large-rows";
     this.scroller.tabIndex = 0;
@@ -171,15 +168,6 @@ class Box {
   lineEnd(start) {
     const end = this.text.indexOf("\n", start);
     return end < 0 ? this.text.length : end;
-  }
-
-  async copyAll() {
-    try {
-      await navigator.clipboard.writeText(this.copied);
-      this.note.textContent = "Copied";
-    } catch (e) {
-      this.note.textContent = "The browser refused the clipboard";
-    }
   }
 
   // A copy of all the box's text takes the whole text, beyond a NUL too.

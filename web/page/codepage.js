@@ -83,9 +83,10 @@ const CodePage = (() => {
   }
 
   // The text of bytes in the code page; bytes that are no character of it (what a
-  // wrong password gives) show as U+FFFD. Never fails.
-  function decode(bytes, codePage) {
-    return new TextDecoder(codePage === "CP949" ? "euc-kr" : "utf-8").decode(bytes);
+  // wrong password gives) show as U+FFFD. Never fails. keepBom keeps a UTF-8 byte-order
+  // mark at the start as U+FEFF, so that a file's text gives the file's bytes again.
+  function decode(bytes, codePage, keepBom = false) {
+    return new TextDecoder(codePage === "CP949" ? "euc-kr" : "utf-8", { ignoreBOM: keepBom }).decode(bytes);
   }
 
   // How many bytes text takes in the code page, or -1 when it cannot be held.

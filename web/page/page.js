@@ -80,18 +80,19 @@ function showError(message) {
 }
 $("ErrorOK").addEventListener("click", () => $("ErrorBox").close());
 
+// The summary goes to a polite live region and the warnings to an alert, which screen
+// readers announce at once; the line shows both, with the style's icon for a warning.
 function setStatus(text, warnings = []) {
-  const line = $("StatusLine");
-  line.classList.toggle("warning", warnings.length > 0);
-  line.textContent = "";
+  $("StatusLine").classList.toggle("warning", warnings.length > 0);
+  $("StatusSummary").textContent = text;
+  const warning = $("StatusWarning");
+  warning.textContent = "";
   if (warnings.length > 0) {
     // The icon is drawn by the style; screen readers hear the word.
     const label = document.createElement("span");
     label.className = "hidden-text";
     label.textContent = "Warning: ";
-    line.append(label, (text ? text + " — " : "") + warnings.join(" · "));
-  } else {
-    line.append(text);
+    warning.append(label, warnings.join(" · "));
   }
 }
 
@@ -228,19 +229,20 @@ document.addEventListener(
   true
 );
 
+// Open and Save too wait for a command: they read or replace a box.
+const lockedControls = [...buttons, $("CodePage"), ...document.querySelectorAll(".tools button")];
+
 async function locked(command) {
   busy = true;
-  for (const b of buttons) b.disabled = true;
-  $("CodePage").disabled = true;
+  for (const control of lockedControls) control.disabled = true;
   try {
     await command();
   } catch (e) {
     await showError(e.message);
   } finally {
     busy = false;
-    for (const b of buttons) b.disabled = false;
-    $("CodePage").disabled = false;
-    if ($("StatusLine").textContent === "Working…") setStatus("");
+    for (const control of lockedControls) control.disabled = false;
+    if ($("StatusSummary").textContent === "Working…") setStatus("");
   }
 }
 

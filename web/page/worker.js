@@ -231,6 +231,25 @@ const commands = {
     return { ...out, codePage, status: `The decrypted text is shown as ${codePage}, the code page from now on` };
   },
 
+  // A file opened or dropped into a box: its text, as a box keeps text, when its bytes
+  // are text in the code page by the core's rule; otherwise the message that refuses it,
+  // naming the other code page when the file reads in that one.
+  readFile({ bytes, name, codePage }) {
+    try {
+      const finding = checked(Module.checkFile(bytes, codePage)).finding;
+      if (finding !== "") {
+        const other = CodePage.names.find((page) => page !== codePage);
+        const reads = checked(Module.checkFile(bytes, other)).finding === "";
+        throw new Error(`The file \u201C${name}\u201D is not ${codePage} text: ${finding}` +
+                        (reads ? `; it reads as ${other}: choose that code page and open it again` : "") +
+                        ". Nothing was changed");
+      }
+      return { text: CodePage.decode(bytes, codePage, true).replace(/\r\n?/g, "\n") };
+    } finally {
+      bytes.fill(0);
+    }
+  },
+
   // The offer is gone (the decrypted text was edited): the kept bytes go too.
   dropOther() {
     dropKept();
@@ -248,8 +267,9 @@ onmessage = async (event) => {
   try {
     Module = await core;
     // A new command ends the offer of the last one's other reading; the check that a
-    // line command makes before its prompt does not, as the prompt may be cancelled.
-    if (request.op !== "readOther" && request.op !== "check") dropKept();
+    // line command makes before its prompt does not, as the prompt may be cancelled, and
+    // neither does a file opened into the plain or cipher box.
+    if (!["readOther", "check", "readFile"].includes(request.op)) dropKept();
     reply = commands[request.op](request);
   } catch (e) {
     reply = { error: (e instanceof Error && e.message) || "An unexpected error occurred" };

@@ -47,7 +47,8 @@ def main(out_path, core_path, table_path, ui_path):
     table = read(table_path)
     codepage = read(os.path.join(PAGE, "codepage.js"))
     script = inline_safe("the page's script", "\n".join([table, codepage, read(os.path.join(PAGE, "box.js")),
-                                                        read(os.path.join(PAGE, "page.js"))]))
+                                                        read(os.path.join(PAGE, "page.js")),
+                                                        read(os.path.join(PAGE, "files.js"))]))
     # The worker has no fetch: the core then reads its wasm straight from the data URL
     # inside it, instead of trying to fetch that URL first (which the policy refuses).
     no_fetch = "self.fetch = undefined;"
