@@ -5,9 +5,11 @@ set -euo pipefail
 
 # The window: Qt 6 Widgets, its SVG icon plugin, and a font with Hangul for the captions.
 # The tests validate the desktop entry, the AppStream data, the man pages and the
-# completions of the three shells; gdb runs the command-line tool for the memory scan.
+# completions of the three shells; gdb runs the command-line tool for the memory scan;
+# a screen reader's view of the window runs on Xvfb with the AT-SPI registry.
 packages=(g++ cmake ninja-build pkg-config libcli11-dev libgtest-dev libssl-dev
-          qt6-base-dev libqt6svg6 fonts-nanum desktop-file-utils appstream mandoc zsh fish gdb "$@")
+          qt6-base-dev libqt6svg6 fonts-nanum desktop-file-utils appstream mandoc zsh fish gdb
+          xvfb xauth dbus at-spi2-core python3-gi gir1.2-atspi-2.0 "$@")
 
 missing=()
 for p in "${packages[@]}"; do
