@@ -21,12 +21,15 @@ std::string ReadDroppedFile(const QString& path, const std::string& codePage) {
   if (info.isDir()) Refuse(name, QStringLiteral("is a folder, not a file"));
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) Refuse(name, QStringLiteral("could not be read: %1").arg(file.errorString()));
-  if (file.size() > kLargestDroppedFile)
-    Refuse(name, QStringLiteral("is larger than %1 MiB").arg(kLargestDroppedFile >> 20));
-  // The file may be a plain text the user keeps secret: no copy is left unwiped.
-  QByteArray read = file.readAll();
+  // The file may be a plain text the user keeps secret: no copy is left unwiped. It is
+  // read up to one byte past the limit, as a device or a pipe tells no size beforehand.
+  QByteArray read = file.read(kLargestDroppedFile + 1);
   std::string bytes(read.constData(), static_cast<std::size_t>(read.size()));
   Wipe(read);
+  if (bytes.size() > static_cast<std::size_t>(kLargestDroppedFile)) {
+    Wipe(bytes);
+    Refuse(name, QStringLiteral("is larger than %1 MiB").arg(kLargestDroppedFile >> 20));
+  }
   if (file.error() != QFileDevice::NoError) {
     Wipe(bytes);
     Refuse(name, QStringLiteral("could not be read: %1").arg(file.errorString()));

@@ -264,6 +264,7 @@ void TForm1::CodePageChosen(const QString& name, const QString& problem) {
 }
 
 void TForm1::LoadDropped(TMemo& memo, const QStringList& files) {
+  BeginCommand();
   if (files.size() != 1) return StatusLine->Show({}, {QStringLiteral("Drop one file at a time; nothing changed")});
   std::string text;
   WipeOnExit wipe(text);
@@ -272,7 +273,6 @@ void TForm1::LoadDropped(TMemo& memo, const QStringList& files) {
   } catch (const Exception& e) {
     return StatusLine->Show({}, {QString::fromStdString(e.Message())});
   }
-  BeginCommand();
   LongCommand command(*this, QStringLiteral("Loading the file"), CommandTimings);
   memo.SetText(text, &command);
   memo.ShowStart();

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""What a screen reader hears of a warning: the window runs under a private session bus
-with at-spi2-core's registry, this listener registers for events as a screen reader
-does, presses the whole-text Encrypt button through AT-SPI with the password empty,
-and expects the status line to show as an alert carrying the warning.
+"""What a screen reader hears of a command's outcome: the window runs under a private
+session bus with at-spi2-core's registry, this listener registers for events as a
+screen reader does, and presses the whole-text Encrypt button through AT-SPI, first
+with the password empty, then with one typed. The warning must come as an alert that
+shows, the summary after it as the new name of a status bar.
 
 Usage: dbus-run-session -- xvfb-run -a /usr/bin/python3 atspi_announcement.py path/to/memocrypt
 Exits 0 when the announcement came, 1 when not, 77 when AT-SPI cannot run here."""
@@ -20,6 +21,7 @@ except (ImportError, ValueError) as e:
     sys.exit(77)
 
 WARNING = "The password was empty"
+SUMMARY = "Encrypted"
 # What Orca presents at once: an alert (or notification) that shows, or an
 # announcement from toolkits that send one.
 ALERT_ROLES = {Atspi.Role.ALERT, Atspi.Role.NOTIFICATION}
@@ -27,6 +29,10 @@ ALERT_ROLES = {Atspi.Role.ALERT, Atspi.Role.NOTIFICATION}
 
 def Announced(heard):
     return any(kind in ("alert", "announcement") and WARNING in text for kind, text in heard)
+
+
+def Summarised(heard):
+    return any(kind == "status" and text.startswith(SUMMARY) for kind, text in heard)
 
 
 def find(node, name, role, depth=0):
@@ -62,6 +68,8 @@ def main():
             heard.append(("alert", name))
         elif event.type.startswith("object:property-change:accessible-name") and role in ALERT_ROLES:
             heard.append(("alert renamed", name))
+        elif event.type.startswith("object:property-change:accessible-name") and role == Atspi.Role.STATUS_BAR:
+            heard.append(("status", name))
 
     listener = Atspi.EventListener.new(on_event)
     for kind in ("object:announcement", "object:state-changed:showing", "object:property-change:accessible-name",
@@ -72,7 +80,7 @@ def main():
                XDG_CONFIG_HOME=tempfile.mkdtemp())
     app = subprocess.Popen([sys.argv[1]], env=env)
     loop = GLib.MainLoop()
-    state = {"button": None, "tries": 0, "pressed": False}
+    state = {"button": None, "password": None, "tries": 0, "pressed": False, "again": False}
 
     def step():
         state["tries"] += 1
@@ -82,13 +90,21 @@ def main():
         if not state["pressed"]:
             desktop = Atspi.get_desktop(0)
             for i in range(desktop.get_child_count()):
-                button = find(desktop.get_child_at_index(i), "Memo 전체 Encrypt", Atspi.Role.PUSH_BUTTON)
+                window = desktop.get_child_at_index(i)
+                button = find(window, "Memo 전체 Encrypt", Atspi.Role.PUSH_BUTTON)
                 if button:
+                    state["button"] = button
+                    state["password"] = find(window, "Password", Atspi.Role.PASSWORD_TEXT)
                     button.do_action(0)
                     state["pressed"] = True
                     break
             return True
-        if Announced(heard):
+        if not state["again"] and Announced(heard):
+            state["password"].set_text_contents("secret")
+            state["button"].do_action(0)
+            state["again"] = True
+            return True
+        if state["again"] and Summarised(heard):
             loop.quit()
             return False
         return True
@@ -102,7 +118,7 @@ def main():
     if not state["pressed"]:
         print("the window's button was not found through AT-SPI", file=sys.stderr)
         return 1
-    return 0 if Announced(heard) else 1
+    return 0 if Announced(heard) and Summarised(heard) else 1
 
 
 if __name__ == "__main__":

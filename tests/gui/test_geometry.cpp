@@ -107,6 +107,14 @@ int Probe() {
   return 0;
 }
 
+// The tab stops in the order Tab visits them.
+QStringList TabOrder(QWidget* form) {
+  QStringList names;
+  for (QWidget* w = form->nextInFocusChain(); w != form; w = w->nextInFocusChain())
+    if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty()) names << w->objectName();
+  return names;
+}
+
 QString Screen(const char* size) { return QStringLiteral(MEMOCRYPT_SCREENS "/%1.json").arg(QLatin1String(size)); }
 
 }  // namespace
@@ -174,6 +182,38 @@ class GeometryTest : public QObject {
       QCOMPARE(Rect(seen["geometry"]).size(), QSize(916, 635));
       QCOMPARE(scroll, QJsonArray({0, 0}));
     }
+  }
+
+  // Made smaller than its design, the window keeps the status line and the selector in
+  // a row along its bottom edge; made its designed size again, they go back to their
+  // designed places. Tab visits everything in the same order throughout.
+  void statusPinnedWhileScrolling() {
+    auto* form = new TForm1(Application);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto* content = form->findChild<QWidget*>("FormContent");
+    auto* row = form->findChild<QWidget*>("FormPinnedRow");
+    const QStringList order = TabOrder(form);
+    QVERIFY(order.indexOf("CodePage") > order.indexOf("Button4"));
+    QVERIFY(!row->isVisible());
+    const QList<QWidget*> pinned{form->StatusLine, form->CodePageLabel, form->CodePage};
+
+    form->resize(700, 400);
+    QTRY_VERIFY(row->isVisible());
+    for (QWidget* w : pinned) {
+      QCOMPARE(w->parentWidget(), row);
+      QVERIFY(w->isVisible());
+      QVERIFY(form->rect().contains(QRect(w->mapTo(form, QPoint()), w->size())));
+    }
+    QCOMPARE(TabOrder(form), order);
+
+    form->resize(916, 635);
+    QTRY_VERIFY(!row->isVisible());
+    for (QWidget* w : pinned) QCOMPARE(w->parentWidget(), content);
+    QCOMPARE(form->StatusLine->geometry(), QRect(72, 578, 593, 25));
+    QCOMPARE(form->CodePage->geometry(), QRect(737, 580, 120, 22));
+    QCOMPARE(TabOrder(form), order);
+    delete form;
   }
 
   // The prompt has a fixed size and opens centred on the screen of the window.
