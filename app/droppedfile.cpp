@@ -19,18 +19,17 @@ std::string ReadDroppedFile(const QString& path, const std::string& codePage) {
   const QFileInfo info(path);
   const QString name = info.fileName();
   if (info.isDir()) Refuse(name, QStringLiteral("is a folder, not a file"));
+  // A pipe or a device tells no size and may never end (or even open).
+  if (info.exists() && !info.isFile()) Refuse(name, QStringLiteral("is not a regular file"));
+  // Unbuffered: no copy of the text stays behind in a buffer of Qt's.
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) Refuse(name, QStringLiteral("could not be read: %1").arg(file.errorString()));
-  // The file may be a plain text the user keeps secret: no copy is left unwiped. It is
-  // read up to one byte past the limit, as a device or a pipe tells no size beforehand.
-  QByteArray read = file.read(kLargestDroppedFile + 1);
-  std::string bytes(read.constData(), static_cast<std::size_t>(read.size()));
-  Wipe(read);
-  if (bytes.size() > static_cast<std::size_t>(kLargestDroppedFile)) {
-    Wipe(bytes);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    Refuse(name, QStringLiteral("could not be read: %1").arg(file.errorString()));
+  if (file.size() > kLargestDroppedFile)
     Refuse(name, QStringLiteral("is larger than %1 MiB").arg(kLargestDroppedFile >> 20));
-  }
-  if (file.error() != QFileDevice::NoError) {
+  // Read straight into its one buffer: the file may be a plain text the user keeps secret.
+  std::string bytes(static_cast<std::size_t>(file.size()), '\0');
+  if (file.read(bytes.data(), file.size()) != file.size()) {
     Wipe(bytes);
     Refuse(name, QStringLiteral("could not be read: %1").arg(file.errorString()));
   }

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <sys/stat.h>
+
 #include "app/widgets/statusline.h"
 #include "formats/codepage.h"
 #include "tests/gui/window_test.h"
@@ -85,6 +87,7 @@ class FileDropTest : public QObject, protected WindowFixture {
     QTest::newRow("binary") << "binary" << "data.bin is not text in UTF-8: line 1 holds a null character";
     QTest::newRow("missing") << "missing" << "gone.txt could not be read";
     QTest::newRow("folder") << "folder" << " is a folder, not a file";
+    QTest::newRow("pipe") << "pipe" << "fifo is not a regular file";
     QTest::newRow("two files") << "two" << "Drop one file at a time";
   }
   void refused() {
@@ -95,6 +98,10 @@ class FileDropTest : public QObject, protected WindowFixture {
     if (what == "binary") paths << Write("data.bin", std::string("\0\x01\x02", 3));
     if (what == "missing") paths << dir.filePath("gone.txt");
     if (what == "folder") paths << dir.path();
+    if (what == "pipe") {
+      paths << dir.filePath("fifo");
+      QCOMPARE(mkfifo(QFile::encodeName(paths.back()).constData(), 0600), 0);
+    }
     if (what == "two") paths << Write("a.txt", "a") << Write("b.txt", "b");
     for (TMemo* memo : {memo1, memo2, memo3}) {
       memo->setPlainText("kept " + memo->objectName());
