@@ -3,9 +3,13 @@
 #include <string>
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QScopedValueRollback>
 #include <QTextCursor>
 
+#include "app/droppedfile.h"
+#include "app/platform/application.h"
+#include "crypto/exception.h"
 #include "formats/codepage.h"
 #include "app/platform/inputquery.h"
 #include "formats/lines.h"
@@ -62,7 +66,12 @@ void AddIf(QStringList& warnings, bool when, const QString& warning) {
 TForm1::TForm1(TComponent* Owner)
     : TForm(Owner), MC_rijndael1(new TMC_rijndael(this)), MC_sha2561(new TMC_sha256(this)) {
   setupUi(this);
-  for (TMemo* memo : {Memo1, Memo2, Memo3}) memo->SetCodePage(codePage_);
+  for (TMemo* memo : {Memo1, Memo2, Memo3}) {
+    memo->SetCodePage(codePage_);
+    connect(memo, &TMemo::FilesDropped, this, [this, memo](const QStringList& files) {
+      TApplication::Guard(memo, [&] { LoadDropped(*memo, files); });
+    });
+  }
   Edt_Password->SetCodePage(codePage_);
   CodePage->SetCodePage(codePage_);
   Button1->SetOnClick(this, &TForm1::Button1Click);
@@ -71,6 +80,8 @@ TForm1::TForm1(TComponent* Owner)
   Button4->SetOnClick(this, &TForm1::Button4Click);
   // The status line's action, when there is one, comes after the selector.
   QWidget::setTabOrder(CodePage, StatusLine->Action());
+  // The outcome of a command stays in view however far the boxes are scrolled.
+  PinWhenScrolling({StatusLine, CodePageLabel, CodePage});
   connect(CodePage, &TCodePageBox::Chosen, this, &TForm1::CodePageChosen);
   connect(CodePage, &TCodePageBox::Refused, this, [this](const QString& message) { StatusLine->Show({}, {message}); });
   // An edit of Memo3 by the user makes the kept bytes no longer what the box shows.
@@ -250,4 +261,22 @@ void TForm1::CodePageChosen(const QString& name, const QString& problem) {
   QStringList warnings;
   AddIf(warnings, !problem.isEmpty(), problem);
   StatusLine->Show(QStringLiteral("Code page: %1 — applies to the next command").arg(name), warnings);
+}
+
+void TForm1::LoadDropped(TMemo& memo, const QStringList& files) {
+  BeginCommand();
+  if (files.size() != 1) return StatusLine->Show({}, {QStringLiteral("Drop one file at a time; nothing changed")});
+  std::string text;
+  WipeOnExit wipe(text);
+  try {
+    text = ReadDroppedFile(files.front(), codePage_.Name());
+  } catch (const Exception& e) {
+    return StatusLine->Show({}, {QString::fromStdString(e.Message())});
+  }
+  LongCommand command(*this, QStringLiteral("Loading the file"), CommandTimings);
+  memo.SetText(text, &command);
+  memo.ShowStart();
+  StatusLine->Show(QStringLiteral("Loaded %1 (%2) into %3")
+                       .arg(QFileInfo(files.front()).fileName(),
+                            CountOf(Characters(text, codePage_), "character", "characters"), memo.accessibleName()));
 }

@@ -56,6 +56,8 @@ class TForm1 : public TForm, public Ui::TForm1 {
   // Shows the other reading of the last decrypt, and selects its code page.
   void ReadOtherWay();
   void CodePageChosen(const QString& name, const QString& problem);
+  // Loads a file dropped on memo in place of its text, or says on the status line why not.
+  void LoadDropped(TMemo& memo, const QStringList& files);
 
   WindowCodePage codePage_;
   KeptDecryption kept_;

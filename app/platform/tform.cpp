@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QPoint>
 #include <QScreen>
@@ -44,33 +45,76 @@ void TForm::showEvent(QShowEvent* event) {
     if (!screen) screen = this->screen();
     if (position.canConvert<QPoint>()) move(position.toPoint());
     if (screen) FitInto(*screen);
+    PlacePinned();
   }
   QWidget::showEvent(event);
   setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void TForm::MakeScrollable() {
-  auto* content = new QWidget;
-  content->setObjectName(QStringLiteral("FormContent"));
-  content->setFixedSize(size());
+  designed_ = size();
+  content_ = new QWidget;
+  content_->setObjectName(QStringLiteral("FormContent"));
+  content_->setFixedSize(size());
   // Moving a control drops it from the tab order: the order is noted and laid again.
-  QList<QWidget*> order;
   for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain())
-    if (w->parentWidget() == this && (w->focusPolicy() & Qt::TabFocus)) order << w;
+    if (w->window() == this && (w->focusPolicy() & Qt::TabFocus)) tabOrder_ << w;
   // Windows of their own (dialogs made with the form as parent) stay where they are.
   for (QObject* child : children()) {
     auto* control = qobject_cast<QWidget*>(child);
-    if (control && !control->isWindow()) control->setParent(content);
+    if (control && !control->isWindow()) control->setParent(content_);
   }
   auto* area = new QScrollArea(this);
   area->setObjectName(QStringLiteral("FormScrollArea"));
   area->setFrameShape(QFrame::NoFrame);
   area->setFocusPolicy(Qt::NoFocus);  // not a tab stop of its own
-  area->setWidget(content);
+  area->setWidget(content_);
+  pinRow_ = new QWidget(this);
+  pinRow_->setObjectName(QStringLiteral("FormPinnedRow"));
+  auto* row = new QHBoxLayout(pinRow_);
+  row->setContentsMargins(6, 3, 6, 3);
+  pinRow_->hide();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(area);
-  for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  layout->setSpacing(0);
+  layout->addWidget(area, 1);
+  layout->addWidget(pinRow_);
+  for (qsizetype i = 1; i < tabOrder_.size(); ++i) QWidget::setTabOrder(tabOrder_[i - 1], tabOrder_[i]);
+}
+
+void TForm::PinWhenScrolling(const QList<QWidget*>& row) {
+  for (QWidget* control : row) pinned_ << Pinned{control, control->geometry()};
+}
+
+void TForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlacePinned();
+}
+
+void TForm::PlacePinned() {
+  if (!pinRow_ || pinned_.isEmpty()) return;
+  const bool scrolls = width() < designed_.width() || height() < designed_.height();
+  if (scrolls == pinnedNow_) return;
+  pinnedNow_ = scrolls;
+  auto* row = static_cast<QHBoxLayout*>(pinRow_->layout());
+  for (qsizetype i = 0; i < pinned_.size(); ++i) {
+    QWidget* control = pinned_[i].control;
+    if (!control) continue;
+    if (scrolls) {
+      row->addWidget(control, i == 0 ? 1 : 0, Qt::AlignVCenter);
+    } else {
+      control->setParent(content_);
+      control->setGeometry(pinned_[i].designed);
+    }
+    control->show();
+  }
+  pinRow_->setVisible(scrolls);
+  QWidget* previous = nullptr;
+  for (QWidget* w : tabOrder_) {
+    if (!w) continue;
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
 }
 
 void TForm::FitInto(const QScreen& screen) {

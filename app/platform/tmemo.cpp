@@ -1,6 +1,9 @@
 #include "app/platform/tmemo.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QUrl>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -76,6 +79,15 @@ std::string StepwiseBytes(const QString& text, const WindowCodePage& codePage, L
   return bytes;
 }
 
+// The local files a drag carries; empty for anything else.
+QStringList LocalFiles(const QMimeData* mime) {
+  QStringList files;
+  if (!mime || !mime->hasUrls()) return files;
+  for (const QUrl& url : mime->urls())
+    if (url.isLocalFile()) files << url.toLocalFile();
+  return files;
+}
+
 void InsertAtEnd(TMemo& memo, const QString& piece) {
   if (piece.isEmpty()) return;
   QTextCursor cursor(memo.document());
@@ -95,6 +107,23 @@ TMemo::TMemo(QWidget* parent) : FoldedTextEdit(parent), Lines(new TStrings(*this
 }
 
 TMemo::~TMemo() { delete Lines; }
+
+void TMemo::dragEnterEvent(QDragEnterEvent* event) {
+  if (LocalFiles(event->mimeData()).isEmpty()) return FoldedTextEdit::dragEnterEvent(event);
+  event->acceptProposedAction();
+}
+
+void TMemo::dragMoveEvent(QDragMoveEvent* event) {
+  if (LocalFiles(event->mimeData()).isEmpty()) return FoldedTextEdit::dragMoveEvent(event);
+  event->acceptProposedAction();
+}
+
+void TMemo::dropEvent(QDropEvent* event) {
+  const QStringList files = LocalFiles(event->mimeData());
+  if (files.isEmpty()) return FoldedTextEdit::dropEvent(event);
+  event->acceptProposedAction();
+  emit FilesDropped(files);
+}
 
 // A block's own text is read, not toPlainText of the document, which would turn
 // no-break spaces into spaces.

@@ -11,6 +11,7 @@
 #include "formats/lines.h"
 
 class LongCommand;
+class QMimeData;
 class TMemo;
 class WindowCodePage;
 
@@ -120,6 +121,16 @@ class TMemo : public FoldedTextEdit {
   QString Joined(LongCommand* command = nullptr) const;
 
   TStrings* const Lines;
+
+ signals:
+  // Files were dropped on the box: the form loads them, by the rules of the code page.
+  // Any other drop (text) is the editor's own.
+  void FilesDropped(const QStringList& paths);
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   const WindowCodePage* codePage_ = nullptr;

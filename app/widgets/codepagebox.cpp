@@ -1,5 +1,8 @@
 #include "app/widgets/codepagebox.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QInputDialog>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -28,9 +31,42 @@ bool SameCodePage(const std::string& a, const std::string& b) {
   return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
+// Qt names a combo box on Linux by its current entry; this one is named "Code page",
+// and the entry is its value. Its list is its child, as in Qt's own.
+class CodePageAccessible : public QAccessibleWidget {
+ public:
+  explicit CodePageAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return Box()->currentText();
+    return QAccessibleWidget::text(t);
+  }
+  int childCount() const override { return 1; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 ? QAccessible::queryAccessibleInterface(Box()->view()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && child->object() == Box()->view() ? 0 : -1;
+  }
+  QStringList actionNames() const override { return QAccessibleWidget::actionNames() << showMenuAction(); }
+  void doAction(const QString& name) override {
+    if (name == showMenuAction() || name == pressAction()) return Box()->showPopup();
+    QAccessibleWidget::doAction(name);
+  }
+
+ private:
+  QComboBox* Box() const { return static_cast<QComboBox*>(widget()); }
+};
+
+QAccessibleInterface* Factory(const QString&, QObject* object) {
+  auto* box = qobject_cast<TCodePageBox*>(object);
+  return box ? new CodePageAccessible(box) : nullptr;
+}
+
 }  // namespace
 
 TCodePageBox::TCodePageBox(QWidget* parent) : QComboBox(parent) {
+  static const bool installed = (QAccessible::installFactory(&Factory), true);
+  (void)installed;
   addItem(QStringLiteral("UTF-8"), QStringLiteral("UTF-8"));
   addItem(QStringLiteral("CP949 (Korean)"), QStringLiteral("CP949"));
   const std::string locale = WindowCodePage::LocaleName();

@@ -1,13 +1,36 @@
 #include "app/widgets/statusline.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 
+namespace {
+
+// The line is an alert while it warns, and a status bar otherwise: screen readers
+// speak an alert at once and a status when they can.
+class StatusAccessible : public QAccessibleWidget {
+ public:
+  explicit StatusAccessible(TStatusLine* line) : QAccessibleWidget(line, QAccessible::StatusBar) {}
+  QAccessible::Role role() const override {
+    return static_cast<const TStatusLine*>(widget())->IsWarning() ? QAccessible::AlertMessage : QAccessible::StatusBar;
+  }
+};
+
+QAccessibleInterface* Factory(const QString&, QObject* object) {
+  auto* line = qobject_cast<TStatusLine*>(object);
+  return line ? new StatusAccessible(line) : nullptr;
+}
+
+}  // namespace
+
 TStatusLine::TStatusLine(QWidget* parent)
     : QFrame(parent), icon_(new QLabel(this)), label_(new QLabel(this)), button_(new QPushButton(this)) {
+  static const bool installed = (QAccessible::installFactory(&Factory), true);
+  (void)installed;
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
@@ -44,10 +67,31 @@ void TStatusLine::Show(const QString& summary, const QStringList& warnings) {
   DropAction();
   icon_->setVisible(warning_);
   Fit();
-  // A warning is said first, so a screen reader starts with it. Qt tells assistive
-  // technology of both changes itself.
-  setAccessibleName(warning_ ? QStringLiteral("Warning: ") + warnings.join(QStringLiteral(". ")) : text_);
+  // A warning is said first, so a screen reader starts with it; the text stands whole
+  // wherever the label cuts it.
+  const QString name = warning_ ? QStringLiteral("Warning: ") + warnings.join(QStringLiteral(". ")) : text_;
+  const bool renamed = name != accessibleName();
+  label_->setAccessibleName(text_);
+  setAccessibleName(name);
   setAccessibleDescription(text_);
+  Announce(renamed);
+}
+
+void TStatusLine::Announce(bool renamed) {
+  if (text_.isEmpty()) return;
+  if (warning_) {
+    // An alert is spoken at once, interrupting; the line showing as an alert is what
+    // the Linux bridge passes on of it.
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+  } else if (!renamed) {
+    // A summary like the last one (the same command again) is news too; Qt tells of a
+    // new name itself.
+    QAccessibleEvent again(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&again);
+  }
 }
 
 void TStatusLine::OfferAction(const QString& caption, std::function<void()> action) {

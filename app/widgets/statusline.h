@@ -1,7 +1,8 @@
 // The one-line status under the boxes: what the last command did, and a warning when
 // its result is probably not what the user wanted. A warning shows the style's warning
 // icon (drawn for the palette in use, light or dark) and may carry one action button.
-// Screen readers get the whole text as the accessible name and description.
+// Screen readers get the whole text as the accessible name and description, a warning
+// as an alert and a summary as a status.
 #pragma once
 
 #include <functional>
@@ -35,6 +36,8 @@ class TStatusLine : public QFrame {
  private:
   // The text cut to the room there is; the whole of it is in the tooltip.
   void Fit();
+  // Tells assistive technology of what was shown; renamed: Qt has told of a new name.
+  void Announce(bool renamed);
 
   QLabel* icon_;
   QLabel* label_;

@@ -1,9 +1,11 @@
 // What a screen reader learns of the window through Qt's accessibility interfaces: a
-// name for every box, field and button, the password label tied to its field, and a
-// folded long line read as the one line it is.
+// name for every box, field and button, the password label tied to its field, a folded
+// long line read as the one line it is, and what a command says, announced.
+#include <QAbstractItemView>
 #include <QAccessible>
 
 #include "app/foldededitor/foldedaccessible.h"
+#include "app/widgets/statusline.h"
 #include "tests/gui/window_test.h"
 
 namespace {
@@ -66,6 +68,8 @@ class AccessibilityTest : public QObject, protected WindowFixture {
     QTest::newRow("Button2") << "Button2" << "Memo 전체 Decrypt" << int(QAccessible::Button);
     QTest::newRow("Button3") << "Button3" << "1줄씩 전체 Encrypt" << int(QAccessible::Button);
     QTest::newRow("Button4") << "Button4" << "1줄씩 전체 Decrypt" << int(QAccessible::Button);
+    // Named for what it chooses, not by the entry chosen (see codePageValue).
+    QTest::newRow("CodePage") << "CodePage" << "Code page" << int(QAccessible::ComboBox);
   }
   void names() {
     QFETCH(QString, control);
@@ -90,6 +94,44 @@ class AccessibilityTest : public QObject, protected WindowFixture {
     QVERIFY(field->state().passwordEdit);
     QVERIFY(!field->text(QAccessible::Value).contains("secret"));
     QVERIFY(!field->textInterface()->text(0, 6).contains("secret"));
+  }
+
+  // The code page chosen is the selector's value, and its list is its child.
+  void codePageValue() {
+    auto* box = Find<QComboBox>("CodePage");
+    QAccessibleInterface* iface = Accessible(box);
+    QCOMPARE(iface->text(QAccessible::Value), QString("UTF-8"));
+    box->setCurrentIndex(1);
+    QCOMPARE(iface->text(QAccessible::Value), QString("CP949 (Korean)"));
+    QCOMPARE(iface->text(QAccessible::Name), QString("Code page"));
+    QCOMPARE(iface->childCount(), 1);
+    QCOMPARE(iface->child(0)->object(), box->view());
+    QCOMPARE(iface->indexOfChild(iface->child(0)), 0);
+  }
+
+  // A warning is an alert and a summary a status, and the whole text is told, however
+  // the line is cut on the screen. (Offscreen Qt sends no events: that the alert is
+  // announced is tested through AT-SPI, by atspi_announcement.py.)
+  void statusRoleAndWholeText() {
+    auto* status = Find<TStatusLine>("StatusLine");
+    QAccessibleInterface* iface = Accessible(status);
+    QCOMPARE(iface->role(), QAccessible::StatusBar);
+
+    memo1->setPlainText("a");
+    Click("Button1");  // with an empty password: a warning
+    QCOMPARE(iface->role(), QAccessible::AlertMessage);
+    QCOMPARE(iface->text(QAccessible::Name), QString("Warning: The password was empty"));
+    password->setText("secret");
+    Click("Button1");
+    QCOMPARE(iface->role(), QAccessible::StatusBar);
+    QCOMPARE(iface->text(QAccessible::Name), QString("Encrypted 1 character into one line"));
+
+    const QString longer = QString("A summary longer than the line has room for, ").repeated(8).trimmed();
+    status->Show(longer);
+    auto* label = Find<QLabel>("StatusText");
+    QVERIFY(label->text() != longer);  // cut on the screen
+    QCOMPARE(Accessible(label)->text(QAccessible::Name), longer);
+    QCOMPARE(iface->text(QAccessible::Name), longer);
   }
 
   void promptField() {

@@ -1,5 +1,5 @@
 // Where the window and the passphrase prompt open, on screens of several sizes and
-// scale factors. Qt fixes the scale factor when it starts, so each screen is tried in a
+// scale factors, and that what a command says stays in view. Qt fixes the scale factor when it starts, so each screen is tried in a
 // process of its own: this binary, run again as a probe that shows the window and
 // prints what it measured.
 #include <QApplication>
@@ -19,10 +19,15 @@
 #include "app/platform/application.h"
 #include "app/platform/controls.h"
 #include "app/unit1.h"
+#include "crypto/algorithms/mcrijndael.h"
+#include "formats/codepage.h"
+#include "formats/wholetext.h"
 
 namespace {
 
 constexpr char kProbe[] = "MEMOCRYPT_GEOMETRY_PROBE";
+// Set to a file name, the probe also saves a picture of the window there.
+constexpr char kPicture[] = "MEMOCRYPT_GEOMETRY_PICTURE";
 
 QJsonArray Json(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 QRect Rect(const QJsonValue& v) {
@@ -40,6 +45,31 @@ const struct {
     {"Button3", {304, 492, 161, 25}},     {"Button4", {576, 492, 161, 25}},
 };
 
+// What a decrypt that warns shows: the warning, its icon, its "Read as CP949" and the
+// selector beside them.
+const char* const kOutcome[] = {"StatusIcon", "StatusText", "StatusAction", "CodePage"};
+
+// A text made on a legacy Korean system, decrypted in a window that reads UTF-8.
+void DecryptLegacyText(TForm1& form) {
+  CodePageConverter converter("UTF-8", "CP949");
+  const std::string utf8 = "옛 메모, 한글로 쓴 글";
+  std::string cp949;
+  converter.Convert(utf8.data(), utf8.size(), cp949);
+  converter.Finish(cp949);
+  TMC_rijndael cipher;
+  form.TextCodePage().Select("UTF-8");
+  form.Memo2->setPlainText(QString::fromStdString(EncryptWholeText(cipher, cp949, "secret")));
+  form.Edt_Password->setText("secret");
+  form.Button2Click(nullptr);
+}
+
+// Where a control is seen on the screen: the part of it no scroll area hides, in
+// screen coordinates.
+QRect Seen(QWidget* control) {
+  const QRect visible = control->visibleRegion().boundingRect();
+  return QRect(control->mapToGlobal(visible.topLeft()), visible.size());
+}
+
 // The probe: shows the window as the program does and prints its geometry as JSON.
 int Probe() {
   auto* form = new TForm1(Application);
@@ -49,6 +79,17 @@ int Probe() {
   auto* area = form->findChild<QScrollArea*>();
   QJsonObject controls;
   for (const auto& d : kDesigned) controls[d.name] = Json(form->findChild<QWidget*>(d.name)->geometry());
+  controls["StatusLine"] = Json(form->StatusLine->geometry());
+  const bool statusInContent = form->StatusLine->parentWidget() == area->widget();
+  DecryptLegacyText(*form);
+  QTest::qWait(50);
+  QJsonObject outcome;
+  for (const char* name : kOutcome) {
+    auto* control = form->findChild<QWidget*>(name);
+    outcome[name] = QJsonArray{Json(Seen(control)), Json(QRect(control->mapToGlobal(QPoint()), control->size())),
+                               control->isVisible()};
+  }
+  if (qEnvironmentVariableIsSet(kPicture)) form->grab().save(qEnvironmentVariable(kPicture));
   const QJsonObject out{
       {"available", Json(form->screen()->availableGeometry())},
       {"frame", Json(form->frameGeometry())},
@@ -57,10 +98,21 @@ int Probe() {
       {"viewport", Json(area->viewport()->rect())},
       {"scroll", QJsonArray{area->horizontalScrollBar()->maximum(), area->verticalScrollBar()->maximum()}},
       {"controls", controls},
+      {"statusInContent", statusInContent},
+      {"outcome", outcome},
+      {"warning", form->StatusLine->Text()},
   };
   std::fputs(QJsonDocument(out).toJson(QJsonDocument::Compact).constData(), stdout);
   delete form;
   return 0;
+}
+
+// The tab stops in the order Tab visits them.
+QStringList TabOrder(QWidget* form) {
+  QStringList names;
+  for (QWidget* w = form->nextInFocusChain(); w != form; w = w->nextInFocusChain())
+    if ((w->focusPolicy() & Qt::TabFocus) && !w->objectName().isEmpty()) names << w->objectName();
+  return names;
 }
 
 QString Screen(const char* size) { return QStringLiteral(MEMOCRYPT_SCREENS "/%1.json").arg(QLatin1String(size)); }
@@ -113,11 +165,55 @@ class GeometryTest : public QObject {
     const QJsonArray scroll = seen["scroll"].toArray();
     QCOMPARE(viewport.width() + scroll[0].toInt(), 916);
     QCOMPARE(viewport.height() + scroll[1].toInt(), 635);
+    // After a decrypt that warns, the warning, its action and the selector are on the
+    // screen, whole, however the boxes are scrolled.
+    QVERIFY2(seen["warning"].toString().contains("not UTF-8"), qPrintable(seen["warning"].toString()));
+    const QJsonObject outcome = seen["outcome"].toObject();
+    for (const char* name : kOutcome) {
+      const QJsonArray o = outcome[name].toArray();
+      QVERIFY2(o[2].toBool(), name);
+      QCOMPARE(Rect(o[0]), Rect(o[1]));  // nothing of it hidden
+      QVERIFY2(available.contains(Rect(o[1])), name);
+    }
     if (asDesigned) {
+      QVERIFY(seen["statusInContent"].toBool());
+      QCOMPARE(Rect(controls["StatusLine"]), QRect(72, 578, 593, 25));
       QCOMPARE(frame.topLeft(), QPoint(192, 114));
       QCOMPARE(Rect(seen["geometry"]).size(), QSize(916, 635));
       QCOMPARE(scroll, QJsonArray({0, 0}));
     }
+  }
+
+  // Made smaller than its design, the window keeps the status line and the selector in
+  // a row along its bottom edge; made its designed size again, they go back to their
+  // designed places. Tab visits everything in the same order throughout.
+  void statusPinnedWhileScrolling() {
+    auto* form = new TForm1(Application);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto* content = form->findChild<QWidget*>("FormContent");
+    auto* row = form->findChild<QWidget*>("FormPinnedRow");
+    const QStringList order = TabOrder(form);
+    QVERIFY(order.indexOf("CodePage") > order.indexOf("Button4"));
+    QVERIFY(!row->isVisible());
+    const QList<QWidget*> pinned{form->StatusLine, form->CodePageLabel, form->CodePage};
+
+    form->resize(700, 400);
+    QTRY_VERIFY(row->isVisible());
+    for (QWidget* w : pinned) {
+      QCOMPARE(w->parentWidget(), row);
+      QVERIFY(w->isVisible());
+      QVERIFY(form->rect().contains(QRect(w->mapTo(form, QPoint()), w->size())));
+    }
+    QCOMPARE(TabOrder(form), order);
+
+    form->resize(916, 635);
+    QTRY_VERIFY(!row->isVisible());
+    for (QWidget* w : pinned) QCOMPARE(w->parentWidget(), content);
+    QCOMPARE(form->StatusLine->geometry(), QRect(72, 578, 593, 25));
+    QCOMPARE(form->CodePage->geometry(), QRect(737, 580, 120, 22));
+    QCOMPARE(TabOrder(form), order);
+    delete form;
   }
 
   // The prompt has a fixed size and opens centred on the screen of the window.

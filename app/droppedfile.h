@@ -1,0 +1,16 @@
+// A file dropped on a text box: its bytes are loaded only when they are text in the
+// window's code page, the rule the decrypt commands apply to their output, so a box
+// never shows a file it would misread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <QString>
+
+// Larger files are refused: a box of that size would leave the window unusable.
+inline constexpr std::int64_t kLargestDroppedFile = std::int64_t{256} << 20;
+
+// The bytes of the file at path. Raises Exception with a message naming the file and
+// what is wrong (it cannot be read, is too large, or is not text in codePage).
+std::string ReadDroppedFile(const QString& path, const std::string& codePage);

@@ -1,0 +1,119 @@
+// A file dropped on a box loads into it when it is text in the window's code page; any
+// other file is refused on the status line and every box stays as it was.
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <sys/stat.h>
+
+#include "app/widgets/statusline.h"
+#include "formats/codepage.h"
+#include "tests/gui/window_test.h"
+
+namespace {
+
+std::string ToCp949(const std::string& utf8) {
+  CodePageConverter converter("UTF-8", "CP949");
+  std::string out;
+  converter.Convert(utf8.data(), utf8.size(), out);
+  converter.Finish(out);
+  return out;
+}
+
+const std::string kNote = "첫 줄, the first line\r\n둘째 줄\r\n";
+
+}  // namespace
+
+class FileDropTest : public QObject, protected WindowFixture {
+  Q_OBJECT
+
+  QTemporaryDir dir;
+
+  QString Write(const QString& name, const std::string& bytes) {
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the fixture");
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return file.fileName();
+  }
+  // Drops the files as a file manager does: their URLs, in the middle of the box.
+  void Drop(TMemo* memo, const QStringList& paths) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+    mime.setUrls(urls);
+    const QPoint at = memo->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(memo->viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+  }
+  TStatusLine* Status() { return Find<TStatusLine>("StatusLine"); }
+
+ private slots:
+  void init() { OpenWindow(); }
+  void cleanup() { CloseWindow(); }
+
+  // Each box takes the file's text in place of its own, in the code page in use.
+  void loadsIntoEachBox_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("codePage");
+    for (const char* box : {"Memo1", "Memo2", "Memo3"}) {
+      QTest::addRow("%s, UTF-8", box) << box << "UTF-8";
+      QTest::addRow("%s, CP949", box) << box << "CP949";
+    }
+  }
+  void loadsIntoEachBox() {
+    QFETCH(QString, box);
+    QFETCH(QString, codePage);
+    form->TextCodePage().Select(codePage.toStdString());
+    TMemo* memo = Find<TMemo>(box.toLatin1().constData());
+    memo->setPlainText("old text");
+    const std::string bytes = codePage == "UTF-8" ? kNote : ToCp949(kNote);
+    Drop(memo, {Write("note.txt", bytes)});
+    QCOMPARE(B(memo->Text()), B(bytes));
+    QCOMPARE(memo->verticalScrollBar()->value(), 0);
+    QVERIFY(!Status()->IsWarning());
+    QVERIFY2(Status()->Text().startsWith("Loaded note.txt (25 characters)"), qPrintable(Status()->Text()));
+  }
+
+  // What is refused says why on the status line and changes no box.
+  void refused_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("CP949 bytes in UTF-8") << "cp949" << "legacy.txt is not text in UTF-8: line 1 holds a byte 0x";
+    QTest::newRow("binary") << "binary" << "data.bin is not text in UTF-8: line 1 holds a null character";
+    QTest::newRow("missing") << "missing" << "gone.txt could not be read";
+    QTest::newRow("folder") << "folder" << " is a folder, not a file";
+    QTest::newRow("pipe") << "pipe" << "fifo is not a regular file";
+    QTest::newRow("two files") << "two" << "Drop one file at a time";
+  }
+  void refused() {
+    QFETCH(QString, what);
+    QFETCH(QString, message);
+    QStringList paths;
+    if (what == "cp949") paths << Write("legacy.txt", ToCp949(kNote));
+    if (what == "binary") paths << Write("data.bin", std::string("\0\x01\x02", 3));
+    if (what == "missing") paths << dir.filePath("gone.txt");
+    if (what == "folder") paths << dir.path();
+    if (what == "pipe") {
+      paths << dir.filePath("fifo");
+      QCOMPARE(mkfifo(QFile::encodeName(paths.back()).constData(), 0600), 0);
+    }
+    if (what == "two") paths << Write("a.txt", "a") << Write("b.txt", "b");
+    for (TMemo* memo : {memo1, memo2, memo3}) {
+      memo->setPlainText("kept " + memo->objectName());
+      Drop(memo, paths);
+      QCOMPARE(memo->toPlainText(), "kept " + memo->objectName());
+      QVERIFY(Status()->IsWarning());
+      QVERIFY2(Status()->Text().contains(message), qPrintable(Status()->Text()));
+      QVERIFY(Status()->Text().endsWith("nothing changed"));
+    }
+  }
+};
+
+int main(int argc, char** argv) { return RunWindowTest<FileDropTest>(argc, argv); }
+
+#include "test_file_drop.moc"
