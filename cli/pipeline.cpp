@@ -172,48 +172,40 @@ class Ring {
 
   // The calling thread: works each filled piece in order.
   void Work() {
-    for (;;) {
-      Lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopped_ || worked_ < filled_; });
-      if (stopped_) return;
-      Piece& piece = pieces_[worked_ % pieces_.size()];
-      lock.unlock();
+    Stage(worked_, [&] { return worked_ < filled_; }, [&](Piece& piece) {
       stages_.work(piece.data.get(), piece.size, piece.last);
-      lock.lock();
-      ++worked_;
-      changed_.notify_all();
-      if (piece.last) return;
-    }
+      return true;
+    });
   }
 
   // The reader fills every free buffer, so that the chain never waits while a write
   // into fresh page-cache pages is slow.
   void Read() {
-    for (;;) {
-      Lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopped_ || filled_ - written_ < pieces_.size(); });
-      if (stopped_) return;
-      Piece& piece = pieces_[filled_ % pieces_.size()];
-      lock.unlock();
-      if (!Fill(stages_, piece, pieceSize_, stop_[0])) return;
-      lock.lock();
-      ++filled_;
-      changed_.notify_all();
-      if (piece.last) return;
-    }
+    Stage(filled_, [&] { return filled_ - written_ < pieces_.size(); },
+          [&](Piece& piece) { return Fill(stages_, piece, pieceSize_, stop_[0]); });
   }
 
   // The writer drains the worked pieces behind the chain, which frees their buffers.
   void Write() {
+    Stage(written_, [&] { return written_ < worked_; }, [&](Piece& piece) {
+      stages_.write(piece.data.get(), piece.size, piece.last);
+      return true;
+    });
+  }
+
+  // One stage's loop: waits until its next piece is ready, handles it outside the lock
+  // (false from handle ends the stage), counts it in done, and ends after the last one.
+  template <typename Ready, typename Handle>
+  void Stage(std::uint64_t& done, Ready ready, Handle handle) {
     for (;;) {
       Lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopped_ || written_ < worked_; });
+      changed_.wait(lock, [&] { return stopped_ || ready(); });
       if (stopped_) return;
-      Piece& piece = pieces_[written_ % pieces_.size()];
+      Piece& piece = pieces_[done % pieces_.size()];
       lock.unlock();
-      stages_.write(piece.data.get(), piece.size, piece.last);
+      if (!handle(piece)) return;
       lock.lock();
-      ++written_;
+      ++done;
       changed_.notify_all();
       if (piece.last) return;
     }
