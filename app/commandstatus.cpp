@@ -31,9 +31,7 @@ CheckedLines::CheckedLines(LineSink& target, const std::string& codePage)
     : target_(target), check_(codePage, TextCheck::Shape::OneLine) {}
 
 void CheckedLines::Add(const std::string& line) {
-  check_.StartLine(added_ + 1);
-  check_.Update(line.data(), line.size());
-  check_.Finish();
+  check_.CheckLine(added_ + 1, line);
   target_.Add(line);
   ++added_;
 }

@@ -90,10 +90,11 @@ void EncryptLines(const std::string& passphrase, const LineSource& source, LineS
   }
 }
 
-void DecryptLines(const std::string& passphrase, const LineSource& source, LineSink& target) {
+void DecryptLines(const std::string& passphrase, const LineSource& source, LineSink& target,
+                  Base64Reading reading) {
   LineCipher cipher(passphrase);
   for (std::size_t i = 0; i < source.Count(); ++i) {
-    std::string plain = cipher.DecryptLine(source.Get(i), Base64Reading::Lenient, i + 1);
+    std::string plain = cipher.DecryptLine(source.Get(i), reading, i + 1);
     WipeOnExit wipePlain(plain);
     target.Add(plain);
   }

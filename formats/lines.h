@@ -70,5 +70,7 @@ class LineSink {
 
 // Appends the cipher line of every non-empty line of source to target.
 void EncryptLines(const std::string& passphrase, const LineSource& source, LineSink& target);
-// Appends the decryption of every line of source, empty ones too, to target.
-void DecryptLines(const std::string& passphrase, const LineSource& source, LineSink& target);
+// Appends the decryption of every line of source, empty ones too, to target; each line
+// read as reading says (the window's lenient reading unless told), with its number.
+void DecryptLines(const std::string& passphrase, const LineSource& source, LineSink& target,
+                  Base64Reading reading = Base64Reading::Lenient);

@@ -34,9 +34,7 @@ class KeptLines : public LineSink {
  public:
   explicit KeptLines(OtherReading& out) : out_(out), check_(out.codePage, TextCheck::Shape::OneLine) {}
   void Add(const std::string& line) override {
-    check_.StartLine(out_.lines.size() + 1);
-    check_.Update(line.data(), line.size());
-    check_.Finish();
+    check_.CheckLine(out_.lines.size() + 1, line);
     out_.lines.push_back(line);
   }
   TextCheckResult Result() const { return check_.Result(); }
@@ -125,12 +123,7 @@ void ReadLinesOtherWay(const LineSource& cipherLines, const std::string& passphr
   out.lines.reserve(cipherLines.Count());  // never grown: no freed copy of a line is left
   KeptLines kept(out);
   try {
-    LineCipher cipher(*otherPassphrase);
-    for (std::size_t i = 0; i < cipherLines.Count(); ++i) {
-      std::string plain = cipher.DecryptLine(cipherLines.Get(i), reading);
-      WipeOnExit wipePlain(plain);
-      kept.Add(plain);
-    }
+    DecryptLines(*otherPassphrase, cipherLines, kept, reading);
   } catch (const Base64Error&) {
     out.Clear();
     return;

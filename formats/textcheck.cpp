@@ -188,6 +188,12 @@ void TextCheck::StartLine(std::uint64_t line) {
   if (toUtf8_) toUtf8_->StartLine(line);
 }
 
+bool TextCheck::CheckLine(std::uint64_t line, const std::string& text) {
+  StartLine(line);
+  Update(text.data(), text.size());
+  return Finish();
+}
+
 void TextCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
   // The state in locals, stored back at the end.
   Utf8Decoder decoder = utf8_;

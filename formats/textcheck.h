@@ -76,6 +76,9 @@ class TextCheck {
   // Starts a new text whose first line has the given number (the next line of the
   // line format).
   void StartLine(std::uint64_t line);
+  // Checks one whole line of the line format, numbered line, as a text of its own
+  // (StartLine, Update, Finish); false on a fault.
+  bool CheckLine(std::uint64_t line, const std::string& text);
 
   TextCheckResult Result() const { return result_; }
   bool Ok() const { return result_.ok; }

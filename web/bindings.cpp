@@ -128,11 +128,7 @@ class CollectedLines : public LineSink {
   CollectedLines& operator=(const CollectedLines&) = delete;
 
   void Add(const std::string& line) override {
-    if (check_ && check_->Ok()) {
-      check_->StartLine(ends_.size() + 1);
-      check_->Update(line.data(), line.size());
-      check_->Finish();
-    }
+    if (check_ && check_->Ok()) check_->CheckLine(ends_.size() + 1, line);
     bytes_ += line;
     ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   }
