@@ -8,6 +8,7 @@
 #include "crypto/wipe.h"
 #include "formats/codepage.h"
 #include "formats/textcheck_avx2.h"
+#include "formats/textcheck_avx512.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ std::string ByteName(std::uint8_t b) {
 }
 
 // The length of the leading run of text the check need not look at byte by byte: on
-// AVX2, well-formed UTF-8 (nonAscii set when it holds a multibyte character); then
+// AVX-512 or AVX2, well-formed UTF-8 (nonAscii set when it holds a multibyte character); then
 // printable ASCII, tabs, CRs and (when lines is not null, counted there) LFs, eight
 // bytes at a time, valid alike in UTF-8 and CP949. A word with a high bit, a byte
 // below 0x20 or DEL is looked at byte by byte. The run ends where a character begins.
@@ -67,7 +68,7 @@ std::size_t PlainRun(const CpuFeatures& cpu, const unsigned char* p, std::size_t
   std::size_t i = 0;
 #if MEMOCRYPT_X86
   if (cpu.avx2) {
-    const avx2::TextRunResult run = avx2::Utf8Run(p, size, lines);
+    const TextRunResult run = cpu.avx512 ? avx512::Utf8Run(p, size, lines) : avx2::Utf8Run(p, size, lines);
     i = run.size;
     nonAscii |= run.nonAscii;
   }

@@ -4,12 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace avx2 {
+#include "formats/textcheck_vector.h"
 
-struct TextRunResult {
-  std::size_t size = 0;   // how far the bytes are text with nothing to look at
-  bool nonAscii = false;  // a multibyte character ends within them
-};
+namespace avx2 {
 
 // The length of the leading run of well-formed UTF-8 that holds no byte the check must
 // look at one by one: no C0 control but those texts hold (tab, CR, BEL, BS, VT, FF,

@@ -68,11 +68,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pieces.Update(text.data() + cut, size - cut);
   pieces.Finish();
   const TextCheckResult twice = pieces.Result();
-  // The portable path (every feature off) gives what the vector path gives.
+  // The portable path (every feature off), and the AVX2 path where the vector path is
+  // AVX-512's, give what the vector path gives.
   TextCheck portable("UTF-8", TextCheck::Shape::Text, CpuFeatures{});
   portable.Update(text.data(), size);
   portable.Finish();
   if (!SameResult(once, twice) || !SameResult(once, portable.Result())) std::abort();
+  if (Cpu().avx512) {
+    CpuFeatures avx2 = Cpu();
+    MaskCpuFeatures(avx2, "-avx512");
+    TextCheck narrow("UTF-8", TextCheck::Shape::Text, avx2);
+    narrow.Update(text.data(), cut);
+    narrow.Update(text.data() + cut, size - cut);
+    narrow.Finish();
+    if (!SameResult(once, narrow.Result())) std::abort();
+  }
 
   if (whole) {
     try {

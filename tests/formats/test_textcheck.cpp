@@ -216,8 +216,21 @@ TEST(TextCheck, WrongPasswordsAreCaught) {
   }
 }
 
-// The vector path against the portable one (all features off), in two pieces: every
-// field of the result is the same.
+// Every path this machine has: as it runs, with AVX-512 off (the AVX2 path), and all
+// features off (the portable path), which is last.
+std::vector<CpuFeatures> Paths() {
+  std::vector<CpuFeatures> paths{Cpu()};
+  CpuFeatures avx2 = Cpu();
+  if (avx2.avx512) {
+    MaskCpuFeatures(avx2, "-avx512");
+    paths.push_back(avx2);
+  }
+  paths.push_back(CpuFeatures{});
+  return paths;
+}
+
+// The vector paths against the portable one, in two pieces: every field of the result
+// is the same.
 TextCheckResult OnPath(const CpuFeatures& cpu, const std::string& bytes, std::size_t cut,
                        TextCheck::Shape shape = TextCheck::Shape::Text, const char* codePage = "UTF-8") {
   TextCheck check(codePage, shape, cpu);
@@ -229,21 +242,29 @@ TextCheckResult OnPath(const CpuFeatures& cpu, const std::string& bytes, std::si
 
 void ExpectSamePaths(const std::string& bytes, std::size_t cut, TextCheck::Shape shape,
                      const char* codePage = "UTF-8") {
-  const TextCheckResult vector = OnPath(Cpu(), bytes, cut, shape, codePage);
-  const TextCheckResult portable = OnPath(CpuFeatures{}, bytes, cut, shape, codePage);
-  ASSERT_TRUE(Same(vector, portable)) << codePage << " cut at " << cut << ": " << ToHex(bytes) << "\n"
-                                      << TextCheckFinding(vector, codePage) << " / "
-                                      << TextCheckFinding(portable, codePage);
+  static const std::vector<CpuFeatures> paths = Paths();
+  const TextCheckResult portable = OnPath(paths.back(), bytes, cut, shape, codePage);
+  for (std::size_t n = 0; n + 1 < paths.size(); ++n) {
+    const TextCheckResult vector = OnPath(paths[n], bytes, cut, shape, codePage);
+    ASSERT_TRUE(Same(vector, portable)) << "path " << n << ", " << codePage << " cut at " << cut << ": "
+                                        << ToHex(bytes) << "\n"
+                                        << TextCheckFinding(vector, codePage) << " / "
+                                        << TextCheckFinding(portable, codePage);
+  }
 }
 
-// Every byte pair over a block edge; every byte value, and the sequences each UTF-8
-// fault is made of, written over and put
-// in at every place of three 32-byte blocks and their edges, in ASCII lines and in
-// Hangul lines (whose characters the bytes cut).
+// The places where the vector paths change step: their blocks (32 and 64 bytes) and
+// the chunks of blocks they check at once (512 bytes).
+constexpr std::size_t kEdges[] = {32, 64, 512, 1024};
+
+// Every byte pair over each edge; every byte value, and the sequences each UTF-8 fault
+// is made of, written over and put in at every place of the first three blocks and
+// around the later edges, in ASCII lines and in Hangul lines (whose characters the
+// bytes cut).
 TEST(TextCheck, VectorPathEqualsPortableAroundBlockEdges) {
   std::string ascii, hangul;
-  while (ascii.size() < 100) ascii += "short line\twith\r\n";
-  while (hangul.size() < 100) hangul += "\xed\x95\x9c\xea\xb8\x80 ab \xec\x84\xb8\xea\xb3\x84\n";
+  while (ascii.size() < 1100) ascii += "short line\twith\r\n";
+  while (hangul.size() < 1100) hangul += "\xed\x95\x9c\xea\xb8\x80 ab \xec\x84\xb8\xea\xb3\x84\n";
   std::vector<std::string> inserts;
   for (int b = 0; b < 256; ++b) inserts.emplace_back(1, static_cast<char>(b));
   for (const char* s : {"\xc2\x80", "\xc2\x85", "\xc2\x9f", "\xc2\xa0", "\xc1\xbf", "\xdf\xbf", "\xe0\x9f\xbf",
@@ -251,18 +272,25 @@ TEST(TextCheck, VectorPathEqualsPortableAroundBlockEdges) {
                         "\xf0\x90\x80\x80", "\xf4\x8f\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xe2\x82",
                         "\xf0\x9f\x98", "\x80\x80", "\xe2\x82\xac\xac"})
     inserts.emplace_back(s);
-  // Every byte pair across the first block edge.
-  for (int pair = 0; pair < 0x10000; ++pair) {
-    std::string bytes(64, 'x');
-    bytes[31] = static_cast<char>(pair >> 8), bytes[32] = static_cast<char>(pair & 0xFF);
-    ExpectSamePaths(bytes, bytes.size(), TextCheck::Shape::Text);
+  for (const std::size_t edge : kEdges) {
+    for (int pair = 0; pair < 0x10000; ++pair) {
+      std::string bytes(edge + 32, 'x');
+      bytes[edge - 1] = static_cast<char>(pair >> 8), bytes[edge] = static_cast<char>(pair & 0xFF);
+      ExpectSamePaths(bytes, bytes.size(), TextCheck::Shape::Text);
+    }
   }
+  std::vector<std::size_t> places;
+  for (std::size_t at = 0; at <= 100; ++at) places.push_back(at);
+  for (const std::size_t edge : {std::size_t{512}, std::size_t{1024}})
+    for (std::size_t at = edge - 8; at <= edge + 4; ++at) places.push_back(at);
   for (const std::string* base : {&ascii, &hangul}) {
-    for (std::size_t at = 0; at <= 100; ++at) {
+    for (const std::size_t at : places) {
+      // Long enough for whole chunks up to the place, and a little past it.
+      const std::string text = base->substr(0, std::max<std::size_t>(at + 40, 80));
       for (const std::string& insert : inserts) {
-        std::string over = *base;
+        std::string over = text;
         over.replace(at, std::min(insert.size(), over.size() - at), insert);
-        const std::string in = base->substr(0, at) + insert + base->substr(at);
+        const std::string in = text.substr(0, at) + insert + text.substr(at);
         for (const TextCheck::Shape shape : {TextCheck::Shape::Text, TextCheck::Shape::OneLine}) {
           ExpectSamePaths(over, over.size(), shape);
           ExpectSamePaths(in, at, shape);
@@ -287,7 +315,8 @@ TEST(TextCheck, VectorPathEqualsPortableOnRandomTexts) {
     return bytes;
   };
   for (int i = 0; i < 20000; ++i) {
-    const std::string bytes = randomText(120);
+    // Every tenth text is long enough for the chunks of the vector paths.
+    const std::string bytes = randomText(i % 10 == 0 ? 900 : 120);
     const std::size_t cut = rng.Below(static_cast<std::uint32_t>(bytes.size() + 1));
     ExpectSamePaths(bytes, cut, i % 2 == 0 ? TextCheck::Shape::Text : TextCheck::Shape::OneLine,
                     i % 8 == 0 ? "CP949" : "UTF-8");
@@ -305,7 +334,7 @@ TEST(TextCheck, VectorPathEqualsPortableOnRandomTexts) {
       }
       return check.Result();
     };
-    ASSERT_TRUE(Same(run(Cpu()), run(CpuFeatures{}))) << i;
+    for (const CpuFeatures& cpu : Paths()) ASSERT_TRUE(Same(run(cpu), run(CpuFeatures{}))) << i;
   }
 }
 
