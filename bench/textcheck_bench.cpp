@@ -3,6 +3,7 @@
 // path for comparison.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -70,8 +71,28 @@ void Check(benchmark::State& state, const std::string& text, const char* codePag
 void TextCheck_HangulUtf8(benchmark::State& state) { Check(state, Utf8Text(), "UTF-8"); }
 void TextCheck_HangulCp949(benchmark::State& state) { Check(state, Cp949Text(), "CP949"); }
 
+// The check as the tool runs it on --encoding CP949: in pieces of 256 KiB, giving the
+// UTF-8 it writes (iconv's conversion of the checked bytes).
+void TextCheck_HangulCp949ToUtf8(benchmark::State& state) {
+  const std::string& text = Cp949Text();
+  constexpr std::size_t kPiece = 256 * 1024;
+  std::string utf8;
+  utf8.reserve(4 * kPiece);
+  for (auto _ : state) {
+    TextCheck check("CP949");
+    for (std::size_t at = 0; at < text.size(); at += kPiece) {
+      utf8.clear();
+      check.Update(text.data() + at, std::min(kPiece, text.size() - at), &utf8);
+      benchmark::DoNotOptimize(utf8.data());
+    }
+    if (!check.Finish(&utf8)) state.SkipWithError("the text check refused the text");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 }  // namespace
 
 BENCHMARK(TextCheck_HangulUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(TextCheck_HangulCp949)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextCheck_HangulCp949ToUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 #include "formats/codepage.h"
 #include "formats/textcheck_avx2.h"
 #include "formats/textcheck_avx512.h"
+#include "formats/textcheck_cp949.h"
 
 namespace {
 
@@ -57,21 +58,33 @@ std::string ByteName(std::uint8_t b) {
   return std::string("0x") + kDigits[b >> 4] + kDigits[b & 15];
 }
 
+// Which vector run PlainRun starts with.
+enum class VectorRun : std::uint8_t {
+  None,
+  Utf8,
+  Cp949,  // the pairs of Cp949Bytes::HoldsVectorRanges
+};
+
 // The length of the leading run of text the check need not look at byte by byte: on
-// AVX-512 or AVX2, well-formed UTF-8 (nonAscii set when it holds a multibyte character); then
+// AVX-512 or AVX2, well-formed UTF-8 or CP949 (nonAscii set when it holds a multibyte
+// character); then
 // printable ASCII, tabs, CRs and (when lines is not null, counted there) LFs, eight
 // bytes at a time, valid alike in UTF-8 and CP949. A word with a high bit, a byte
 // below 0x20 or DEL is looked at byte by byte. The run ends where a character begins.
-std::size_t PlainRun(const CpuFeatures& cpu, const unsigned char* p, std::size_t size, std::uint64_t* lines,
-                     bool& nonAscii) {
+std::size_t PlainRun(const CpuFeatures& cpu, VectorRun vector, const unsigned char* p, std::size_t size,
+                     std::uint64_t* lines, bool& nonAscii) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   std::size_t i = 0;
 #if MEMOCRYPT_X86
-  if (cpu.avx2) {
-    const TextRunResult run = cpu.avx512 ? avx512::Utf8Run(p, size, lines) : avx2::Utf8Run(p, size, lines);
+  if (cpu.avx2 && vector != VectorRun::None) {
+    const TextRunResult run = vector == VectorRun::Cp949 ? avx2::Cp949Run(p, size, lines)
+                              : cpu.avx512                ? avx512::Utf8Run(p, size, lines)
+                                                          : avx2::Utf8Run(p, size, lines);
     i = run.size;
     nonAscii |= run.nonAscii;
   }
+#else
+  (void)cpu, (void)vector;
 #endif
   while (i < size) {
     if (i + 8 <= size) {
@@ -115,7 +128,9 @@ std::string TextCheckFinding(const TextCheckResult& r, const std::string& codePa
 
 TextCheck::TextCheck(const std::string& codePage, Shape shape, const CpuFeatures& cpu)
     : codePage_(codePage), shape_(shape), cpu_(cpu) {
-  if (!IsUtf8Name(codePage)) toUtf8_ = std::make_unique<CodePageConverter>(codePage, "UTF-8");
+  if (IsUtf8Name(codePage)) return;
+  toUtf8_ = std::make_unique<CodePageConverter>(codePage, "UTF-8");
+  if (IsCp949Name(codePage)) cp949_ = Cp949Bytes::Get();
 }
 
 TextCheck::~TextCheck() { Wipe(converted_); }
@@ -148,6 +163,11 @@ bool TextCheck::Update(const char* data, std::size_t size, std::string* utf8) {
     if (utf8 && result_.ok) utf8->append(data, size);
     return result_.ok;
   }
+  if (cp949_) {
+    CheckCp949(reinterpret_cast<const unsigned char*>(data), size);
+    if (utf8 && result_.ok) ConvertChecked(data, size, *utf8);
+    return result_.ok;
+  }
   std::string& out = utf8 ? *utf8 : converted_;
   const std::size_t at = out.size();
   bool invalid = false;
@@ -167,6 +187,18 @@ bool TextCheck::Update(const char* data, std::size_t size, std::string* utf8) {
 
 bool TextCheck::Finish(std::string* utf8) {
   if (!Scanning()) return false;
+  if (cp949_) {
+    if (cp949Lead_ != 0) {
+      NotText(TextCheckResult::Fault::NotInCodePage, line_, cp949Lead_);  // a pair cut at the end
+    } else if (utf8 && result_.ok) {
+      try {
+        toUtf8_->Finish(*utf8);
+      } catch (const CodePageError& e) {
+        NotText(TextCheckResult::Fault::NotInCodePage, e.line, e.byte);
+      }
+    }
+    return result_.ok;
+  }
   if (toUtf8_) {
     std::string& out = utf8 ? *utf8 : converted_;
     const std::size_t at = out.size();
@@ -186,6 +218,7 @@ void TextCheck::StartLine(std::uint64_t line) {
   line_ = line;
   utf8_.Reset();
   utf8Lead_ = 0;
+  cp949Lead_ = 0;
   if (toUtf8_) toUtf8_->StartLine(line);
 }
 
@@ -204,7 +237,7 @@ void TextCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
   std::size_t i = 0;
   while (i < size && Scanning()) {
     if (!decoder.Pending()) {
-      i += PlainRun(cpu_, p + i, size - i, oneLine ? nullptr : &line, result_.nonAscii);
+      i += PlainRun(cpu_, VectorRun::Utf8, p + i, size - i, oneLine ? nullptr : &line, result_.nonAscii);
       if (i == size) break;
     }
     const unsigned char c = p[i++];
@@ -235,6 +268,66 @@ void TextCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
     }
   }
   utf8_ = decoder, utf8Lead_ = lead, line_ = line;
+}
+
+// The bytes of a CP949 text as iconv would convert them, and the UTF-8 it would give
+// checked for controls: ASCII as in UTF-8, and a pair that iconv takes for a character
+// is one past U+009F (Cp949Bytes::Get holds to that), so only the ASCII bytes can be
+// controls.
+void TextCheck::CheckCp949(const unsigned char* p, std::size_t size) {
+  const Cp949Bytes& bytes = *cp949_;
+  const VectorRun vector = bytes.HoldsVectorRanges() ? VectorRun::Cp949 : VectorRun::None;
+  unsigned char lead = cp949Lead_;
+  std::uint64_t line = line_;
+  const bool oneLine = shape_ == Shape::OneLine;
+  // The bytes iconv sees with a pair cut at the end of the last piece: the converter
+  // finishes it with the next 16 bytes in a buffer of their own.
+  const std::size_t carried = lead != 0 ? std::min<std::size_t>(size, 16) : 0;
+  std::size_t i = 0;
+  while (i < size && Scanning()) {
+    if (lead == 0) {
+      i += PlainRun(cpu_, vector, p + i, size - i, oneLine ? nullptr : &line, result_.nonAscii);
+      if (i == size) break;
+    }
+    const unsigned char c = p[i++];
+    if (lead != 0) {
+      switch (bytes.Kind(lead, c)) {
+        case Cp949Bytes::Pair::Char:
+          result_.nonAscii = true;
+          break;
+        case Cp949Bytes::Pair::Invalid:
+          NotText(TextCheckResult::Fault::NotInCodePage, line, lead);
+          break;
+        case Cp949Bytes::Pair::TakenInvalid: {  // iconv names the byte after the pair, if it has it
+          const std::size_t seen = i <= carried ? carried : size;
+          NotText(TextCheckResult::Fault::NotInCodePage, line, i < seen ? p[i] : 0);
+          break;
+        }
+      }
+      lead = 0;
+    } else if (c < 0x80) {
+      if (kBytes.b[c] == kLineFeed) {
+        if (oneLine) Control(c, line);
+        ++line;
+      } else if (kBytes.b[c] == kControl) {
+        Control(c, line);
+      }
+    } else if (bytes.Kind(c) == Cp949Bytes::Single::Lead) {
+      lead = c;
+    } else {
+      NotText(TextCheckResult::Fault::NotInCodePage, line, c);
+    }
+  }
+  cp949Lead_ = lead, line_ = line;
+}
+
+// The UTF-8 of CP949 bytes the check has taken.
+void TextCheck::ConvertChecked(const char* data, std::size_t size, std::string& utf8) {
+  try {
+    toUtf8_->Convert(data, size, utf8);
+  } catch (const CodePageError& e) {
+    NotText(TextCheckResult::Fault::NotInCodePage, e.line, e.byte);
+  }
 }
 
 TextCheckResult CheckText(const std::string& bytes, const std::string& codePage, TextCheck::Shape shape) {

@@ -22,6 +22,7 @@
 #include "crypto/utf8.h"
 
 class CodePageConverter;
+class Cp949Bytes;
 
 struct TextCheckResult {
   enum class Fault : std::uint8_t {
@@ -56,9 +57,10 @@ class TextCheck {
     OneLine,  // one line of the line format: a LF is a fault
   };
 
-  // codePage is an iconv name; UTF-8 is checked directly, any other code page by
-  // converting to UTF-8 (throws UnknownCodePage for a name iconv does not know). cpu
-  // chooses the path, so that tests can hold the vector path against the portable one.
+  // codePage is an iconv name; UTF-8 and CP949 are checked on their bytes, any other
+  // code page by converting to UTF-8 (throws UnknownCodePage for a name iconv does not
+  // know). cpu chooses the path, so that tests can hold the vector path against the
+  // portable one.
   explicit TextCheck(const std::string& codePage = "UTF-8", Shape shape = Shape::Text,
                      const CpuFeatures& cpu = Cpu());
   ~TextCheck();
@@ -68,7 +70,8 @@ class TextCheck {
   // Checks the next piece; false once a fault has been found. Given utf8, it also
   // appends there the piece's text in UTF-8, as the check made it (the bytes as they
   // are when the code page is UTF-8), so that a caller writing UTF-8 converts nothing
-  // twice; after a fault, what it appended is not to be used.
+  // twice; after a fault, what it appended is not to be used. Give utf8 on every call
+  // for a text or on none: CP949 is converted only for a caller that takes the UTF-8.
   bool Update(const char* data, std::size_t size, std::string* utf8 = nullptr);
   // Ends the text (a character cut at its end is a fault); false on a fault. Given
   // utf8, appends there what the end of the conversion gives.
@@ -86,6 +89,8 @@ class TextCheck {
 
  private:
   void CheckUtf8(const unsigned char* p, std::size_t size);
+  void CheckCp949(const unsigned char* p, std::size_t size);
+  void ConvertChecked(const char* data, std::size_t size, std::string& utf8);
   void NotText(TextCheckResult::Fault fault, std::uint64_t line, std::uint8_t byte);
   void Control(char32_t codePoint, std::uint64_t line);
   // Whether the bytes are still looked at: before any fault, and after a control
@@ -101,6 +106,8 @@ class TextCheck {
   std::uint64_t line_ = 1;
   Utf8Decoder utf8_;             // a character cut between pieces waits here
   unsigned char utf8Lead_ = 0;   // the first byte of that character
+  const Cp949Bytes* cp949_ = nullptr;  // CP949 is checked on its bytes; null for any other
+  unsigned char cp949Lead_ = 0;        // the first byte of a pair cut between pieces
 };
 
 // The check of a whole text.

@@ -53,6 +53,13 @@ __attribute__((target("avx2"))) inline __m256i Look(const Tables& t, __m256i x, 
   return _mm256_or_si256(control, _mm256_or_si256(_mm256_xor_si256(pair, dueBit), c1));
 }
 
+// The bytes from lo to hi, as a mask of the block.
+__attribute__((target("avx2"))) inline unsigned InRange(__m256i x, unsigned char lo, unsigned char hi) {
+  const __m256i above =
+      _mm256_subs_epu8(_mm256_sub_epi8(x, _mm256_set1_epi8(char(lo))), _mm256_set1_epi8(char(hi - lo)));
+  return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(above, _mm256_setzero_si256())));
+}
+
 }  // namespace
 
 __attribute__((target("avx2,popcnt"))) TextRunResult Utf8Run(const unsigned char* p, std::size_t size,
@@ -112,6 +119,53 @@ __attribute__((target("avx2,popcnt"))) TextRunResult Utf8Run(const unsigned char
           _mm256_cmpeq_epi8(x, lineFeed)))));
     previous = x;
     cut = blockCut;
+  }
+  run.size = done - cut;
+  return run;
+}
+
+// CP949 has no byte that marks a lead: trails take 41-5A, 61-7A and 81-FE, leads 81-FE.
+// But a byte from 80 up never follows a lead as anything but its trail, and stands
+// first in a pair otherwise, so in a stretch of such bytes the leads are every other
+// one from its start; a lead's trail may then be ASCII. The stretches' starts at even
+// and at odd places are filled to the stretch's end by one addition each.
+__attribute__((target("avx2,popcnt"))) TextRunResult Cp949Run(const unsigned char* p, std::size_t size,
+                                                              std::uint64_t* lines) noexcept {
+  const __m256i controlLow = Table(lines ? kControlLowLines : kControlLowOneLine), controlHigh = Table(kControlHigh);
+  const __m256i nibble = _mm256_set1_epi8(0x0F), lineFeed = _mm256_set1_epi8('\n');
+  constexpr std::uint64_t kEven = 0x55555555u;
+  TextRunResult run;
+  __m256i previous = _mm256_setzero_si256();
+  unsigned cut = 0;  // 1 when the last block ends with a lead
+  std::size_t done = 0;
+  for (; size - done >= 32; done += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + done));
+    const __m256i xHigh = _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble);
+    const __m256i control = _mm256_and_si256(_mm256_shuffle_epi8(controlLow, _mm256_and_si256(x, nibble)),
+                                             _mm256_shuffle_epi8(controlHigh, xHigh));
+    const unsigned stops =
+        ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(control, _mm256_setzero_si256())));
+    // The bytes from 80 up that may lead: all but a trail of a lead that ended the block before.
+    const std::uint64_t high = static_cast<unsigned>(_mm256_movemask_epi8(x)) & ~cut;
+    const std::uint64_t starts = high & ~(high << 1);
+    const std::uint64_t evenStretches = high & ~(high + (starts & kEven));
+    const std::uint64_t leads = ((evenStretches & kEven) | (high & ~evenStretches & ~kEven)) & 0xFFFFFFFFu;
+    const unsigned trails = static_cast<unsigned>((leads << 1) | cut);
+    // The pairs: each trail with the byte before it.
+    const __m256i prev1 = Before<1>(x, previous);
+    const __m256i letterOrCase = _mm256_or_si256(x, _mm256_set1_epi8(0x20));
+    const unsigned trailExtended = InRange(letterOrCase, 0x61, 0x7A) | InRange(x, 0x81, 0xA0);
+    const unsigned trailFull = InRange(x, 0xA1, 0xFE);
+    const unsigned leadExtended = InRange(prev1, 0x81, 0xC5);
+    const unsigned leadFull = InRange(prev1, 0x81, 0xA0) | InRange(prev1, 0xB0, 0xC8);
+    const unsigned pairs = (leadExtended & trailExtended) | (leadFull & trailFull);
+    if (((trails & ~pairs) | stops) != 0) break;
+    if (trails != 0) run.nonAscii = true;
+    if (lines != nullptr)
+      *lines += static_cast<unsigned>(__builtin_popcount(static_cast<unsigned>(_mm256_movemask_epi8(
+          _mm256_cmpeq_epi8(x, lineFeed)))));
+    previous = x;
+    cut = static_cast<unsigned>(leads >> 31);
   }
   run.size = done - cut;
   return run;

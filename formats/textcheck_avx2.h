@@ -16,4 +16,9 @@ namespace avx2 {
 // names what it finds there.
 TextRunResult Utf8Run(const unsigned char* p, std::size_t size, std::uint64_t* lines) noexcept;
 
+// The same for CP949: the leading run of whole 32-byte blocks of ASCII text (the same
+// controls stop it) and pairs in Cp949Bytes::HoldsVectorRanges, less a lead cut at its
+// end. Call only when the table holds those ranges.
+TextRunResult Cp949Run(const unsigned char* p, std::size_t size, std::uint64_t* lines) noexcept;
+
 }  // namespace avx2

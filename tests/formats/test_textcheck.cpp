@@ -10,6 +10,7 @@
 #include "crypto/algorithms/mcrijndael.h"
 #include "tests/support/testutil.h"
 #include "formats/textcheck.h"
+#include "tests/formats/textcheck_paths.h"
 #include "formats/wholetext.h"
 
 namespace {
@@ -47,11 +48,6 @@ const Case kCases[] = {
     {"cp949_control", "\xbe\xc8\x01", "line 1 holds a start of heading (U+0001)", "CP949"},
     {"cp949_cut_at_end", "\xbe\xc8\xbe", "line 1 holds a byte 0xBE that is not CP949", "CP949"},
 };
-
-bool Same(const TextCheckResult& a, const TextCheckResult& b) {
-  return a.ok == b.ok && a.fault == b.fault && a.line == b.line && a.byte == b.byte && a.codePoint == b.codePoint &&
-         a.otherwiseText == b.otherwiseText && a.nonAscii == b.nonAscii;
-}
 
 TEST(TextCheck, TableOfTextsAndFindings) {
   for (const Case& k : kCases) {
@@ -94,7 +90,7 @@ TEST(TextCheck, PiecesEqualOneCallAtEverySplit) {
       check.Update(k.bytes.data(), cut);
       check.Update(k.bytes.data() + cut, k.bytes.size() - cut);
       check.Finish();
-      EXPECT_TRUE(Same(check.Result(), whole)) << k.name << " cut at " << cut;
+      EXPECT_TRUE(SameResult(check.Result(), whole)) << k.name << " cut at " << cut;
     }
   }
 }
@@ -216,19 +212,6 @@ TEST(TextCheck, WrongPasswordsAreCaught) {
   }
 }
 
-// Every path this machine has: as it runs, with AVX-512 off (the AVX2 path), and all
-// features off (the portable path), which is last.
-std::vector<CpuFeatures> Paths() {
-  std::vector<CpuFeatures> paths{Cpu()};
-  CpuFeatures avx2 = Cpu();
-  if (avx2.avx512) {
-    MaskCpuFeatures(avx2, "-avx512");
-    paths.push_back(avx2);
-  }
-  paths.push_back(CpuFeatures{});
-  return paths;
-}
-
 // The vector paths against the portable one, in two pieces: every field of the result
 // is the same.
 TextCheckResult OnPath(const CpuFeatures& cpu, const std::string& bytes, std::size_t cut,
@@ -242,11 +225,11 @@ TextCheckResult OnPath(const CpuFeatures& cpu, const std::string& bytes, std::si
 
 void ExpectSamePaths(const std::string& bytes, std::size_t cut, TextCheck::Shape shape,
                      const char* codePage = "UTF-8") {
-  static const std::vector<CpuFeatures> paths = Paths();
+  static const std::vector<CpuFeatures> paths = TextCheckPaths();
   const TextCheckResult portable = OnPath(paths.back(), bytes, cut, shape, codePage);
   for (std::size_t n = 0; n + 1 < paths.size(); ++n) {
     const TextCheckResult vector = OnPath(paths[n], bytes, cut, shape, codePage);
-    ASSERT_TRUE(Same(vector, portable)) << "path " << n << ", " << codePage << " cut at " << cut << ": "
+    ASSERT_TRUE(SameResult(vector, portable)) << "path " << n << ", " << codePage << " cut at " << cut << ": "
                                         << ToHex(bytes) << "\n"
                                         << TextCheckFinding(vector, codePage) << " / "
                                         << TextCheckFinding(portable, codePage);
@@ -334,7 +317,7 @@ TEST(TextCheck, VectorPathEqualsPortableOnRandomTexts) {
       }
       return check.Result();
     };
-    for (const CpuFeatures& cpu : Paths()) ASSERT_TRUE(Same(run(cpu), run(CpuFeatures{}))) << i;
+    for (const CpuFeatures& cpu : TextCheckPaths()) ASSERT_TRUE(SameResult(run(cpu), run(CpuFeatures{}))) << i;
   }
 }
 
