@@ -164,8 +164,9 @@ bool TextCheck::Update(const char* data, std::size_t size, std::string* utf8) {
     return result_.ok;
   }
   if (cp949_) {
+    const unsigned char carried = cp949Lead_;
     CheckCp949(reinterpret_cast<const unsigned char*>(data), size);
-    if (utf8 && result_.ok) ConvertChecked(data, size, *utf8);
+    if (utf8 && result_.ok) Cp949ToUtf8(carried, reinterpret_cast<const unsigned char*>(data), size, *utf8);
     return result_.ok;
   }
   std::string& out = utf8 ? *utf8 : converted_;
@@ -188,15 +189,7 @@ bool TextCheck::Update(const char* data, std::size_t size, std::string* utf8) {
 bool TextCheck::Finish(std::string* utf8) {
   if (!Scanning()) return false;
   if (cp949_) {
-    if (cp949Lead_ != 0) {
-      NotText(TextCheckResult::Fault::NotInCodePage, line_, cp949Lead_);  // a pair cut at the end
-    } else if (utf8 && result_.ok) {
-      try {
-        toUtf8_->Finish(*utf8);
-      } catch (const CodePageError& e) {
-        NotText(TextCheckResult::Fault::NotInCodePage, e.line, e.byte);
-      }
-    }
+    if (cp949Lead_ != 0) NotText(TextCheckResult::Fault::NotInCodePage, line_, cp949Lead_);  // a pair cut at the end
     return result_.ok;
   }
   if (toUtf8_) {
@@ -321,13 +314,40 @@ void TextCheck::CheckCp949(const unsigned char* p, std::size_t size) {
   cp949Lead_ = lead, line_ = line;
 }
 
-// The UTF-8 of CP949 bytes the check has taken.
-void TextCheck::ConvertChecked(const char* data, std::size_t size, std::string& utf8) {
-  try {
-    toUtf8_->Convert(data, size, utf8);
-  } catch (const CodePageError& e) {
-    NotText(TextCheckResult::Fault::NotInCodePage, e.line, e.byte);
+// The UTF-8 of CP949 bytes the check has taken, iconv's by the table read from it;
+// lead is the first byte of a pair the last piece cut, which the first byte here ends.
+void TextCheck::Cp949ToUtf8(unsigned char lead, const unsigned char* p, std::size_t size, std::string& utf8) const {
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const Cp949Bytes& bytes = *cp949_;
+  const std::size_t at = utf8.size();
+  utf8.resize(at + 3 + size / 2 * 3 + size % 2);  // a pair gives at most three bytes
+  char* o = utf8.data() + at;
+  auto put = [&o](char16_t c) {
+    if (c < 0x800) {
+      *o++ = static_cast<char>(0xC0 | c >> 6);
+    } else {
+      *o++ = static_cast<char>(0xE0 | c >> 12);
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    *o++ = static_cast<char>(0x80 | (c & 0x3F));
+  };
+  std::size_t i = 0;
+  if (lead != 0 && size > 0) put(bytes.CodePoint(lead, p[i++]));
+  while (i < size) {
+    std::uint64_t w;
+    if (i + 8 <= size && (std::memcpy(&w, p + i, 8), (w & kHigh) == 0)) {
+      std::memcpy(o, &w, 8);
+      o += 8, i += 8;
+    } else if (p[i] < 0x80) {
+      *o++ = static_cast<char>(p[i++]);
+    } else if (i + 1 < size) {
+      put(bytes.CodePoint(p[i], p[i + 1]));
+      i += 2;
+    } else {
+      break;  // a lead the next piece ends
+    }
   }
+  utf8.resize(static_cast<std::size_t>(o - utf8.data()));
 }
 
 TextCheckResult CheckText(const std::string& bytes, const std::string& codePage, TextCheck::Shape shape) {

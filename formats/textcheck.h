@@ -70,8 +70,7 @@ class TextCheck {
   // Checks the next piece; false once a fault has been found. Given utf8, it also
   // appends there the piece's text in UTF-8, as the check made it (the bytes as they
   // are when the code page is UTF-8), so that a caller writing UTF-8 converts nothing
-  // twice; after a fault, what it appended is not to be used. Give utf8 on every call
-  // for a text or on none: CP949 is converted only for a caller that takes the UTF-8.
+  // twice; after a fault, what it appended is not to be used.
   bool Update(const char* data, std::size_t size, std::string* utf8 = nullptr);
   // Ends the text (a character cut at its end is a fault); false on a fault. Given
   // utf8, appends there what the end of the conversion gives.
@@ -90,7 +89,7 @@ class TextCheck {
  private:
   void CheckUtf8(const unsigned char* p, std::size_t size);
   void CheckCp949(const unsigned char* p, std::size_t size);
-  void ConvertChecked(const char* data, std::size_t size, std::string& utf8);
+  void Cp949ToUtf8(unsigned char lead, const unsigned char* p, std::size_t size, std::string& utf8) const;
   void NotText(TextCheckResult::Fault fault, std::uint64_t line, std::uint8_t byte);
   void Control(char32_t codePoint, std::uint64_t line);
   // Whether the bytes are still looked at: before any fault, and after a control

@@ -30,12 +30,14 @@ Conversion Convert(iconv_t cd, const unsigned char* bytes, std::size_t size) {
   return c;
 }
 
-// One character of UTF-8 past U+009F (two to four bytes), as the UTF-8 check would take
-// it: not ASCII, no control.
-bool OneCharBeyondC1(const Conversion& c) {
-  const auto b0 = static_cast<unsigned char>(c.out[0]), b1 = static_cast<unsigned char>(c.out[1]);
-  const std::size_t length = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
-  return length != 0 && c.size == length && !(b0 == 0xC2 && b1 < 0xA0);
+// The one character of U+00A0 to U+FFFF the conversion gave, or 0: past the ASCII
+// and the C1 controls, so the UTF-8 check would take it without a word.
+char16_t OneCharBeyondC1(const Conversion& c) {
+  const auto* b = reinterpret_cast<const unsigned char*>(c.out);
+  char32_t code = 0;
+  if (c.size == 2 && b[0] >= 0xC2 && b[0] < 0xE0) code = (b[0] & 0x1Fu) << 6 | (b[1] & 0x3Fu);
+  if (c.size == 3 && b[0] >= 0xE0 && b[0] < 0xF0) code = (b[0] & 0x0Fu) << 12 | (b[1] & 0x3Fu) << 6 | (b[2] & 0x3Fu);
+  return code >= 0xA0 ? static_cast<char16_t>(code) : 0;
 }
 
 bool InVectorRanges(unsigned lead, unsigned trail) {
@@ -71,8 +73,8 @@ const Cp949Bytes* Cp949Bytes::Get() {
         // A LF in a pair iconv takes would be counted as a line where the check does not.
         if (trail == '\n' && p.taken != 0) exact = false;
         if (p.done) {
-          exact = exact && OneCharBeyondC1(p);
-          t->chars_[at] = true;
+          t->codes_[at] = OneCharBeyondC1(p);
+          exact = exact && t->codes_[at] != 0;
         } else if (p.taken == 2 && p.size == 0) {
           t->taken_[at] = true;
         } else if (p.taken != 0 || p.incomplete) {

@@ -1,8 +1,9 @@
 // CP949 byte by byte, as the C library's iconv reads it, so that the text check can
-// check CP949 on its bytes instead of converting them: which single bytes are
-// characters, which begin a pair, and which pairs are characters.
+// check CP949 on its bytes and convert it without iconv: which single bytes are
+// characters, which begin a pair, and which character each pair is.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 
@@ -19,8 +20,8 @@ class Cp949Bytes {
 
   // The table of this process's iconv, read from it once. Null when its CP949 is one
   // the check on the bytes cannot follow exactly: a byte from 80 up that is a character
-  // alone, an ASCII byte that is not itself, a pair that is not one character beyond
-  // U+009F. The check then converts.
+  // alone, an ASCII byte that is not itself, a pair that is not one character from
+  // U+00A0 to U+FFFF. The check then converts through iconv.
   static const Cp949Bytes* Get();
 
   Single Kind(unsigned char b) const {
@@ -28,8 +29,10 @@ class Cp949Bytes {
   }
   Pair Kind(unsigned char lead, unsigned char trail) const {
     const std::size_t at = (lead - 0x80u) * 256u + trail;
-    return chars_[at] ? Pair::Char : taken_[at] ? Pair::TakenInvalid : Pair::Invalid;
+    return codes_[at] != 0 ? Pair::Char : taken_[at] ? Pair::TakenInvalid : Pair::Invalid;
   }
+  // The character of a pair of kind Char, as iconv gives it: U+00A0 to U+FFFF.
+  char16_t CodePoint(unsigned char lead, unsigned char trail) const { return codes_[(lead - 0x80u) * 256u + trail]; }
   // Every pair the vector path takes for a character is one here: a lead 81-C5 with
   // a trail 41-5A, 61-7A or 81-A0, and a lead 81-A0 or B0-C8 with a trail A1-FE (the
   // Hangul syllables).
@@ -38,8 +41,8 @@ class Cp949Bytes {
  private:
   Cp949Bytes() = default;
 
-  std::bitset<128> lead_;          // bytes 80-FF that begin a pair
-  std::bitset<128 * 256> chars_;   // (lead - 80) * 256 + trail
+  std::bitset<128> lead_;                   // bytes 80-FF that begin a pair
+  std::array<char16_t, 128 * 256> codes_{};  // at (lead - 80) * 256 + trail; 0: no character
   std::bitset<128 * 256> taken_;
   bool vectorRanges_ = false;
 };

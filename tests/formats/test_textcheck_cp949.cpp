@@ -1,7 +1,8 @@
 // The text check on CP949 bytes against the check it replaced: iconv's conversion to
 // UTF-8, whose faults name the line and byte iconv stops at, and the UTF-8 check of
 // what it converted for the controls. Every field of the result is the same, on every
-// path, for every byte pair and around the vector path's block edges.
+// path, for every byte pair and around the vector path's block edges; and the UTF-8
+// the check gives its caller is iconv's.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -61,15 +62,32 @@ void ExpectAsConversion(const std::string& bytes, std::size_t cut, TextCheck::Sh
 // extension, one with a letter for its trail.
 const std::string kHangul = "\xbe\xc8\xb3\xe7 \x81\x41\x9f\xa1 ab\n";
 
+// The UTF-8 the check gives, in two pieces cut at cut; empty on a fault.
+std::string Utf8Of(const std::string& bytes, std::size_t cut, const CpuFeatures& cpu) {
+  TextCheck check("CP949", TextCheck::Shape::Text, cpu);
+  std::string utf8;
+  check.Update(bytes.data(), cut, &utf8);
+  check.Update(bytes.data() + cut, bytes.size() - cut, &utf8);
+  return check.Finish(&utf8) ? utf8 : std::string();
+}
+
 // Every byte pair, alone, after ASCII and after Hangul, across the first block edge and
-// within a block, and cut between two pieces.
+// within a block, and cut between two pieces; each character converts as iconv
+// converts it.
 TEST(TextCheckCp949, EveryPairAsIconvReadsIt) {
   std::string hangul;
   while (hangul.size() < 96) hangul += kHangul;
+  CodePageConverter converter("CP949", "UTF-8");
   for (int pair = 0; pair < 0x10000; ++pair) {
     const std::string bytes{static_cast<char>(pair >> 8), static_cast<char>(pair & 0xFF)};
     ExpectAsConversion(bytes, 2);
     ExpectAsConversion(bytes, 1);
+    if (CheckText(bytes, "CP949").ok) {
+      const std::string expected = ConvertWhole(converter, "a" + bytes + "b");
+      for (const CpuFeatures& cpu : TextCheckPaths())
+        for (const std::size_t cut : {std::size_t{1}, std::size_t{2}, std::size_t{3}})
+          ASSERT_EQ(Utf8Of("a" + bytes + "b", cut, cpu), expected) << ToHex(bytes.data(), 2) << " cut at " << cut;
+    }
     for (const std::size_t at : {std::size_t{30}, std::size_t{31}, std::size_t{32}}) {
       std::string ascii(70, 'x');
       ascii.replace(at, 2, bytes);
@@ -126,19 +144,15 @@ TEST(TextCheckCp949, RandomTextsAsIconvReadsThem) {
   }
 }
 
-// A caller that takes the UTF-8 gets iconv's conversion of the checked text.
+// A caller that takes the UTF-8 gets iconv's conversion of the checked text, cut
+// anywhere.
 TEST(TextCheckCp949, GivesTheConversionToUtf8) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += kHangul;
   for (const CpuFeatures& cpu : TextCheckPaths()) {
     for (std::size_t cut = 0; cut <= text.size(); cut += 7) {
-      TextCheck check("CP949", TextCheck::Shape::Text, cpu);
-      std::string utf8;
-      EXPECT_TRUE(check.Update(text.data(), cut, &utf8));
-      EXPECT_TRUE(check.Update(text.data() + cut, text.size() - cut, &utf8));
-      EXPECT_TRUE(check.Finish(&utf8));
       CodePageConverter converter("CP949", "UTF-8");
-      ASSERT_EQ(utf8, ConvertWhole(converter, text)) << cut;
+      ASSERT_EQ(Utf8Of(text, cut, cpu), ConvertWhole(converter, text)) << cut;
     }
   }
 }
