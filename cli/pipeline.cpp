@@ -13,8 +13,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "cli/cleanup.h"
@@ -88,6 +90,60 @@ class HelperStack {
   char* mapping_ = nullptr;
 };
 
+// A helper thread on a stack of its own.
+class Helper {
+ public:
+  // body runs on the thread; a failure there goes to failed.
+  Helper(std::function<void()> body, std::function<void(std::exception_ptr)> failed)
+      : body_(std::move(body)), failed_(std::move(failed)) {}
+  ~Helper() { Join(); }
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+
+  void Start() {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstack(&attributes, stack_.Base(), stack_.Size());
+    int started;
+    {
+      // The helper takes the asynchronous signals' mask from here: they all go to the
+      // calling thread, whose SignalBlock sections they must respect. The signals its
+      // own instructions raise (a broken pipe, a file too large, a fault) it takes
+      // itself, so that they still end the run through the cleanup.
+      SignalBlock block;
+      started = pthread_create(&thread_, &attributes, &Helper::Main, this);
+    }
+    pthread_attr_destroy(&attributes);
+    if (started != 0) throw SystemFailure("cannot start a thread", started);
+    running_ = true;
+  }
+  void Join() {
+    if (running_) pthread_join(thread_, nullptr);
+    running_ = false;
+  }
+
+ private:
+  static void* Main(void* self) {
+    sigset_t own;
+    sigemptyset(&own);
+    for (int s : {SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigaddset(&own, s);
+    pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+    Helper& helper = *static_cast<Helper*>(self);
+    try {
+      helper.body_();
+    } catch (...) {
+      helper.failed_(std::current_exception());
+    }
+    return nullptr;
+  }
+
+  std::function<void()> body_;
+  std::function<void(std::exception_ptr)> failed_;
+  HelperStack stack_;  // wiped after the destructor has joined the thread
+  pthread_t thread_{};
+  bool running_ = false;
+};
+
 class Ring {
  public:
   Ring(const PipelineStages& stages, std::size_t pieceSize, std::size_t pieces)
@@ -102,7 +158,8 @@ class Ring {
   }
 
   void Run() {
-    Helper reader(this, &Ring::Read), writer(this, &Ring::Write);
+    auto stop = [this](std::exception_ptr error) { Stop(error); };
+    Helper reader([this] { Read(); }, stop), writer([this] { Write(); }, stop);
     try {
       reader.Start();
       writer.Start();
@@ -117,58 +174,6 @@ class Ring {
 
  private:
   using Lock = std::unique_lock<std::mutex>;
-
-  // A helper thread on a stack of its own.
-  class Helper {
-   public:
-    Helper(Ring* ring, void (Ring::*body)()) : ring_(ring), body_(body) {}
-    ~Helper() { Join(); }
-    Helper(const Helper&) = delete;
-    Helper& operator=(const Helper&) = delete;
-
-    void Start() {
-      pthread_attr_t attributes;
-      pthread_attr_init(&attributes);
-      pthread_attr_setstack(&attributes, stack_.Base(), stack_.Size());
-      int started;
-      {
-        // The helper takes the asynchronous signals' mask from here: they all go to the
-        // calling thread, whose SignalBlock sections they must respect. The signals its
-        // own instructions raise (a broken pipe, a file too large, a fault) it takes
-        // itself, so that they still end the run through the cleanup.
-        SignalBlock block;
-        started = pthread_create(&thread_, &attributes, &Helper::Main, this);
-      }
-      pthread_attr_destroy(&attributes);
-      if (started != 0) throw SystemFailure("cannot start a thread", started);
-      running_ = true;
-    }
-    void Join() {
-      if (running_) pthread_join(thread_, nullptr);
-      running_ = false;
-    }
-
-   private:
-    static void* Main(void* self) {
-      sigset_t own;
-      sigemptyset(&own);
-      for (int s : {SIGPIPE, SIGXFSZ, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigaddset(&own, s);
-      pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
-      Helper& helper = *static_cast<Helper*>(self);
-      try {
-        (helper.ring_->*helper.body_)();
-      } catch (...) {
-        helper.ring_->Stop(std::current_exception());
-      }
-      return nullptr;
-    }
-
-    Ring* ring_;
-    void (Ring::*body_)();
-    HelperStack stack_;  // wiped after the destructor has joined the thread
-    pthread_t thread_{};
-    bool running_ = false;
-  };
 
   // The calling thread: works each filled piece in order.
   void Work() {
@@ -246,6 +251,86 @@ void RunInTurn(const PipelineStages& stages, std::size_t pieceSize) {
 }
 
 }  // namespace
+
+class PieceWriter::Thread : public Helper {
+ public:
+  using Helper::Helper;
+};
+
+PieceWriter::PieceWriter(std::function<void(TextPiece&)> write, std::size_t pieces, std::size_t bytesCapacity,
+                         std::size_t utf8Capacity)
+    : write_(std::move(write)), pieces_(UsableProcessors() < 2 ? 1 : pieces) {
+  for (TextPiece& piece : pieces_) {
+    piece.bytes.reserve(bytesCapacity);
+    piece.utf8.reserve(utf8Capacity);
+  }
+  if (pieces_.size() < 2) return;
+  thread_ = std::make_unique<Thread>([this] { Write(); }, [this](std::exception_ptr error) { Stop(error); });
+  thread_->Start();
+}
+
+PieceWriter::~PieceWriter() {
+  if (thread_) {
+    Stop(nullptr);
+    thread_->Join();
+  }
+  for (TextPiece& piece : pieces_) {
+    ::Wipe(piece.bytes);
+    ::Wipe(piece.utf8);
+  }
+}
+
+TextPiece& PieceWriter::Next() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return stopped_ || sent_ - written_ < pieces_.size(); });
+  if (error_) std::rethrow_exception(error_);
+  TextPiece& piece = pieces_[sent_ % pieces_.size()];
+  piece.bytes.clear();
+  piece.utf8.clear();
+  piece.last = false;
+  return piece;
+}
+
+void PieceWriter::Send() {
+  if (!thread_) {
+    write_(pieces_[0]);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (error_) std::rethrow_exception(error_);
+  ++sent_;
+  changed_.notify_all();
+}
+
+void PieceWriter::Finish() {
+  if (!thread_) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [&] { return stopped_ || written_ == sent_; });
+  if (error_) std::rethrow_exception(error_);
+}
+
+// The writer thread: each piece sent, in order, until the last or a stop.
+void PieceWriter::Write() {
+  for (;;) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || written_ < sent_; });
+    if (stopped_) return;
+    TextPiece& piece = pieces_[written_ % pieces_.size()];
+    lock.unlock();
+    write_(piece);
+    lock.lock();
+    ++written_;
+    changed_.notify_all();
+    if (piece.last) return;
+  }
+}
+
+void PieceWriter::Stop(std::exception_ptr error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (error && !error_) error_ = error;
+  stopped_ = true;
+  changed_.notify_all();
+}
 
 __attribute__((noinline)) void ScrubStack() {
   char area[64 * 1024];

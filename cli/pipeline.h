@@ -1,4 +1,5 @@
-// A bounded pipeline over two cores for whole-text encryption. The calling thread runs
+// A bounded pipeline over two cores for whole-text encryption, and a writer thread for
+// decryption (PieceWriter, below). The calling thread runs
 // the one stage that cannot be split (the CBC chain: every block waits for the one
 // before it); a reader thread reads the input into pieces ahead of it, and a writer
 // thread finishes and writes the pieces behind it. Everything but the chain then
@@ -12,8 +13,15 @@
 // is byte for byte what the stages give one piece after the other.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 struct PipelineStages {
   // Reader thread: one read of up to size bytes; 0 only at the end of the input. Each
@@ -36,6 +44,51 @@ struct PipelineStages {
 // may use only one processor, the stages run in turn on the calling thread: two
 // threads on one core would only add switches between them.
 void RunPipeline(const PipelineStages& stages, std::size_t pieceSize, std::size_t pieces);
+
+// A piece of decrypted text on its way out: its bytes, and their UTF-8 when the text is
+// in another code page.
+struct TextPiece {
+  std::string bytes, utf8;
+  bool last = false;
+};
+
+// Writes pieces in order on a thread of its own, behind the thread that makes them,
+// through a ring of a few buffers: writing into fresh page-cache pages costs about two
+// thirds of what a decryption's other steps cost, and the two then overlap. The calling
+// thread fills the piece Next gives and hands it on with Send; Finish waits until the
+// last one is written. A failure of the writer is rethrown by the next Next, Send or
+// Finish; a failure on the calling thread stops the writer when the PieceWriter goes,
+// with nothing written after the piece it was writing. The buffers have the capacities
+// given and must not grow (a buffer that grew would leave a freed copy of plain text);
+// they are wiped at the end. Where the process may use one processor only, Send writes
+// on the calling thread.
+class PieceWriter {
+ public:
+  PieceWriter(std::function<void(TextPiece&)> write, std::size_t pieces, std::size_t bytesCapacity,
+              std::size_t utf8Capacity);
+  ~PieceWriter();
+  PieceWriter(const PieceWriter&) = delete;
+  PieceWriter& operator=(const PieceWriter&) = delete;
+
+  // The next piece to fill, emptied; waits until the writer is done with it.
+  TextPiece& Next();
+  void Send();
+  void Finish();
+
+ private:
+  class Thread;
+  void Write();
+  void Stop(std::exception_ptr error);
+
+  std::function<void(TextPiece&)> write_;
+  std::vector<TextPiece> pieces_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t sent_ = 0, written_ = 0;  // piece n lives in buffer n % pieces
+  bool stopped_ = false;
+  std::exception_ptr error_;
+  std::unique_ptr<Thread> thread_;  // null on one processor
+};
 
 // Wipes the stack below the caller, where the callees ran: plain text passes through
 // the registers, and a lazy binding or a signal saves those on the stack.

@@ -23,6 +23,10 @@
 namespace {
 
 constexpr std::size_t kReadSize = 256 * 1024;
+// Decrypted pieces on their way to the writer: more than the output's buffer takes
+// before it writes (1 MiB in one write), so that decryption goes on during that write.
+// Measured: four pieces gained a sixth of the time, eight a third.
+constexpr std::size_t kWrittenPieces = 8;
 
 // The encryption pipeline's pieces: a multiple of 48 plain bytes (whole cipher blocks
 // that are also whole Base64 groups, so pieces encode on their own), whose 1 MiB of
@@ -125,9 +129,10 @@ void EncryptWholeTextStream(Streams& s, const std::string& password) {
   s.output.Write(text);
 }
 
-// Decryption runs on this thread alone: it has no chain, and each step is a pass at
-// about memory speed, so handing the pieces to another core and back costs as much as
-// the overlap saves.
+// Decryption runs on this thread: it has no chain, and each step is a pass at about
+// memory speed, so handing the pieces to another core and back costs as much as the
+// overlap saves. Only the writing, which costs about as much as all the rest, goes to a
+// thread of its own.
 void DecryptWholeTextStream(Streams& s, const std::string& password) {
   ScrubOnExit scrub;
   const Base64Reading reading = s.lenient ? Base64Reading::Lenient : Base64Reading::Strict;
@@ -156,22 +161,26 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
   std::size_t held = 0;
   // Text in another code page is written as the UTF-8 the check made of it, or with
   // --binary (no check) as the converter makes it.
-  std::string plain, utf8;
-  WipeOnExit wipePlain(plain), wipeUtf8(utf8);
-  std::string* const converted = s.plainText ? &utf8 : nullptr;
-  // Room for the largest piece up front: a buffer that grew would leave a freed copy
-  // of plain text behind. A code page's text grows at most fourfold in UTF-8.
-  plain.reserve(kReadSize + kHold);
-  if (converted) utf8.reserve(4 * (kReadSize + kHold));
-
+  const bool convert = s.plainText != nullptr;
   TextOutput out(s.output, s.crlf);
+  // The pieces are written behind the decryption, on a thread of their own where a
+  // second processor is free. Their buffers have room for the largest piece up front:
+  // a buffer that grew would leave a freed copy of plain text behind. A code page's
+  // text grows at most fourfold in UTF-8.
+  PieceWriter writer(
+      [&](TextPiece& piece) {
+        out.Write(convert ? piece.utf8 : piece.bytes);
+        if (piece.last) out.Finish();
+      },
+      kWrittenPieces, kReadSize + kHold, convert ? 4 * (kReadSize + kHold) : 0);
   auto emit = [&](const char* data, std::size_t size, bool last) {
-    plain.clear();
+    TextPiece& piece = writer.Next();
+    std::string& plain = piece.bytes;
+    std::string* const converted = convert ? &piece.utf8 : nullptr;
     decryptor.Update(data, size, plain);
     if (last) decryptor.Final(plain);
     // Checked before anything of the piece is written: a wrong password writes nothing.
     if (check) {
-      utf8.clear();
       check->Update(plain.data(), plain.size(), converted);
       if (last) check->Finish(converted);
       if (!check->Ok()) {
@@ -180,10 +189,10 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
         throw NotTextFailure(check->Result(), codePage, s, other, start.Whole());
       }
     } else if (converted) {
-      ConvertDecrypted(s, plain, last, utf8);
+      ConvertDecrypted(s, plain, last, *converted);
     }
-    out.Write(converted ? utf8 : plain);
-    if (last) out.Finish();
+    piece.last = last;
+    writer.Send();
   };
 
   try {
@@ -204,6 +213,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
       if (held > 0 && text[held - 1] == '\r') --held;
     }
     emit(text.data(), held, true);
+    writer.Finish();
   } catch (const Base64Error& e) {
     throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
   }
