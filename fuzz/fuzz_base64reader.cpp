@@ -1,8 +1,8 @@
 // The strict Base64 reader on arbitrary text: it accepts exactly the texts a plain
 // rule written here accepts, gives the lenient decoding of what it keeps, and reads
 // the same in two pieces, cut where the first byte says, as in one. The text check,
-// which also works in pieces, gets the same bytes and the same cut, and gives on its
-// portable path what it gives on the vector path.
+// which also works in pieces, gets the same bytes and the same cut, in UTF-8 and CP949,
+// and gives on its portable path what it gives on the vector paths.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -68,21 +68,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pieces.Update(text.data() + cut, size - cut);
   pieces.Finish();
   const TextCheckResult twice = pieces.Result();
-  // The portable path (every feature off), and the AVX2 path where the vector path is
-  // AVX-512's, give what the vector path gives.
+  // The portable path (every feature off) and the AVX2 path give what the vector path
+  // gives.
   TextCheck portable("UTF-8", TextCheck::Shape::Text, CpuFeatures{});
   portable.Update(text.data(), size);
   portable.Finish();
   if (!SameResult(once, twice) || !SameResult(once, portable.Result())) std::abort();
-  if (Cpu().avx512) {
-    CpuFeatures avx2 = Cpu();
-    MaskCpuFeatures(avx2, "-avx512");
-    TextCheck narrow("UTF-8", TextCheck::Shape::Text, avx2);
-    narrow.Update(text.data(), cut);
-    narrow.Update(text.data() + cut, size - cut);
-    narrow.Finish();
-    if (!SameResult(once, narrow.Result())) std::abort();
-  }
+  CpuFeatures avx2 = Cpu();
+  MaskCpuFeatures(avx2, "-avx512");
+  auto inPieces = [&](const char* codePage, const CpuFeatures& cpu) {
+    TextCheck check(codePage, TextCheck::Shape::Text, cpu);
+    check.Update(text.data(), cut);
+    check.Update(text.data() + cut, size - cut);
+    check.Finish();
+    return check.Result();
+  };
+  if (!SameResult(once, inPieces("UTF-8", avx2))) std::abort();
+  // CP949, checked on its bytes: the same on every path, in pieces as in one.
+  const TextCheckResult cp949 = CheckText(text, "CP949");
+  if (!SameResult(cp949, inPieces("CP949", Cpu())) || !SameResult(cp949, inPieces("CP949", avx2)) ||
+      !SameResult(cp949, inPieces("CP949", CpuFeatures{})))
+    std::abort();
 
   if (whole) {
     try {
