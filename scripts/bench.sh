@@ -60,6 +60,8 @@ iv=$(head -c 16 /dev/zero | openssl enc -aes-256-ecb -nopad -K "$key" | od -An -
 "$cli" decrypt -q -i "$out/ours.b64" -o "$out/ours.txt" --password-env MEMOCRYPT_BENCH_PASSWORD
 cmp -s "$text" "$out/ours.txt" || { echo "memocrypt-cli did not give the text back" >&2; exit 1; }
 openssl enc -aes-256-cbc -nosalt -K "$key" -iv "$iv" -a -A -in "$text" -out "$out/ssl.b64"
+"$cli" encrypt -q -i "$hangul" -o "$out/hangul.b64" --password-env MEMOCRYPT_BENCH_PASSWORD
+openssl enc -aes-256-cbc -nosalt -K "$key" -iv "$iv" -a -A -in "$hangul" -out "$out/hangul.ssl.b64"
 # Both write one Base64 line of the same cipher text, up to openssl's padding block.
 same=$(( ($(stat -c %s "$out/ours.b64") - 1) / 64 * 64 - 64 ))
 cmp -s -n "$same" "$out/ours.b64" "$out/ssl.b64" ||
@@ -69,16 +71,21 @@ pass=(--password-env MEMOCRYPT_BENCH_PASSWORD)
 file=$out/e2e.out
 baseline=${BASELINE_CLI:-}
 # name, output (file, null or -o), command...; the file is removed before the clock starts.
+# The wall time is taken in nanoseconds around the run (time's %e has hundredths of a
+# second only, and the decrypt runs take a few of them); time gives the peak RSS and
+# the CPU time.
 timed() {
-  local name=$1 target=$2
+  local name=$1 target=$2 start end
   shift 2
   rm -f "$file"
+  start=$(date +%s%N)
   case $target in
-    file) /usr/bin/time -f "%e %M %U %S" -o "$out/time.tmp" "$@" >"$file" ;;
-    null) /usr/bin/time -f "%e %M %U %S" -o "$out/time.tmp" "$@" >/dev/null ;;
-    -o) /usr/bin/time -f "%e %M %U %S" -o "$out/time.tmp" "$@" -o "$file" >/dev/null ;;
+    file) /usr/bin/time -f "%M %U %S" -o "$out/time.tmp" "$@" >"$file" ;;
+    null) /usr/bin/time -f "%M %U %S" -o "$out/time.tmp" "$@" >/dev/null ;;
+    -o) /usr/bin/time -f "%M %U %S" -o "$out/time.tmp" "$@" -o "$file" >/dev/null ;;
   esac
-  echo "$name $(cat "$out/time.tmp")" >>"$out/e2e.txt"
+  end=$(date +%s%N)
+  echo "$name $(( (end - start) / 1000 ))e-6 $(cat "$out/time.tmp")" >>"$out/e2e.txt"
 }
 # The chain: openssl speed's rate on 64 KiB blocks, as seconds for the 64 MiB text. By
 # wall time (-elapsed), as the tools are timed; by default it counts CPU time, which
@@ -99,6 +106,10 @@ for round in 1 2 3 4 5 6 7; do
   timed openssl_encrypt_file_hangul file openssl enc -aes-256-cbc -nosalt -K "$key" -iv "$iv" -a -A -in "$hangul"
   timed ours_decrypt_file file "$cli" decrypt -q -i "$out/ours.b64" "${pass[@]}"
   timed openssl_decrypt_file file openssl enc -d -aes-256-cbc -nosalt -K "$key" -iv "$iv" -a -A -in "$out/ssl.b64"
+  timed ours_decrypt_file_hangul file "$cli" decrypt -q -i "$out/hangul.b64" "${pass[@]}"
+  timed ours_decrypt_binary_hangul file "$cli" decrypt -q --binary -i "$out/hangul.b64" "${pass[@]}"
+  timed openssl_decrypt_file_hangul file openssl enc -d -aes-256-cbc -nosalt -K "$key" -iv "$iv" -a -A \
+    -in "$out/hangul.ssl.b64"
   timed ours_encrypt_null null "$cli" encrypt -q -i "$text" "${pass[@]}"
   timed openssl_encrypt_null null openssl enc -aes-256-cbc -nosalt -K "$key" -iv "$iv" -a -A -in "$text"
   timed ours_decrypt_null null "$cli" decrypt -q -i "$out/ours.b64" "${pass[@]}"
