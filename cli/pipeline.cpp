@@ -257,9 +257,9 @@ class PieceWriter::Thread : public Helper {
   using Helper::Helper;
 };
 
-PieceWriter::PieceWriter(std::function<void(TextPiece&)> write, std::size_t pieces, std::size_t bytesCapacity,
-                         std::size_t utf8Capacity)
-    : write_(std::move(write)), pieces_(UsableProcessors() < 2 ? 1 : pieces) {
+PieceWriter::PieceWriter(std::function<void(TextPiece&)> write, bool ownThread, std::size_t pieces,
+                         std::size_t bytesCapacity, std::size_t utf8Capacity)
+    : write_(std::move(write)), pieces_(ownThread && UsableProcessors() >= 2 ? pieces : 1) {
   for (TextPiece& piece : pieces_) {
     piece.bytes.reserve(bytesCapacity);
     piece.utf8.reserve(utf8Capacity);

@@ -60,11 +60,11 @@ struct TextPiece {
 // Finish; a failure on the calling thread stops the writer when the PieceWriter goes,
 // with nothing written after the piece it was writing. The buffers have the capacities
 // given and must not grow (a buffer that grew would leave a freed copy of plain text);
-// they are wiped at the end. Where the process may use one processor only, Send writes
-// on the calling thread.
+// they are wiped at the end. Without ownThread, or where the process may use one
+// processor only, Send writes on the calling thread, from one buffer.
 class PieceWriter {
  public:
-  PieceWriter(std::function<void(TextPiece&)> write, std::size_t pieces, std::size_t bytesCapacity,
+  PieceWriter(std::function<void(TextPiece&)> write, bool ownThread, std::size_t pieces, std::size_t bytesCapacity,
               std::size_t utf8Capacity);
   ~PieceWriter();
   PieceWriter(const PieceWriter&) = delete;

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -100,6 +103,18 @@ void EncryptPipelined(Streams& s, const std::string& password) {
   RunPipeline(stages, kEncryptPiece, kEncryptPieces);
 }
 
+// Whether the output is a regular file, where a write costs the kernel's copy into fresh
+// page-cache pages: there a writer thread overlaps it with decryption. To a device it
+// costs nothing, and a pipe or a terminal is held back in memory; there a second
+// thread would only move the pieces through another core's cache.
+bool WritesAFile(const Output& output) {
+  struct stat status;
+  const bool standard = output.Name() == "standard output";
+  if ((standard ? fstat(STDOUT_FILENO, &status) : stat(output.Name().c_str(), &status)) != 0)
+    return !standard;  // a file -o makes
+  return S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
 void EncryptWholeTextStream(Streams& s, const std::string& password) {
@@ -164,7 +179,8 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
   const bool convert = s.plainText != nullptr;
   TextOutput out(s.output, s.crlf);
   // The pieces are written behind the decryption, on a thread of their own where a
-  // second processor is free. Their buffers have room for the largest piece up front:
+  // second processor is free and the output is a file. Their buffers have room for the
+  // largest piece up front:
   // a buffer that grew would leave a freed copy of plain text behind. A code page's
   // text grows at most fourfold in UTF-8.
   PieceWriter writer(
@@ -172,7 +188,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
         out.Write(convert ? piece.utf8 : piece.bytes);
         if (piece.last) out.Finish();
       },
-      kWrittenPieces, kReadSize + kHold, convert ? 4 * (kReadSize + kHold) : 0);
+      WritesAFile(s.output), kWrittenPieces, kReadSize + kHold, convert ? 4 * (kReadSize + kHold) : 0);
   auto emit = [&](const char* data, std::size_t size, bool last) {
     TextPiece& piece = writer.Next();
     std::string& plain = piece.bytes;
