@@ -156,4 +156,11 @@ TEST(CliLanguage, KoreanHelpHoldsKoreanProseAndEveryOption) {
   }
 }
 
+TEST(CliLanguage, SelfTestSpeaksTheUsersLanguage) {
+  const ProcessResult ko = RunIn(kEnvironments[0], {"selftest"}), en = RunIn(kEnvironments[4], {"selftest"});
+  EXPECT_EQ(ko.status, 0) << ko.err;
+  EXPECT_NE(ko.out.find("Rijndael: 통과 ("), std::string::npos) << ko.out;
+  EXPECT_NE(en.out.find("Rijndael: ok ("), std::string::npos) << en.out;
+}
+
 }  // namespace
