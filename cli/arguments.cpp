@@ -143,6 +143,14 @@ std::string ParseProblem(const CLI::ParseError& e, Language language) {
     if (what.find("At Most") != std::string::npos)
       return Text(language, Msg::OptionOnce, {{"option", OptionOf(what)}});
   }
+  if (dynamic_cast<const CLI::ConversionError*>(&e)) {
+    // "<CLI11's words>: --lines = abc"
+    const std::size_t equals = what.find(" = ");
+    const std::size_t colon = what.rfind(": ", equals);
+    if (equals != std::string::npos && colon != std::string::npos)
+      return Text(language, Msg::OptionBadValue,
+                  {{"option", what.substr(colon + 2, equals - colon - 2)}, {"value", what.substr(equals + 3)}});
+  }
   // A validation error is "<option>: " and our validator's text, in the language already.
   return what;
 }
