@@ -1,8 +1,8 @@
 # Makes the translated man pages of one language from the English sources and
-# man/po/<LANG>.po, then puts in the version, the date and the SECURITY text as the
-# English pages get them, and folds their lines. po4a keeps only a page whose text is translated in full (no
-# string untranslated or fuzzy), so an English page that gained text fails the build
-# until the po catches up.
+# man/po/<LANG>.po, puts in the version, the date and the SECURITY text as the English
+# pages get them, and folds their lines. po4a keeps only a page whose text is translated
+# in full (no string untranslated or fuzzy), so an English page that gained text fails
+# the build until the po catches up.
 # Run by data/CMakeLists.txt:
 #   cmake -DPO4A=... -DSOURCE_DIR=... -DWORK_DIR=... -DOUTPUT_DIR=... -DLANG=ko
 #         -DPAGES=memocrypt-cli.1,memocrypt.1 -D<the pages' variables>... -P translate.cmake
@@ -11,6 +11,9 @@ string(REPLACE "," ";" PAGES "${PAGES}")
 
 # A page kept from an earlier run would hide a page po4a now refuses.
 file(REMOVE_RECURSE "${WORK_DIR}/${LANG}")
+foreach(page IN LISTS PAGES)
+  file(REMOVE "${OUTPUT_DIR}/${page}")
+endforeach()
 file(MAKE_DIRECTORY "${WORK_DIR}")
 execute_process(
   COMMAND "${PO4A}" --no-update --srcdir "${SOURCE_DIR}" --destdir "${WORK_DIR}" "${SOURCE_DIR}/data/man/po4a.cfg"
