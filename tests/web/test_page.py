@@ -230,9 +230,9 @@ class DamagedInput(unittest.TestCase):
 
     # (Memo2, the warning expected besides the text check's)
     CASES = [
-        ("not base64!!", 'Memo2 held 3 characters outside the Base64 alphabet, read as "A"'),
-        ("aé한-_ AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Memo2 held 5 characters outside the Base64 alphabet'),
-        ("a😀 AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Memo2 held 2 characters outside the Base64 alphabet'),
+        ("not base64!!", 'Memo2 held 3 characters outside Base64, read as "A"'),
+        ("aé한-_ AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Memo2 held 5 characters outside Base64'),
+        ("a😀 AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Memo2 held 2 characters outside Base64'),
         ("QQ==QUJD", 'Memo2 is not whole Base64 (line 1, column 3: "=" before the end of the Base64 text)'),
         ("=QQQ", "Memo2 is not whole Base64"),
         ("YWJjZ", "Memo2 is not whole Base64"),
@@ -269,7 +269,7 @@ class DamagedInput(unittest.TestCase):
         page.run_line_command("Button4", "pp")
         expected = cli_bytes(["decrypt", "--lines", "--lenient", "--binary"], damaged.encode(), "pp")
         self.assertEqual(page.value("Memo3").encode(), expected)
-        self.assertIn('Memo2 held 1 character outside the Base64 alphabet, read as "A"', page.status())
+        self.assertIn('Memo2 held 1 character outside Base64, read as "A"', page.status())
 
 
 class StatusLine(unittest.TestCase):
@@ -305,8 +305,8 @@ class StatusLine(unittest.TestCase):
             ("UTF-8", korean_cp949, "Button2", "pw", " that is not UTF-8; it reads as CP949"),
             ("CP949", korean_cp949, "Button2", "pw", None),
             ("UTF-8", lines, "Button4", "wrong", "; the password may be wrong"),
-            ("UTF-8", "", "Button1", "", "The password is empty"),
-            ("UTF-8", "", "Button3", "", "The passphrase is empty"),
+            ("UTF-8", "", "Button1", "", "The password was empty"),
+            ("UTF-8", "", "Button3", "", "The passphrase was empty"),
         ]
         for code_page, memo2, button, secret, warning in cases:
             with self.subTest(code_page=code_page, button=button, secret=secret):
@@ -733,7 +733,7 @@ class Files(unittest.TestCase):
                 page.wait_settled()
                 self.assertIsNone(page.error())
                 self.assertEqual(page.value("Memo1"), text.replace("\r\n", "\n"))
-                self.assertIn("Opened memo.txt", page.el("Memo1Note").text)
+                self.assertIn("Loaded memo.txt (", page.el("Memo1Note").text)
                 self.assertEqual(self.saved("Memo1"), data)
                 page.type("Edt_Password", "pw")
                 page.click("Button1")
@@ -744,10 +744,11 @@ class Files(unittest.TestCase):
     def test_a_file_that_is_not_text_is_refused(self):
         # (code page, the file's bytes, what the message says)
         cases = [
-            ("UTF-8", "한국어 메모\r\n".encode("cp949"), "is not UTF-8 text: line 1 holds a byte 0xC7 that is not "
-             "UTF-8; it reads as CP949: choose that code page and open it again. Nothing was changed."),
-            ("UTF-8", b"line\nnul \0 here", "is not UTF-8 text: line 2 holds a null character (U+0000). Nothing"),
-            ("CP949", b"\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\0\0\0\x0dIHDR", "is not CP949 text"),
+            ("UTF-8", "한국어 메모\r\n".encode("cp949"), "is not text in UTF-8: line 1 holds a byte 0xC7 that is not "
+             "UTF-8; it reads as CP949: choose that code page and load it again."),
+            ("UTF-8", b"line\nnul \0 here", "is not text in UTF-8: line 2 holds a null character (U+0000); nothing "
+             "changed."),
+            ("CP949", b"\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\0\0\0\x0dIHDR", "is not text in CP949"),
         ]
         for code_page, data, message in cases:
             with self.subTest(code_page=code_page, data=data[:8]):
@@ -758,7 +759,7 @@ class Files(unittest.TestCase):
                 page.wait_settled()
                 error = page.error()
                 self.assertIsNotNone(error)
-                self.assertIn("The file \u201Cbinary.dat\u201D " + message, error)
+                self.assertIn("binary.dat " + message, error)
                 self.assertTrue(self.drop_file("Memo2", data))
                 page.wait_settled()
                 self.assertIsNotNone(page.error())
