@@ -163,7 +163,7 @@ val LinesResult(const CollectedLines& out, std::size_t skipped) {
 val CheckResult(const TextCheckResult& r, const std::string& codePage, const OtherReading& other, Language language) {
   val result = val::object();
   result.set("ok", r.ok);
-  result.set("warning", DecryptedWarning(r, codePage, other));
+  result.set("warning", DecryptedWarning(r, codePage, other, language));
   if (OffersOtherReading(r, codePage, other)) {
     val offered = val::object();
     if (other.lines.empty()) {
@@ -222,7 +222,7 @@ val DecryptWhole(const val& cipherText, const SecretBytes& password, const Secre
       strict.Piece(text.data(), text.size());
       strict.End();
     } catch (const Base64Error& e) {
-      result.set("base64Fault", std::string(e.what()));
+      result.set("base64Fault", e.Text(language));
     }
     return result;
   });
@@ -270,7 +270,7 @@ val CheckFile(const val& bytes, const std::string& codePage, const std::string& 
     std::string text = FromArray(bytes);
     WipeOnExit wipeText(text);
     val result = val::object();
-    result.set("finding", TextCheckFinding(CheckText(text, codePage), codePage));
+    result.set("finding", TextCheckFinding(CheckText(text, codePage), codePage, language));
     return result;
   });
 }
