@@ -37,7 +37,7 @@ const Messages = (() => {
   // number that is 1 or -1, the plural otherwise (when the message has one).
   function form(language, name, args) {
     const entry = MESSAGES[name];
-    if (entry === undefined) throw new Error(`no message ${name}`);
+    if (entry === undefined) throw new Error(name);  // a name the table lacks: a fault of the page
     const [english, plural, korean] = entry;
     if (language === "ko") return korean;
     if (plural === "") return english;
