@@ -16,7 +16,6 @@
 #include "formats/base64input.h"
 #include "formats/base64reader.h"
 #include "formats/codepage.h"
-#include "crypto/exception.h"
 #include "crypto/utf8.h"
 #include "formats/lines.h"
 #include "formats/otherreading.h"

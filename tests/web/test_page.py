@@ -617,7 +617,8 @@ class OutcomeInSight(unittest.TestCase):
                     summary = [n for n in nodes if n["role"] == "status" and n["text"].startswith("Decrypted")]
                     self.assertEqual([n["live"] for n in summary], ["polite"])
                     combo = [n for n in nodes if n["role"] == "combobox"]
-                    self.assertEqual([(n["name"], n["value"]) for n in combo], [("Code page", "UTF-8"), ("Language", "English")])
+                    self.assertEqual([(n["name"], n["value"]) for n in combo],
+                                     [("Code page", "UTF-8"), ("Language", "English")])
                 finally:
                     phone.quit()
 
@@ -696,14 +697,16 @@ class Files(unittest.TestCase):
         driver.find_element(By.ID, "OpenFile").send_keys(path)
         driver.execute_script("document.getElementById('OpenFile').hidden = true")
 
-    def drop_file(self, target, data, name="dropped.txt"):
-        """A file dropped on the element target; whether the page took the drop."""
+    def drop_file(self, target, data, name="dropped.txt", copies=1):
+        """A file dropped on the element target (copies of it at once); whether the page
+        took the drop."""
         return driver.execute_script("""
             const data = new DataTransfer();
-            data.items.add(new File([new Uint8Array(arguments[1])], arguments[2]));
+            for (let k = 0; k < arguments[3]; ++k)
+              data.items.add(new File([new Uint8Array(arguments[1])], arguments[2]));
             const drop = new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true});
             document.getElementById(arguments[0]).dispatchEvent(drop);
-            return drop.defaultPrevented;""", target, list(data), name)
+            return drop.defaultPrevented;""", target, list(data), name, copies)
 
     def saved(self, box):
         """Save beside box; the bytes downloaded."""
@@ -781,6 +784,11 @@ class Files(unittest.TestCase):
         page.wait_settled()
         self.assertEqual(page.value("Memo3"), "")
         self.assertEqual(driver.current_url, browser.PAGE_URL)
+        # Two files at once load neither, as in the window.
+        self.assertTrue(self.drop_file("Memo1", b"two", copies=2))
+        page.wait_settled()
+        self.assertEqual(page.value("Memo1"), "dropped\ntext")
+        self.assertIn("Drop one file at a time; nothing changed", page.status())
 
     def test_copy_and_save_take_a_decrypted_text_past_a_nul(self):
         page = browser.Page(driver)

@@ -98,6 +98,9 @@ document.addEventListener("drop", (event) => {
   event.preventDefault();
   for (const id of Object.keys(dropBoxes)) $(id).classList.remove("drop");
   const box = event.target.closest && event.target.closest(".box");
-  const file = event.dataTransfer.files[0];
-  if (box && box.id in dropBoxes && file && !busy) openInto(dropBoxes[box.id], file);
+  if (!box || !(box.id in dropBoxes) || busy) return;
+  // As the window: two files at once load neither, and the status line says so.
+  const files = event.dataTransfer.files;
+  if (files.length === 1) openInto(dropBoxes[box.id], files[0]);
+  else setStatus("", [say("DropOneFile")]);
 });

@@ -85,7 +85,7 @@ const Messages = (() => {
   // Error's own message, or the unexpected-error message for one that brings none.
   function errorText(error, language) {
     if (error instanceof MessageError) return error.text(language);
-    const message = error !== null && typeof error === "object" && typeof error.message === "string" ? error.message : "";
+    const message = typeof error?.message === "string" ? error.message : "";
     return message || text(language, "UnexpectedError");
   }
 
