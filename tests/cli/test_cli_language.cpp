@@ -146,10 +146,10 @@ TEST(CliLanguage, KoreanHelpHoldsKoreanProseAndEveryOption) {
     EXPECT_TRUE(HasHangul(ko.out));
     EXPECT_EQ(OptionNames(ko.out), OptionNames(en.out));
     EXPECT_GE(OptionNames(en.out).size(), 2u);
-    for (const std::string& name : {"MEMOCRYPT_LANGUAGE", "--password-file", "xdg-open", "Base64"})
+    for (const char* name : {"MEMOCRYPT_LANGUAGE", "--password-file", "xdg-open", "Base64"})
       EXPECT_NE(ko.out.find(name), std::string::npos) << name;
     // CLI11's labels are translated; the layout holds in 80 columns.
-    for (const std::string& label : {"Usage:", "Options:", "Subcommands:", "OPTIONS", "Print this help"})
+    for (const char* label : {"Usage:", "Options:", "Subcommands:", "OPTIONS", "Print this help"})
       EXPECT_EQ(ko.out.find(label), std::string::npos) << label;
     std::istringstream lines(ko.out);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(Columns(line), 80u) << line;
