@@ -231,7 +231,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
     emit(text.data(), held, true);
     writer.Finish();
   } catch (const Base64Error& e) {
-    throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
+    throw Failure(Msg::CannotDecrypt, {{"name", s.input.Name()}, {"problem", ErrorText(e, s.language)}});
   }
   if (check && WantsOtherReading(check->Result(), codePage)) {
     OtherReading other;
