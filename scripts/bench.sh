@@ -27,7 +27,8 @@ MEMOCRYPT_CPU=portable OPENSSL_ia32cap="~0x200000200000000" \
 # write a file write a fresh one through the page cache (ours "> file", openssl
 # "-out file"), the old file removed before the clock starts; "-o" adds our fsync and
 # rename. The "1 core" rows run under `taskset -c 0`; BASELINE_CLI=path adds another
-# build of memocrypt-cli (say, the one before the two-core pipeline) on one core too.
+# build of memocrypt-cli (say, the one before a change) on one core too, and on the
+# Hangul text's decrypt rows.
 text=$out/text.txt
 if [ ! -s "$text" ]; then
   # The last head closes the pipe early on purpose.
@@ -121,6 +122,8 @@ for round in 1 2 3 4 5 6 7; do
   if [ -n "$baseline" ]; then
     timed baseline_encrypt_1core file taskset -c 0 "$baseline" encrypt -q -i "$text" "${pass[@]}"
     timed baseline_decrypt_1core file taskset -c 0 "$baseline" decrypt -q -i "$out/ours.b64" "${pass[@]}"
+    timed baseline_decrypt_file_hangul file "$baseline" decrypt -q -i "$out/hangul.b64" "${pass[@]}"
+    timed baseline_decrypt_binary_hangul file "$baseline" decrypt -q --binary -i "$out/hangul.b64" "${pass[@]}"
   fi
 done
 rm -f "$file"

@@ -77,6 +77,10 @@ E2E = [
     ("encrypt to a file, 1 core", "ours_encrypt_1core", "baseline_encrypt_1core", "baseline, 1 core", "≤ 1.05"),
     ("decrypt to a file, 1 core", "ours_decrypt_1core", "baseline_decrypt_1core", "baseline, 1 core", ""),
     ("encrypt to a file, 1 core", "ours_encrypt_1core", "ours_encrypt_file", "ours, 2 cores", ""),
+    ("baseline: decrypt, Hangul text", "baseline_decrypt_file_hangul", "openssl_decrypt_file_hangul",
+     "openssl enc -d", ""),
+    ("baseline: decrypt, Hangul text", "baseline_decrypt_file_hangul", "baseline_decrypt_binary_hangul",
+     "its --binary", ""),
 ]
 print()
 # Wall time decides; the CPU time (user + system, both threads) shows the work done.
