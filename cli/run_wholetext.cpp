@@ -10,6 +10,7 @@
 #include "formats/codepage.h"
 #include "formats/otherreading.h"
 #include "cli/cipherstart.h"
+#include "cli/diagnostics.h"
 #include "cli/failure.h"
 #include "cli/input.h"
 #include "crypto/mcbase64.h"
@@ -106,13 +107,12 @@ void EncryptPipelined(Streams& s, const std::string& password) {
 // Whether the output is a regular file, where a write costs the kernel's copy into fresh
 // page-cache pages: there a writer thread overlaps it with decryption. To a device it
 // costs nothing, and a pipe or a terminal is held back in memory; there a second
-// thread would only move the pieces through another core's cache.
-bool WritesAFile(const Output& output) {
+// thread would only move the pieces through another core's cache. A named output is
+// taken for a file: -o writes a new file but for a device or a pipe named (rare).
+bool WritesAFile(const Streams& s) {
+  if (s.output.Name() != OutputName("-", s.language)) return true;
   struct stat status;
-  const bool standard = output.Name() == "standard output";
-  if ((standard ? fstat(STDOUT_FILENO, &status) : stat(output.Name().c_str(), &status)) != 0)
-    return !standard;  // a file -o makes
-  return S_ISREG(status.st_mode);
+  return fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }  // namespace
@@ -188,7 +188,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
         out.Write(convert ? piece.utf8 : piece.bytes);
         if (piece.last) out.Finish();
       },
-      WritesAFile(s.output), kWrittenPieces, kReadSize + kHold, convert ? 4 * (kReadSize + kHold) : 0);
+      WritesAFile(s), kWrittenPieces, kReadSize + kHold, convert ? 4 * (kReadSize + kHold) : 0);
   auto emit = [&](const char* data, std::size_t size, bool last) {
     TextPiece& piece = writer.Next();
     std::string& plain = piece.bytes;

@@ -60,6 +60,16 @@ __attribute__((target("avx2"))) inline unsigned InRange(__m256i x, unsigned char
   return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(above, _mm256_setzero_si256())));
 }
 
+// The text leaves the registers as zeros, or the dynamic linker's lazy binding or a
+// signal's delivery would save it onto the stack.
+__attribute__((target("avx2"))) inline void WipeRegisters() {
+  __asm__ __volatile__("vzeroall"
+                       :
+                       :
+                       : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+                         "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "memory");
+}
+
 }  // namespace
 
 __attribute__((target("avx2,popcnt"))) TextRunResult Utf8Run(const unsigned char* p, std::size_t size,
@@ -121,6 +131,7 @@ __attribute__((target("avx2,popcnt"))) TextRunResult Utf8Run(const unsigned char
     cut = blockCut;
   }
   run.size = done - cut;
+  WipeRegisters();
   return run;
 }
 
@@ -168,6 +179,7 @@ __attribute__((target("avx2,popcnt"))) TextRunResult Cp949Run(const unsigned cha
     cut = static_cast<unsigned>(leads >> 31);
   }
   run.size = done - cut;
+  WipeRegisters();
   return run;
 }
 
