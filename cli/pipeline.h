@@ -1,12 +1,12 @@
 // A bounded pipeline over two cores for whole-text encryption, and a writer thread for
-// decryption (PieceWriter, below). The calling thread runs
-// the one stage that cannot be split (the CBC chain: every block waits for the one
-// before it); a reader thread reads the input into pieces ahead of it, and a writer
-// thread finishes and writes the pieces behind it. Everything but the chain then
-// overlaps the chain, so a run takes about as long as the chain alone instead of the
-// sum of all the stages. Reading and writing have threads of their own because a write
-// into fresh page-cache pages can take several pieces' time: on one thread, the next
-// piece's read waited behind it and the chain ran dry.
+// decryption (PieceWriter, below). The calling thread runs the one stage that cannot
+// be split (the CBC chain: every block waits for the one before it); a reader thread
+// reads the input into pieces ahead of it, and a writer thread finishes and writes the
+// pieces behind it. Everything but the chain then overlaps the chain, so a run takes
+// about as long as the chain alone instead of the sum of all the stages. Reading and
+// writing have threads of their own because a write into fresh page-cache pages can
+// take several pieces' time: on one thread, the next piece's read waited behind it and
+// the chain ran dry.
 //
 // The pieces go through a ring of a few fixed buffers, so memory stays bounded whatever
 // the input's size, and they are worked and written strictly in order, so the output

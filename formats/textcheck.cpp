@@ -61,12 +61,11 @@ enum class VectorRun : std::uint8_t {
 
 // The length of the leading run of text the check need not look at byte by byte: on
 // AVX-512 or AVX2, well-formed UTF-8 or CP949 (nonAscii set when it holds a multibyte
-// character); then
-// printable ASCII, tabs, CRs and (when lines is not null, counted there) LFs, eight
-// bytes at a time, valid alike in UTF-8 and CP949. A word with a high bit, a byte
+// character); then printable ASCII, tabs, CRs and (when lines is not null, counted
+// there) LFs, eight bytes at a time, valid alike in UTF-8 and CP949. A word with a high bit, a byte
 // below 0x20 or DEL is looked at byte by byte. The run ends where a character begins.
-[[gnu::always_inline]] inline std::size_t PlainRun(const CpuFeatures& cpu, VectorRun vector, const unsigned char* p, std::size_t size,
-                     std::uint64_t* lines, bool& nonAscii) {
+[[gnu::always_inline]] inline std::size_t PlainRun(const CpuFeatures& cpu, VectorRun vector, const unsigned char* p,
+                                                   std::size_t size, std::uint64_t* lines, bool& nonAscii) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   std::size_t i = 0;
 #if MEMOCRYPT_X86
