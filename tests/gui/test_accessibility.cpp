@@ -127,7 +127,7 @@ class AccessibilityTest : public QObject, protected WindowFixture {
     QCOMPARE(iface->text(QAccessible::Name), QString("Encrypted 1 character into one line"));
 
     const QString longer = QString("A summary longer than the line has room for, ").repeated(8).trimmed();
-    status->Show(longer);
+    status->Show(Verbatim(longer));
     auto* label = Find<QLabel>("StatusText");
     QVERIFY(label->text() != longer);  // cut on the screen
     QCOMPARE(Accessible(label)->text(QAccessible::Name), longer);
