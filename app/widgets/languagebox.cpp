@@ -56,6 +56,7 @@ void TLanguageBox::Select(std::optional<Language> choice) {
 
 void TLanguageBox::Picked(int index) {
   const std::optional<Language> choice = ChoiceAt(index);
+  Select(choice);
   toolTip_ = Saying(Msg::LanguageToolTip);  // no longer what MEMOCRYPT_LANGUAGE chose
   Said problem;
   if (!RememberLanguage(choice))

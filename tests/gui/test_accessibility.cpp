@@ -70,6 +70,7 @@ class AccessibilityTest : public QObject, protected WindowFixture {
     QTest::newRow("Button4") << "Button4" << "1줄씩 전체 Decrypt" << int(QAccessible::Button);
     // Named for what it chooses, not by the entry chosen (see codePageValue).
     QTest::newRow("CodePage") << "CodePage" << "Code page" << int(QAccessible::ComboBox);
+    QTest::newRow("Language") << "Language" << "Language" << int(QAccessible::ComboBox);
   }
   void names() {
     QFETCH(QString, control);
