@@ -7,28 +7,33 @@
 
 namespace {
 
-std::string Describe(Base64Error::Kind kind, unsigned char c) {
+// The fault as a message, and the character as it names it: itself when it shows,
+// else its byte.
+std::pair<Msg, std::string> Describe(Base64Error::Kind kind, unsigned char c) {
+  char name[8];
   switch (kind) {
-    case Base64Error::Kind::BadCharacter: {
-      char name[16];
-      if (c > 0x20 && c < 0x7F) std::snprintf(name, sizeof name, "'%c'", c);
-      else std::snprintf(name, sizeof name, "byte 0x%02X", c);
-      return std::string(name) + " is not a Base64 character";
-    }
+    case Base64Error::Kind::BadCharacter:
+      if (c > 0x20 && c < 0x7F) {
+        std::snprintf(name, sizeof name, "'%c'", c);
+        return {Msg::Base64BadCharacter, name};
+      }
+      std::snprintf(name, sizeof name, "0x%02X", c);
+      return {Msg::Base64BadByte, name};
     case Base64Error::Kind::MisplacedPad:
-      return "\"=\" before the end of the Base64 text";
+      return {Msg::Base64MisplacedPad, {}};
     case Base64Error::Kind::OneOver:
-      return "the Base64 text ends one character past a whole group of four (cut short, or a character too many)";
+      break;
   }
-  return {};
+  return {Msg::Base64OneOver, {}};
 }
 
 }  // namespace
 
 Base64Error::Base64Error(Kind errorKind, std::uint64_t at, std::uint64_t atLine, std::uint64_t atColumn,
                          unsigned char byte)
-    : Exception("line " + std::to_string(atLine) + ", column " + std::to_string(atColumn) + ": " +
-                         Describe(errorKind, byte)),
+    : MessageError(Describe(errorKind, byte).first, {{"line", std::to_string(atLine)},
+                                                     {"column", std::to_string(atColumn)},
+                                                     {"character", Describe(errorKind, byte).second}}),
       kind(errorKind), offset(at), line(atLine), column(atColumn), character(byte) {}
 
 void StrictBase64Reader::Start(std::uint64_t line) { *this = StrictBase64Reader(), line_ = line; }

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "crypto/exception.h"
+#include "messages/messageerror.h"
 
 // How a decryptor reads its Base64 text: Lenient as the window does (never an error;
 // a whole text leaves CR and LF out), Strict through StrictBase64Reader.
@@ -25,7 +25,7 @@ enum class Base64Reading { Lenient, Strict };
 // Where and why a text is not Base64. Line and column count from 1 (lines at LF,
 // columns in bytes); offset counts bytes from 0. what() reads
 // "line 3, column 17: '!' is not a Base64 character".
-class Base64Error : public Exception {
+class Base64Error : public MessageError {
  public:
   enum class Kind { BadCharacter, MisplacedPad, OneOver };
   Base64Error(Kind kind, std::uint64_t offset, std::uint64_t line, std::uint64_t column, unsigned char character);

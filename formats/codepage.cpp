@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "crypto/utf8.h"
 #include "crypto/wipe.h"
@@ -45,13 +46,14 @@ std::string Quoted(std::string_view name) {
 }
 
 // The character at p as a message names it: itself when it shows as itself, else its
-// code point, else (no UTF-8 there) its byte.
-std::string CharacterAt(const unsigned char* p, std::size_t left) {
-  if (*p > 0x20 && *p < 0x7F) return std::string("'") + static_cast<char>(*p) + "'";
-  if (const Utf8Char c = DecodeUtf8(p, left); c.size > 0 && c.codePoint != 0) return CodePointName(c.codePoint);
-  char byte[16];
-  std::snprintf(byte, sizeof byte, "the byte 0x%02X", static_cast<unsigned>(*p));
-  return byte;
+// code point; with no UTF-8 there, the message that names a byte instead, and the byte.
+std::pair<Msg, std::string> CharacterAt(const unsigned char* p, std::size_t left) {
+  if (*p > 0x20 && *p < 0x7F) return {Msg::CodePageNameCharacter, std::string("'") + static_cast<char>(*p) + "'"};
+  if (const Utf8Char c = DecodeUtf8(p, left); c.size > 0 && c.codePoint != 0)
+    return {Msg::CodePageNameCharacter, CodePointName(c.codePoint)};
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(*p));
+  return {Msg::CodePageNameByte, byte};
 }
 
 // The characters iconv takes in a name as they are.
@@ -60,25 +62,35 @@ bool NameCharacter(char c) {
          c == '.' || c == ':';
 }
 
+// Why a name is refused, as a message and its parameters; nothing when it passes.
+struct NameProblem {
+  Msg message;
+  std::vector<MessageArg> args;
+};
+
+std::optional<NameProblem> FindNameProblem(std::string_view name) {
+  if (name.empty()) return NameProblem{Msg::CodePageNameEmpty, {}};
+  std::vector<MessageArg> args{{"name", Quoted(name)}};
+  if (name.find('/') != std::string_view::npos) return NameProblem{Msg::CodePageNameSlash, args};
+  if (name.find(',') != std::string_view::npos) return NameProblem{Msg::CodePageNameComma, args};
+  const auto bad = std::find_if_not(name.begin(), name.end(), NameCharacter);
+  if (bad == name.end()) return std::nullopt;
+  const auto at = static_cast<std::size_t>(bad - name.begin());
+  auto [message, character] = CharacterAt(reinterpret_cast<const unsigned char*>(name.data()) + at, name.size() - at);
+  args.emplace_back("character", character);
+  return NameProblem{message, args};
+}
+
 }  // namespace
 
-std::string CodePageNameProblem(std::string_view name) {
-  if (name.empty()) return "the code-page name is empty: iconv would take the locale's code page instead";
-  const std::string start = "the code-page name " + Quoted(name) + " cannot hold ";
-  if (name.find('/') != std::string_view::npos)
-    return start + "'/': suffixes such as //TRANSLIT and //IGNORE change or drop characters without a word";
-  if (name.find(',') != std::string_view::npos)
-    return start + "',': iconv reads it between options such as TRANSLIT and IGNORE";
-  const auto bad = std::find_if_not(name.begin(), name.end(), NameCharacter);
-  if (bad == name.end()) return {};
-  const auto at = static_cast<std::size_t>(bad - name.begin());
-  return start + CharacterAt(reinterpret_cast<const unsigned char*>(name.data()) + at, name.size() - at) +
-         ": iconv skips such characters and reads another name; a name holds letters, digits and - _ . : only";
+std::string CodePageNameProblem(std::string_view name, Language language) {
+  const std::optional<NameProblem> problem = FindNameProblem(name);
+  return problem ? Text(language, problem->message, problem->args) : std::string();
 }
 
 void CheckCodePageName(std::string_view name) {
-  const std::string problem = CodePageNameProblem(name);
-  if (!problem.empty()) throw RefusedCodePageName(problem);
+  if (auto problem = FindNameProblem(name))
+    throw RefusedCodePageName(problem->message, std::move(problem->args));
 }
 
 bool IsUtf8Name(const std::string& name) { return PlainName(name) == "UTF8"; }
@@ -124,10 +136,9 @@ std::string SecretToCodePage(CodePageConverter& converter, std::string_view secr
     return ConvertWhole(converter, secret);
   } catch (const CodePageError& e) {
     converter.StartLine(1);  // nothing of the secret stays in the converter
-    throw CodePageError(e.kind, 0, 0,
-                        e.kind == CodePageError::Kind::Unrepresentable
-                            ? "the secret holds a character that " + converter.To() + " cannot represent"
-                            : "the secret is not valid " + converter.From());
+    const bool unrepresentable = e.kind == CodePageError::Kind::Unrepresentable;
+    throw CodePageError(e.kind, 0, 0, unrepresentable ? Msg::SecretUnrepresentable : Msg::SecretInvalid,
+                        {{"codepage", unrepresentable ? converter.To() : converter.From()}});
   }
 }
 
@@ -141,7 +152,7 @@ CodePageConverter::CodePageConverter(const std::string& from, const std::string&
     const iconv_t probe = iconv_open(from.c_str(), from.c_str());
     const bool fromKnown = probe != reinterpret_cast<iconv_t>(-1);
     if (fromKnown) iconv_close(probe);
-    throw UnknownCodePage("unknown encoding \"" + (fromKnown ? to : from) + "\"");
+    throw UnknownCodePage(Msg::UnknownEncoding, {{"name", fromKnown ? to : from}});
   }
   cd_ = cd;
 }
@@ -212,13 +223,13 @@ std::size_t CodePageConverter::Run(const char* data, std::size_t size, std::stri
 }
 
 void CodePageConverter::Fail(const char* at, std::size_t left) const {
-  const std::string where = "line " + std::to_string(line_);
+  const std::string line = std::to_string(line_);
   if (fromUtf8_) {
     const Utf8Char c = DecodeUtf8(reinterpret_cast<const unsigned char*>(at), left);
     if (c.size > 0 && c.codePoint != 0)
-      throw CodePageError(CodePageError::Kind::Unrepresentable, line_, c.codePoint,
-                          where + ": " + CodePointName(c.codePoint) + " cannot be represented in " + to_);
+      throw CodePageError(CodePageError::Kind::Unrepresentable, line_, c.codePoint, Msg::ConversionUnrepresentable,
+                          {{"line", line}, {"character", CodePointName(c.codePoint)}, {"codepage", to_}});
   }
-  throw CodePageError(CodePageError::Kind::Invalid, line_, 0, where + ": the text is not valid " + from_,
-                      left > 0 ? static_cast<std::uint8_t>(*at) : 0);
+  throw CodePageError(CodePageError::Kind::Invalid, line_, 0, Msg::ConversionInvalid,
+                      {{"line", line}, {"codepage", from_}}, left > 0 ? static_cast<std::uint8_t>(*at) : 0);
 }

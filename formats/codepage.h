@@ -7,18 +7,22 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "crypto/exception.h"
+#include "messages/language.h"
+#include "messages/messageerror.h"
 
 // The conversion cannot go on. Line counts LF bytes of the input from the line given
 // to StartLine (1 at first), so that a caller can point at the place; CodePoint is
 // set when the input was UTF-8 and held a character the target cannot represent.
-class CodePageError : public Exception {
+class CodePageError : public MessageError {
  public:
   enum class Kind { Unrepresentable, Invalid };
-  CodePageError(Kind errorKind, std::uint64_t errorLine, char32_t character, const std::string& what,
-                std::uint8_t invalidByte = 0)
-      : Exception(what), kind(errorKind), line(errorLine), codePoint(character), byte(invalidByte) {}
+  CodePageError(Kind errorKind, std::uint64_t errorLine, char32_t character, Msg message,
+                std::vector<MessageArg> args, std::uint8_t invalidByte = 0)
+      : MessageError(message, std::move(args)), kind(errorKind), line(errorLine), codePoint(character),
+        byte(invalidByte) {}
 
   Kind kind;
   std::uint64_t line;
@@ -27,15 +31,15 @@ class CodePageError : public Exception {
 };
 
 // iconv does not know the name.
-class UnknownCodePage : public Exception {
+class UnknownCodePage : public MessageError {
  public:
-  using Exception::Exception;
+  using MessageError::MessageError;
 };
 
 // The name is not a code page's name alone: iconv would read more into it.
-class RefusedCodePageName : public Exception {
+class RefusedCodePageName : public MessageError {
  public:
-  using Exception::Exception;
+  using MessageError::MessageError;
 };
 
 // Why iconv would read name as more than a code page's name, as a message that names
@@ -45,7 +49,7 @@ class RefusedCodePageName : public Exception {
 // options, skips every character but letters, digits and "-_.:,/" (so "A/ /B" is
 // "A//B"), and takes an empty name as the locale's code page. Only names of letters,
 // digits and "-_.:" pass.
-std::string CodePageNameProblem(std::string_view name);
+std::string CodePageNameProblem(std::string_view name, Language language = Language::English);
 // Throws RefusedCodePageName with that message unless name is a code page's name alone.
 void CheckCodePageName(std::string_view name);
 

@@ -56,21 +56,20 @@ bool OffersOtherReading(const TextCheckResult& own, const std::string& codePage,
   return other.Reads() && (!own.ok || (!IsUtf8Name(codePage) && other.check.nonAscii));
 }
 
-std::string DecryptedWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other) {
+std::string DecryptedWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
+                             Language language) {
   if (own.ok) {
     if (!OffersOtherReading(own, codePage, other)) return {};
-    return "This text is also valid " + other.codePage + " and may be " + other.codePage;
+    return Text(language, Msg::AlsoValidOther, {{"other", other.codePage}});
   }
-  std::string warning = "The decrypted text is not " + codePage + " text: " + TextCheckFinding(own, codePage);
+  Msg message = Msg::NotTextWrongPassword;
   if (other.Reads()) {
-    warning += "; it reads as " + other.codePage;
-    if (!other.samePassword) warning += " with the password taken as " + other.codePage;
+    message = other.samePassword ? Msg::NotTextReadsAsOther : Msg::NotTextReadsAsOtherPassword;
   } else if (own.fault == TextCheckResult::Fault::Control && own.otherwiseText) {
-    warning += "; the password may be wrong, or the text holds it";
-  } else {
-    warning += "; the password may be wrong";
+    message = Msg::NotTextOrHoldsIt;
   }
-  return warning;
+  return Text(language, message,
+              {{"codepage", codePage}, {"finding", TextCheckFinding(own, codePage, language)}, {"other", other.codePage}});
 }
 
 void OtherReading::Clear() {

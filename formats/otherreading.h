@@ -12,6 +12,7 @@
 #include "formats/base64input.h"
 #include "formats/lines.h"
 #include "formats/textcheck.h"
+#include "messages/language.h"
 
 // CP949 for UTF-8; UTF-8 for every other code page.
 std::string OtherCodePage(const std::string& codePage);
@@ -43,7 +44,8 @@ bool OffersOtherReading(const TextCheckResult& own, const std::string& codePage,
 // The window's and the page's warning for a decrypt: what the check found in bytes
 // that are not text and what reads them instead, or that a text may be UTF-8; empty
 // when there is nothing to say.
-std::string DecryptedWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other);
+std::string DecryptedWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
+                             Language language = Language::English);
 
 // Decrypts a whole-text cipher text (only its start when complete is false: no end of
 // the text is checked) with password, given in codePage, taken in the other code page.

@@ -8,6 +8,7 @@
 #include "crypto/wipe.h"
 #include "formats/codepage.h"
 #include "formats/textcheck_avx2.h"
+#include "messages/catalogue.h"
 
 namespace {
 
@@ -34,22 +35,15 @@ constexpr auto kBytes = [] {
 bool IsC1Fault(char32_t c) { return c >= 0x80 && c <= 0x9F && c != 0x85; }
 
 // The C0 controls by name, for the messages.
-const char* const kC0Names[32] = {
-    "null character",      "start of heading",     "start of text",     "end of text",
-    "end of transmission", "enquiry",              "acknowledge",       "bell",
-    "backspace",           "tab",                  "line feed",         "vertical tab",
-    "form feed",           "carriage return",      "shift out",         "shift in",
-    "data link escape",    "device control 1",     "device control 2",  "device control 3",
-    "device control 4",    "negative acknowledge", "synchronous idle",  "end of transmission block",
-    "cancel",              "end of medium",        "substitute (^Z)",   "escape",
-    "file separator",      "group separator",      "record separator",  "unit separator",
+constexpr Msg kC0Names[32] = {
+    Msg::Control00, Msg::Control01, Msg::Control02, Msg::Control03, Msg::Control04, Msg::Control05, Msg::Control06,
+    Msg::Control07, Msg::Control08, Msg::Control09, Msg::Control0A, Msg::Control0B, Msg::Control0C, Msg::Control0D,
+    Msg::Control0E, Msg::Control0F, Msg::Control10, Msg::Control11, Msg::Control12, Msg::Control13, Msg::Control14,
+    Msg::Control15, Msg::Control16, Msg::Control17, Msg::Control18, Msg::Control19, Msg::Control1A, Msg::Control1B,
+    Msg::Control1C, Msg::Control1D, Msg::Control1E, Msg::Control1F,
 };
 
-std::string ControlName(char32_t c) {
-  const std::string name = c < 0x20 ? kC0Names[c] : c == 0x7F ? "delete character" : "C1 control character";
-  const bool vowel = std::string_view("aeiou").find(name[0]) != std::string_view::npos;
-  return (vowel ? "an " : "a ") + name + " (" + CodePointName(c) + ")";
-}
+Msg ControlName(char32_t c) { return c < 0x20 ? kC0Names[c] : c == 0x7F ? Msg::ControlDelete : Msg::ControlC1; }
 
 std::string ByteName(std::uint8_t b) {
   static const char kDigits[] = "0123456789ABCDEF";
@@ -97,17 +91,20 @@ std::size_t PlainRun(const CpuFeatures& cpu, const unsigned char* p, std::size_t
 
 }  // namespace
 
-std::string TextCheckFinding(const TextCheckResult& r, const std::string& codePage) {
-  const std::string line = "line " + std::to_string(r.line);
+std::string TextCheckFinding(const TextCheckResult& r, const std::string& codePage, Language language) {
+  const std::string line = std::to_string(r.line);
   switch (r.fault) {
     case TextCheckResult::Fault::None:
       return {};
     case TextCheckResult::Fault::NotInCodePage:
-      return line + " holds a byte " + ByteName(r.byte) + " that is not " + codePage;
+      return Text(language, Msg::FindingNotInCodePage, {{"line", line}, {"byte", ByteName(r.byte)}, {"codepage", codePage}});
     case TextCheckResult::Fault::CutAtEnd:
-      return line + " ends inside a " + codePage + " character";
+      return Text(language, Msg::FindingCutAtEnd, {{"line", line}, {"codepage", codePage}});
     case TextCheckResult::Fault::Control:
-      return line + " holds " + ControlName(r.codePoint);
+      return Text(language, Msg::FindingControl,
+                  {{"line", line},
+                   {"control", Text(language, ControlName(r.codePoint))},
+                   {"codepoint", CodePointName(r.codePoint)}});
   }
   return {};
 }

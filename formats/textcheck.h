@@ -20,6 +20,7 @@
 
 #include "crypto/cpu.h"
 #include "crypto/utf8.h"
+#include "messages/language.h"
 
 class CodePageConverter;
 
@@ -46,7 +47,8 @@ struct TextCheckResult {
 // What the check found, for messages: "line 3 holds a null character (U+0000)", "line 1
 // holds a byte 0xEF that is not UTF-8", "line 2 ends inside a UTF-8 character"; empty
 // when ok.
-std::string TextCheckFinding(const TextCheckResult& result, const std::string& codePage);
+std::string TextCheckFinding(const TextCheckResult& result, const std::string& codePage,
+                             Language language = Language::English);
 
 class TextCheck {
  public:

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <exception>
-#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crypto/exception.h"
@@ -13,8 +13,8 @@
 
 class MessageError : public Exception {
  public:
-  MessageError(Msg message, std::initializer_list<MessageArg> args)
-      : Exception(::Text(Language::English, message, args)), message_(message), args_(args) {}
+  MessageError(Msg message, std::vector<MessageArg> args = {})
+      : Exception(::Text(Language::English, message, args)), message_(message), args_(std::move(args)) {}
 
   Msg Id() const { return message_; }
   const std::vector<MessageArg>& Args() const { return args_; }
