@@ -283,8 +283,8 @@ TStringsSnapshot TForm1::ReadLines(const TMemo& memo) {
 void TForm1::ReportDecrypted(const Said& summary, QList<Said> warnings, const TextCheckResult& check) {
   const std::string codePage = codePage_.Name();
   if (!DecryptedWarning(check, codePage, kept_.other).empty()) {
-    warnings.prepend([check, codePage, other = Outline(kept_.other)](::Language) {
-      return QString::fromStdString(DecryptedWarning(check, codePage, *other));
+    warnings.prepend([check, codePage, other = Outline(kept_.other)](::Language language) {
+      return QString::fromStdString(DecryptedWarning(check, codePage, *other, language));
     });
   }
   // The other reading's bytes stay only while they are offered.
@@ -348,7 +348,7 @@ void TForm1::LoadDropped(TMemo& memo, const QStringList& files) {
                               return WindowText(language, Msg::FileNotText,
                                                 {{"file", file},
                                                  {"codepage", codePage},
-                                                 {"finding", TextCheckFinding(check, codePage)}});
+                                                 {"finding", TextCheckFinding(check, codePage, language)}});
                             }});
   }
   LongCommand command(*this, Msg::LoadingFile, CommandTimings);

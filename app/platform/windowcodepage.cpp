@@ -2,7 +2,6 @@
 
 #include <langinfo.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 
@@ -70,11 +69,6 @@ std::string DecodeReplacing(CodePageConverter& decoder, std::string_view bytes) 
   return out;
 }
 
-std::string Capitalized(std::string message) {
-  if (!message.empty()) message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
-  return message;
-}
-
 }  // namespace
 
 WindowCodePage::WindowCodePage() = default;
@@ -82,8 +76,7 @@ WindowCodePage::WindowCodePage() = default;
 WindowCodePage::~WindowCodePage() = default;
 
 void WindowCodePage::Select(const std::string& name) {
-  const std::string problem = CodePageNameProblem(name);
-  if (!problem.empty()) throw Exception(Capitalized(problem));
+  CheckCodePageName(name);  // raises RefusedCodePageName
   const bool utf8 = IsUtf8Name(name);
   std::unique_ptr<CodePageConverter> encoder, decoder;
   if (!utf8) {

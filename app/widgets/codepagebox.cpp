@@ -25,7 +25,7 @@ bool SameCodePage(const std::string& a, const std::string& b) {
 
 // Why a code-page name is refused, in the language.
 Said NameProblem(const std::string& name) {
-  return [name](Language) { return QString::fromStdString(CodePageNameProblem(name)); };
+  return [name](Language language) { return QString::fromStdString(CodePageNameProblem(name, language)); };
 }
 
 }  // namespace
@@ -128,7 +128,10 @@ void TCodePageBox::AskOther() {
     emit Chosen(name, problem);
   } catch (const Exception&) {
     emit Refused([error = SayingError(std::current_exception()), stays = codePage_->Name()](Language language) {
-      return WindowText(language, Msg::CodePageStays, {{"error", error(language).toStdString()}, {"codepage", stays}});
+      // The error starts the line: "the code-page name ..." as a sentence.
+      QString said = error(language);
+      if (!said.isEmpty()) said[0] = said[0].toUpper();
+      return WindowText(language, Msg::CodePageStays, {{"error", said.toStdString()}, {"codepage", stays}});
     });
   }
 }

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "formats/codepage.h"
 #include "app/widgets/codepagebox.h"
 #include "app/widgets/languagebox.h"
 #include "app/widgets/statusline.h"
@@ -160,20 +161,33 @@ class LanguageTest : public QObject, protected WindowFixture {
   // entry follows the locale again.
   void switchRelabelsAndIsRemembered() {
     NewForm();
+    // A text made on a legacy Korean system, decrypted as UTF-8: a warning with an action.
+    CodePageConverter converter("UTF-8", "CP949");
+    std::string cp949;
+    const std::string note = "옛 메모";
+    converter.Convert(note.data(), note.size(), cp949);
+    converter.Finish(cp949);
+    TMC_rijndael cipher;
     memo1->setPlainText("a");
-    Click("Button1");  // with an empty password: a warning
-    memo2->setPlainText("cipher");
-    memo3->setPlainText("plain");
+    memo2->setPlainText(QString::fromStdString(EncryptWholeText(cipher, cp949, "secret")));
+    password->setText("secret");
+    Click("Button2");
     auto* status = Find<TStatusLine>("StatusLine");
-    QCOMPARE(status->Text(), QString("The password was empty. Encrypted 1 character into one line"));
+    auto* action = Find<QPushButton>("StatusAction");
+    QVERIFY2(status->Text().startsWith("The decrypted text is not UTF-8 text: line 1 holds a byte 0x"), qPrintable(status->Text()));
+    QCOMPARE(action->text(), QString("Read as CP949"));
+    const QString boxes[] = {memo1->toPlainText(), memo2->toPlainText(), memo3->toPlainText()};
 
     form->Language->activated(form->Language->findText("한국어"));  // as a pick sends it
     QCOMPARE(form->Speaks(), Language::Korean);
-    QCOMPARE(status->Text(), QString("비밀번호가 비어 있었습니다. 문자 1개를 한 줄로 암호화했습니다"));
-    QCOMPARE(Name(status), QString("경고: 비밀번호가 비어 있었습니다"));
-    QCOMPARE(memo1->toPlainText(), QString("a"));
-    QCOMPARE(memo2->toPlainText(), QString("cipher"));
-    QCOMPARE(memo3->toPlainText(), QString("plain"));
+    QVERIFY2(status->Text().startsWith("복호화된 텍스트는 UTF-8 텍스트가 아닙니다: 1번째 줄에 UTF-8 문자가 아닌 바이트가 있습니다: 0x"),
+             qPrintable(status->Text()));
+    QVERIFY(Name(status).startsWith("경고: 복호화된 텍스트는"));
+    QCOMPARE(action->text(), QString("CP949로 읽기"));
+    QVERIFY(action->isVisible());
+    QCOMPARE(memo1->toPlainText(), boxes[0]);
+    QCOMPARE(memo2->toPlainText(), boxes[1]);
+    QCOMPARE(memo3->toPlainText(), boxes[2]);
     const struct {
       QWidget* control;
       const char* name;
