@@ -27,15 +27,14 @@ Language heldLanguage = Language::English;  // the language of the failure line,
 // The line for a window system that could not be started, from what Qt said on the way.
 std::string FailureLine(const QString& fatal, Language language) {
   for (const HeldMessage& m : *held) {
-    // The X platform: "could not connect to display NAME" (Qt's words, matched as it writes them).
-    static const QString kX = QStringLiteral("connect to display");
-    const qsizetype at = m.text.indexOf(kX);
-    if (at >= 0) {
-      const QString name = m.text.mid(at + kX.size()).trimmed();
-      if (name.isEmpty()) return Text(language, Msg::NoXDisplaySet);
-      return Text(language, Msg::XDisplayFailed, {{"display", name.toStdString()}});
+    // The X platform says, in its category, that it could not connect to the display
+    // DISPLAY names.
+    if (m.category == "qt.qpa.xcb" && m.text.contains(QStringLiteral("display"))) {
+      const char* name = std::getenv("DISPLAY");
+      if (name == nullptr || *name == '\0') return Text(language, Msg::NoXDisplaySet);
+      return Text(language, Msg::XDisplayFailed, {{"display", name}});
     }
-    // The Wayland platform: "Failed to create wl_display (...)".
+    // The Wayland platform names the wl_display it failed to create.
     if (m.text.contains(QStringLiteral("wl_display"))) {
       const char* name = std::getenv("WAYLAND_DISPLAY");
       return Text(language, Msg::WaylandDisplayFailed, {{"display", name ? name : "wayland-0"}});
