@@ -78,14 +78,15 @@ bool TApplication::SpeakQt(Language language) {
   if (!qt_ || language == qtLanguage_) return true;
   if (qtTranslation_) QCoreApplication::removeTranslator(qtTranslation_.get());
   qtTranslation_.reset();
-  qtLanguage_ = language;
-  if (language == Language::English) return true;  // Qt's own texts are English
+  qtLanguage_ = Language::English;  // Qt's own texts, until a translation is installed
+  if (language == Language::English) return true;
   auto translation = std::make_unique<QTranslator>();
-  const QString tag = QString::fromUtf8(LanguageTag(language).data(), static_cast<qsizetype>(LanguageTag(language).size()));
-  if (!translation->load(QStringLiteral("qtbase_") + tag, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    return false;
+  const std::string_view tag = LanguageTag(language);
+  const QString file = QStringLiteral("qtbase_") + QString::fromUtf8(tag.data(), static_cast<qsizetype>(tag.size()));
+  if (!translation->load(file, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
   QCoreApplication::installTranslator(translation.get());
   qtTranslation_ = std::move(translation);
+  qtLanguage_ = language;
   return true;
 }
 
