@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QProgressDialog>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -112,23 +113,42 @@ class LanguageTest : public QObject, protected WindowFixture {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("secret");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("English, Button1") << "C.UTF-8" << "Button1" << "pw" << "Encrypted 35 characters into one line";
-    QTest::newRow("English, Button2") << "C.UTF-8" << "Button2" << "pw" << "Decrypted 35 characters";
-    QTest::newRow("English, Button3") << "C.UTF-8" << "Button3" << "pw" << "Encrypted 3 lines, 1 empty line skipped";
-    QTest::newRow("English, Button4") << "C.UTF-8" << "Button4" << "" << "The passphrase was empty. Decrypted 3 lines";
-    QTest::newRow("Korean, Button1") << "ko_KR.UTF-8" << "Button1" << "pw" << "문자 35개를 한 줄로 암호화했습니다";
-    QTest::newRow("Korean, Button2") << "ko_KR.UTF-8" << "Button2" << "" << "비밀번호가 비어 있었습니다. 문자 35개를 복호화했습니다";
-    QTest::newRow("Korean, Button3") << "ko_KR.UTF-8" << "Button3" << "pw" << "3줄을 암호화하고 빈 줄 1줄은 건너뛰었습니다";
-    QTest::newRow("Korean, Button4") << "ko_KR.UTF-8" << "Button4" << "pw" << "3줄을 복호화했습니다";
+    QTest::addColumn<QString>("progress");  // the progress dialog's text and its button
+    QTest::newRow("English, Button1") << "C.UTF-8" << "Button1" << "pw" << "Encrypted 35 characters into one line"
+        << "Encrypting the text/Cancel";
+    QTest::newRow("English, Button2") << "C.UTF-8" << "Button2" << "pw" << "Decrypted 35 characters"
+        << "Decrypting the text/Cancel";
+    QTest::newRow("English, Button3") << "C.UTF-8" << "Button3" << "pw" << "Encrypted 3 lines, 1 empty line skipped"
+        << "Encrypting line by line/Cancel";
+    QTest::newRow("English, Button4") << "C.UTF-8" << "Button4" << "" << "The passphrase was empty. Decrypted 3 lines"
+        << "Decrypting line by line/Cancel";
+    QTest::newRow("Korean, Button1") << "ko_KR.UTF-8" << "Button1" << "pw" << "문자 35개를 한 줄로 암호화했습니다"
+        << "텍스트를 암호화하는 중입니다/취소";
+    QTest::newRow("Korean, Button2") << "ko_KR.UTF-8" << "Button2" << "" << "비밀번호가 비어 있었습니다. 문자 35개를 복호화했습니다"
+        << "텍스트를 복호화하는 중입니다/취소";
+    QTest::newRow("Korean, Button3") << "ko_KR.UTF-8" << "Button3" << "pw" << "3줄을 암호화하고 빈 줄 1줄은 건너뛰었습니다"
+        << "한 줄씩 암호화하는 중입니다/취소";
+    QTest::newRow("Korean, Button4") << "ko_KR.UTF-8" << "Button4" << "pw" << "3줄을 복호화했습니다"
+        << "한 줄씩 복호화하는 중입니다/취소";
   }
   void statusAfterEachButton() {
     QFETCH(QString, locale);
     QFETCH(QString, button);
     QFETCH(QString, secret);
     QFETCH(QString, expected);
+    QFETCH(QString, progress);
     const bool korean = locale.startsWith("ko");
     SetEnvironment("LANG=" + locale);
     NewForm();
+    // The progress dialog at once, and what it says while the command runs.
+    form->CommandTimings = {0, 0};
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (auto* dialog = form->findChild<QProgressDialog*>(LongCommand::kDialogName))
+        shown << dialog->labelText() + "/" + dialog->findChild<QPushButton*>()->text();
+    });
+    watch.start(0);
     memo1->setPlainText(kNote);
     password->setText(secret);
     QStringList buttons;  // of every prompt, as the user reads them
@@ -143,7 +163,10 @@ class LanguageTest : public QObject, protected WindowFixture {
     // A decrypt reads what its encrypt wrote.
     if (button == "Button2") click("Button1");
     if (button == "Button4") click("Button3");
+    shown.clear();
     click(button.toLatin1().constData());
+    watch.stop();
+    QVERIFY(shown.contains(progress));
     auto* status = Find<TStatusLine>("StatusLine");
     QCOMPARE(status->Text(), expected);
     QCOMPARE(status->accessibleDescription(), expected);
