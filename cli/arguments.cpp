@@ -5,73 +5,58 @@
 #include <string>
 
 #include "cli/failure.h"
+#include "cli/wrap.h"
 
 namespace {
 
 constexpr const char* kName = "memocrypt-cli";
+constexpr std::size_t kHelpWidth = 80;
+constexpr const char* kPage = "/usr/share/memocrypt/web/memocrypt.html";
 
-const char* const kFooter = R"(
-The password never goes on the command line, where other users can read a
-process's arguments: give it with --password-file, --password-env or
---password-fd, or type it when asked on the terminal (twice when encrypting).
-
-Whole text: the input's bytes become one Base64 line. Line by line (--lines):
-every non-empty line becomes its own Base64 line; decrypting keeps every line.
-The tool keeps the file's bytes, line ends included, while the window's whole
-text has CR LF line ends: --crlf gives a file with LF line ends the window's
-cipher text, and turns a text decrypted from the window's back into LF.
-An --encoding name that iconv does not know is bad usage (exit status 2), and so
-is one with anything but letters, digits and - _ . : in it: iconv would read the
-rest as suffixes such as //TRANSLIT and //IGNORE, which change or drop
-characters without a word.
-
-Decrypting checks that the cipher text is Base64 (spaces and line breaks are
-ignored, so a wrapped text reads right, and so is a byte-order mark at its
-start) and that the decrypted bytes are text in the code page; a wrong password
-shows as the latter. Either fault stops the run with exit status 1 and leaves
-none of the text written: an -o file stays as it was, standard output
-redirected to a file is cut back to where it stood, and a pipe or a terminal
-gets the text only once the whole input has passed both checks (so --lines
-from a live pipe shows nothing until its end). For that the text is held in
-memory up to 64 MiB; past 64 MiB it goes out as it is decrypted, with a
-warning, and a later fault leaves part of it written.
---lenient and --binary turn the checks off for texts that need it. When the
-decrypted bytes are not text, the other code page is tried with the password
-taken in it (CP949 after UTF-8, UTF-8 after --encoding), and the message names
-the option that reads the text.
-
-An input without cipher text (empty, or only spaces and line breaks) decrypts to
-nothing, with a warning; an existing -o file is then left as it was and the exit
-status is 1, unless --force is given. Encrypting with an empty password warns.
---password-fd must not read the input: with --password-fd 0 give -i FILE.
-
-The same commands run offline in a browser: the package installs the page as
-/usr/share/memocrypt/web/memocrypt.html. Open it with
-  xdg-open /usr/share/memocrypt/web/memocrypt.html
-or type file:///usr/share/memocrypt/web/memocrypt.html in a browser's
-address bar.
-
-Exit status: 0 success, 1 failure, 2 bad usage.)";
+// The notes after the options, each paragraph wrapped to the help's width.
+std::string Footer(Language language) {
+  std::string out;
+  for (const Msg note : {Msg::HelpNotePassword, Msg::HelpNoteFormats, Msg::HelpNoteEncoding, Msg::HelpNoteChecks,
+                         Msg::HelpNoteNoCipherText, Msg::HelpNoteLanguage})
+    out += "\n" + Wrapped(Text(language, note), kHelpWidth) + "\n";
+  // The commands stand on lines of their own, as they are typed.
+  out += "\n" + Wrapped(Text(language, Msg::HelpNotePage, {{"page", kPage}}), kHelpWidth) + "\n";
+  out += std::string("  xdg-open ") + kPage + "\n";
+  out += Wrapped(Text(language, Msg::HelpNotePageAddress, {{"address", std::string("file://") + kPage}}), kHelpWidth);
+  out += "\n\n" + Text(language, Msg::HelpNoteExitStatus);
+  return out;
+}
 
 // An empty name would silently mean "no such option" and fall back to the prompt.
-const CLI::Validator kNotEmpty(
-    [](std::string& value) { return value.empty() ? std::string("must not be empty") : std::string(); }, "", "");
+CLI::Validator NotEmpty(Language language) {
+  return CLI::Validator(
+      [language](std::string& value) { return value.empty() ? Text(language, Msg::MustNotBeEmpty) : std::string(); },
+      "", "");
+}
 
-const CLI::Validator kDescriptor(
-    [](std::string& value) {
-      return value.find_first_not_of("0123456789") == std::string::npos && !value.empty() && value.size() <= 9
-                 ? std::string()
-                 : std::string("must be the number of an open file descriptor (0 or more)");
-    },
-    "", "");
+CLI::Validator Descriptor(Language language) {
+  return CLI::Validator(
+      [language](std::string& value) {
+        return value.find_first_not_of("0123456789") == std::string::npos && !value.empty() && value.size() <= 9
+                   ? std::string()
+                   : Text(language, Msg::MustBeDescriptor);
+      },
+      "", "");
+}
 
 // The help in 80 columns: each option with its value's name only, padded to one
 // column, its description wrapped at spaces beside it (or below it when the option is
 // longer than the column), so that no option is broken or runs into its text.
 class HelpFormatter : public CLI::Formatter {
  public:
-  static constexpr std::size_t kWidth = 80;
   static constexpr std::size_t kColumn = 26;
+
+  // CLI11's own words in the help, in the language.
+  explicit HelpFormatter(Language language) {
+    label("Usage", Text(language, Msg::HelpUsage));
+    label("OPTIONS", Text(language, Msg::HelpOptionsBadge));
+    label("SUBCOMMAND", Text(language, Msg::HelpSubcommandBadge));
+  }
 
   std::string make_option_opts(const CLI::Option* opt) const override {
     if (opt->get_type_size() == 0) return {};
@@ -89,100 +74,107 @@ class HelpFormatter : public CLI::Formatter {
 
  private:
   static std::string Row(std::string out, const std::string& description) {
-    std::size_t used = out.size();
+    std::size_t used = DisplayWidth(out);
     if (used + 2 > kColumn) {
       out += '\n';
       used = 0;
     }
-    std::istringstream words(description);
-    std::string word;
-    bool first = true;
-    while (words >> word) {
-      if (!first && used + 1 + word.size() > kWidth) {
-        out += '\n';
-        used = 0;
-        first = true;
-      }
-      if (first) {
-        out.append(kColumn - used, ' ');
-        used = kColumn;
-      } else {
-        out += ' ';
-        ++used;
-      }
-      out += word;
-      used += word.size();
-      first = false;
+    out.append(kColumn - used, ' ');
+    const std::string indent = "\n" + std::string(kColumn, ' ');
+    for (const char c : Wrapped(description, kHelpWidth - kColumn)) {
+      if (c == '\n') out += indent;
+      else out += c;
     }
     return out + "\n";
   }
 };
 
 void AddCipherOptions(CLI::App& command, Options& o) {
-  command.add_flag("--lines", o.lines, "line by line instead of the whole text");
-  command.add_option("-i,--in", o.in, "input file (default: standard input; - is standard input)")
-      ->type_name("FILE");
-  command.add_option("-o,--out", o.out,
-                     "output file (default: standard output; - is standard output); replaced only on success")
-      ->type_name("FILE");
-  CLI::Option* file =
-      command.add_option("--password-file", o.passwordFile, "the password is the first line of FILE (without LF or CR LF, or a byte-order mark)")
-          ->type_name("FILE")
-          ->check(kNotEmpty);
-  CLI::Option* env =
-      command.add_option("--password-env", o.passwordEnv, "the password is the value of environment variable VAR")
-          ->type_name("VAR")
-          ->check(kNotEmpty);
-  CLI::Option* fd = command
-                        .add_option("--password-fd", o.passwordFd,
-                                    "the password is the first line read from open file descriptor N, as with --password-file")
+  const Language l = o.language;
+  command.add_flag("--lines", o.lines, Text(l, Msg::HelpLines));
+  command.add_option("-i,--in", o.in, Text(l, Msg::HelpIn))->type_name("FILE");
+  command.add_option("-o,--out", o.out, Text(l, Msg::HelpOut))->type_name("FILE");
+  CLI::Option* file = command.add_option("--password-file", o.passwordFile, Text(l, Msg::HelpPasswordFile))
+                          ->type_name("FILE")
+                          ->check(NotEmpty(l));
+  CLI::Option* env = command.add_option("--password-env", o.passwordEnv, Text(l, Msg::HelpPasswordEnv))
+                         ->type_name("VAR")
+                         ->check(NotEmpty(l));
+  CLI::Option* fd = command.add_option("--password-fd", o.passwordFd, Text(l, Msg::HelpPasswordFd))
                         ->type_name("N")
-                        ->check(kDescriptor);
+                        ->check(Descriptor(l));
   file->excludes(env)->excludes(fd);
   env->excludes(fd);
-  command.add_option("--encoding", o.encoding,
-                     "code page of the plain text and of the password inside the cipher text "
-                     "(iconv names: UTF-8, CP949, EUC-KR, CP1252, ...); the terminal side is UTF-8")
-      ->type_name("NAME")
-      ->check(kNotEmpty);
-  command.add_flag("-q,--quiet", o.quiet, "no progress display");
+  command.add_option("--encoding", o.encoding, Text(l, Msg::HelpEncoding))->type_name("NAME")->check(NotEmpty(l));
+  command.add_flag("-q,--quiet", o.quiet, Text(l, Msg::HelpQuiet));
 }
 
 // The window joins a whole text's lines with CR LF; a file has the line ends it has.
 void AddLineEndOption(CLI::App& command, Options& o, Direction direction) {
   command.add_flag("--crlf", o.crlf,
-                   direction == Direction::Encrypt
-                       ? "LF line ends become CR LF before encrypting (a CR LF stays), as the window joins "
-                         "lines: the window's cipher text for the same text (no change with --lines)"
-                       : "CR LF line ends of the decrypted text become LF, for a text made in the window");
+                   Text(o.language, direction == Direction::Encrypt ? Msg::HelpCrlfEncrypt : Msg::HelpCrlfDecrypt));
 }
 
 // Only decrypting reads Base64 and makes bytes that may not be text.
 void AddDecryptOptions(CLI::App& command, Options& o) {
-  command.add_flag("--lenient", o.lenient,
-                   "read a damaged cipher text as far as it goes, exactly as the window reads it: "
-                   "no Base64 error, line breaks and other characters count as A");
-  command.add_flag("--binary", o.binary,
-                   "write the decrypted bytes as they are, without the check that they are text "
-                   "(with --encoding, converted all the same: only bytes that are no character stop it)");
-  command.add_flag("--force", o.force,
-                   "when the input holds no cipher text, empty an existing -o file anyway "
-                   "(without it the file is left as it was and the exit status is 1)");
+  command.add_flag("--lenient", o.lenient, Text(o.language, Msg::HelpLenient));
+  command.add_flag("--binary", o.binary, Text(o.language, Msg::HelpBinary));
+  command.add_flag("--force", o.force, Text(o.language, Msg::HelpForce));
+}
+
+// The option a CLI11 message starts with ("--in: 1 required FILE missing").
+std::string OptionOf(const std::string& what) { return what.substr(0, what.find(':')); }
+
+// CLI11's parse errors as the catalogue says them, where it has a message for the
+// kind; any other keeps CLI11's English text.
+std::string ParseProblem(const CLI::ParseError& e, Language language) {
+  const std::string what = e.what();
+  if (dynamic_cast<const CLI::RequiredError*>(&e) && what.find("ubcommand") != std::string::npos)
+    return Text(language, Msg::SubcommandRequired);
+  if (dynamic_cast<const CLI::ExtrasError*>(&e))
+    return Text(language, Msg::NotExpected, {{"arguments", what.substr(what.find(": ") + 2)}});
+  if (dynamic_cast<const CLI::ExcludesError*>(&e)) {
+    const std::size_t at = what.find(" excludes ");
+    if (at != std::string::npos)
+      return Text(language, Msg::OptionsExclude, {{"option", what.substr(0, at)}, {"other", what.substr(at + 10)}});
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+    if (what.ends_with(" missing")) return Text(language, Msg::OptionNeedsValue, {{"option", OptionOf(what)}});
+    if (what.find("At Most") != std::string::npos)
+      return Text(language, Msg::OptionOnce, {{"option", OptionOf(what)}});
+  }
+  if (dynamic_cast<const CLI::ConversionError*>(&e)) {
+    // "<CLI11's words>: --lines = abc"
+    const std::size_t equals = what.find(" = ");
+    const std::size_t colon = what.rfind(": ", equals);
+    if (equals != std::string::npos && colon != std::string::npos)
+      return Text(language, Msg::OptionBadValue,
+                  {{"option", what.substr(colon + 2, equals - colon - 2)}, {"value", what.substr(equals + 3)}});
+  }
+  // A validation error is "<option>: " and our validator's text, in the language already.
+  return what;
 }
 
 }  // namespace
 
-Invocation ParseArguments(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+Invocation ParseArguments(int argc, const char* const* argv, Language language, std::ostream& out) {
   Invocation result;
   Options& options = result.options;
-  CLI::App app("Encrypts and decrypts text with a password.", kName);
-  app.formatter(std::make_shared<HelpFormatter>());
-  app.set_version_flag("--version", std::string(kName) + " " MEMOCRYPT_VERSION);
+  options.language = language;
+  CLI::App app(Text(language, Msg::HelpDescription), kName);
+  app.formatter(std::make_shared<HelpFormatter>(language));
+  // The groups' headings, and the help flag made again under the option group's name.
+  app.option_defaults()->group(Text(language, Msg::HelpOptions));
+  app.set_help_flag("-h,--help", Text(language, Msg::HelpHelp));
+  app.set_version_flag("--version", std::string(kName) + " " MEMOCRYPT_VERSION, Text(language, Msg::HelpVersion));
   app.require_subcommand(1);
-  app.footer(kFooter);
-  CLI::App* encrypt = app.add_subcommand("encrypt", "encrypt the input (whole text, or line by line with --lines)");
-  CLI::App* decrypt = app.add_subcommand("decrypt", "decrypt the input (whole text, or line by line with --lines)");
-  CLI::App* selftest = app.add_subcommand("selftest", "run every algorithm's self-test; one line each");
+  app.footer(Footer(language));
+  const std::string subcommands = Text(language, Msg::HelpSubcommands);
+  CLI::App* encrypt = app.add_subcommand("encrypt", Text(language, Msg::HelpEncrypt))->group(subcommands);
+  CLI::App* decrypt = app.add_subcommand("decrypt", Text(language, Msg::HelpDecrypt))->group(subcommands);
+  CLI::App* selftest = app.add_subcommand("selftest", Text(language, Msg::HelpSelfTest))->group(subcommands);
+  // A subcommand makes its help flag before it takes the option group's name.
+  for (CLI::App* command : {encrypt, decrypt, selftest}) command->get_help_ptr()->group(Text(language, Msg::HelpOptions));
   AddCipherOptions(*encrypt, options);
   AddCipherOptions(*decrypt, options);
   AddLineEndOption(*encrypt, options, Direction::Encrypt);
@@ -194,26 +186,21 @@ Invocation ParseArguments(int argc, const char* const* argv, std::ostream& out, 
     const std::string word = argv[i];
     if (word.empty() || word[0] == '-') continue;
     if (word == "encrypt" || word == "decrypt" || word == "selftest") break;
-    err << std::string(kName) + ": unknown subcommand '" + word + "' (see " + kName + " --help)\n";
-    result.status = kExitUsage;
-    return result;
+    throw UsageError(Msg::SeeHelp, {{"problem", Text(language, Msg::UnknownSubcommand, {{"command", word}})}});
   }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    result.status = app.exit(e, out, err);
+    result.status = app.exit(e, out, out);
     return result;
   } catch (const CLI::CallForAllHelp& e) {
-    result.status = app.exit(e, out, err);
+    result.status = app.exit(e, out, out);
     return result;
   } catch (const CLI::CallForVersion& e) {
-    result.status = app.exit(e, out, err);
+    result.status = app.exit(e, out, out);
     return result;
   } catch (const CLI::ParseError& e) {
-    // One write, so that the line stays whole beside other processes' output.
-    err << std::string(kName) + ": " + e.what() + " (see " + kName + " --help)\n";
-    result.status = kExitUsage;
-    return result;
+    throw UsageError(Msg::SeeHelp, {{"problem", ParseProblem(e, language)}});
   }
   if (selftest->parsed()) {
     result.kind = Invocation::Kind::SelfTest;

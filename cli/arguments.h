@@ -1,18 +1,19 @@
-// The command line: which command, with which options. Help, version and usage
-// errors are answered while parsing.
+// The command line: which command, with which options. Help and version are answered
+// while parsing.
 #pragma once
 
 #include <ostream>
 
 #include "cli/options.h"
+#include "messages/language.h"
 
 struct Invocation {
   enum class Kind { Cipher, SelfTest, Done };
   Kind kind = Kind::Done;
   int status = 0;  // the exit status, for Done
-  Options options;  // for Cipher
+  Options options;  // for Cipher; its language is the one given
 };
 
-// Parses argv. Help and version go to out, a usage error to err as
-// "memocrypt-cli: <what> (see memocrypt-cli --help)"; both give Kind::Done.
-Invocation ParseArguments(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// Parses argv. Help and version go to out in the language, and give Kind::Done; bad
+// usage throws UsageError, "<what> (see memocrypt-cli --help)".
+Invocation ParseArguments(int argc, const char* const* argv, Language language, std::ostream& out);

@@ -124,7 +124,7 @@ void SetTemporaryFile(const char* path) {
     g_hasTemporary = false;
     return;
   }
-  if (std::strlen(path) >= sizeof g_temporary) throw Failure(std::string("path too long: ") + path);
+  if (std::strlen(path) >= sizeof g_temporary) throw Failure(Msg::PathTooLong, {{"path", path}});
   std::strcpy(g_temporary, path);
   g_hasTemporary = true;
 }

@@ -2,11 +2,10 @@
 
 #include <unistd.h>
 
-#include <iostream>
 #include <memory>
 
 #include "cli/cleanup.h"
-#include "formats/codepage.h"
+#include "cli/diagnostics.h"
 #include "cli/failure.h"
 #include "cli/input.h"
 #include "cli/options.h"
@@ -15,6 +14,7 @@
 #include "cli/progress.h"
 #include "cli/run.h"
 #include "crypto/wipe.h"
+#include "formats/codepage.h"
 
 namespace {
 
@@ -32,9 +32,9 @@ std::unique_ptr<CodePageConverter> PlainTextConverter(const Options& o) {
                                                encrypting ? o.encoding : kTerminalEncoding);
   } catch (const RefusedCodePageName& e) {
     // A name with iconv's suffixes would change or drop characters without a word.
-    throw UsageError(std::string("--encoding: ") + e.what());
+    throw UsageError(Msg::OptionProblem, {{"option", "--encoding"}, {"problem", ErrorText(e, o.language)}});
   } catch (const UnknownCodePage&) {
-    throw UsageError("--encoding " + o.encoding + ": unknown encoding (iconv --list shows the known names)");
+    throw UsageError(Msg::UnknownEncodingOption, {{"name", o.encoding}});
   }
 }
 
@@ -46,9 +46,9 @@ void ConvertPassword(std::string& password, const std::string& encoding) {
   try {
     converted = SecretToCodePage(converter, password);
   } catch (const CodePageError& e) {
-    throw Failure(e.kind == CodePageError::Kind::Unrepresentable
-                      ? "the password holds a character that " + encoding + " cannot represent"
-                      : "the password is not valid UTF-8");
+    if (e.kind == CodePageError::Kind::Unrepresentable)
+      throw Failure(Msg::PasswordNotRepresentable, {{"codepage", encoding}});
+    throw Failure(Msg::PasswordNotUtf8);
   }
   Wipe(password);
   password.swap(converted);  // swap, not move: no copy of a short password is left
@@ -60,9 +60,8 @@ void ConvertPassword(std::string& password, const std::string& encoding) {
 // not emptied without --force: the run then fails, so that a script sees that the
 // file does not hold the input's text.
 void ReportNoCipherText(const Options& o, const Output& output) {
-  if (output.ReplacesAFile() && !o.force)
-    throw Failure("the input holds no cipher text; " + o.out + " is left as it was (--force empties it)");
-  std::cerr << "memocrypt-cli: warning: the input holds no cipher text; the output is empty\n";
+  if (output.ReplacesAFile() && !o.force) throw Failure(Msg::NoCipherTextFileKept, {{"file", o.out}});
+  Warn(o.language, Text(o.language, Msg::NoCipherTextWarning));
 }
 
 }  // namespace
@@ -73,28 +72,28 @@ int RunCommand(const Options& o) {
   std::unique_ptr<CodePageConverter> plainText = PlainTextConverter(o);
   CheckPasswordFd(o);
 
-  if (o.in == "-" && StandardDescriptorWasClosed(STDIN_FILENO)) throw Failure("standard input is closed; use -i FILE");
-  Input input(o.in);
+  if (o.in == "-" && StandardDescriptorWasClosed(STDIN_FILENO)) throw Failure(Msg::StandardInputClosed);
+  Input input(o.in, o.language);
   CheckPasswordFdIsNotInput(o, input);
-  CheckOutput(o.out, input);
+  CheckOutput(o.out, input, o.language);
 
   const bool encrypting = o.direction == Direction::Encrypt;
   std::string password = ObtainPassword(o, encrypting);
   WipeOnExit wipePassword(password);
   // Decrypting with an empty password stays silent: texts made so must stay readable.
   if (encrypting && password.empty())
-    std::cerr << "memocrypt-cli: warning: the password is empty; anyone can decrypt the text\n";
+    Warn(o.language, Text(o.language, Msg::EmptyPasswordWarning));
   if (plainText) ConvertPassword(password, o.encoding);
   if (o.lines && password.size() > kWindowPassphraseMax)
-    std::cerr << "memocrypt-cli: warning: the passphrase has " + std::to_string(password.size()) +
-                     " bytes; texts made in the window use at most " + std::to_string(kWindowPassphraseMax) + "\n";
+    Warn(o.language,
+         Text(o.language, Msg::LongPassphraseWarning, {{"bytes", password.size()}, {"limit", kWindowPassphraseMax}}));
 
   // A decrypt fault leaves no text behind, on a descriptor as in a file: it shows only
   // where the text is wrong, which may be near its end.
-  Output output(o.out, encrypting ? OnFailure::KeepWritten : OnFailure::WriteNothing);
+  Output output(o.out, encrypting ? OnFailure::KeepWritten : OnFailure::WriteNothing, o.language);
   {
     Progress progress(input, o.quiet);
-    Streams streams{input, output, progress, plainText.get(), o.lenient, o.binary, o.crlf};
+    Streams streams{input, output, progress, plainText.get(), o.language, o.lenient, o.binary, o.crlf};
     if (o.lines)
       (encrypting ? EncryptLinesStream : DecryptLinesStream)(streams, password);
     else

@@ -5,15 +5,17 @@
 
 #include <cerrno>
 
+#include "cli/diagnostics.h"
 #include "cli/failure.h"
 
-Input::Input(const std::string& path) : fd_(0), owned_(path != "-"), name_(owned_ ? path : "standard input") {
+Input::Input(const std::string& path, Language language)
+    : fd_(0), owned_(path != "-"), name_(InputName(path, language)) {
   if (owned_) {
     fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw SystemFailure("cannot open " + name_, errno);
+    if (fd_ < 0) throw SystemFailure(Msg::CannotOpen, errno, {{"name", name_}});
   }
-  if (fstat(fd_, &status_) != 0) throw SystemFailure("cannot read " + name_, errno);
-  if (S_ISDIR(status_.st_mode)) throw SystemFailure("cannot read " + name_, EISDIR);
+  if (fstat(fd_, &status_) != 0) throw SystemFailure(Msg::CannotRead, errno, {{"name", name_}});
+  if (S_ISDIR(status_.st_mode)) throw SystemFailure(Msg::CannotRead, EISDIR, {{"name", name_}});
 }
 
 Input::~Input() {
@@ -24,7 +26,7 @@ std::size_t Input::Read(char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t n = read(fd_, buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) throw SystemFailure("cannot read " + name_, errno);
+    if (errno != EINTR) throw SystemFailure(Msg::CannotRead, errno, {{"name", name_}});
   }
 }
 

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "messages/language.h"
+
 class Input {
  public:
-  // "-" is standard input.
-  explicit Input(const std::string& path);
+  // "-" is standard input. The language is that of the messages that name it.
+  Input(const std::string& path, Language language);
   ~Input();
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
@@ -20,7 +22,7 @@ class Input {
   // Reads up to size bytes; 0 only at the end of the input.
   std::size_t Read(char* buffer, std::size_t size);
 
-  // "standard input" or the path, for messages.
+  // "standard input" or the path, as messages in the language name it (InputName).
   const std::string& Name() const { return name_; }
   const struct stat& Status() const { return status_; }
   // The size of a regular file; 0 for anything else.

@@ -3,9 +3,13 @@
 
 #include <string>
 
+#include "messages/language.h"
+
 enum class Direction { Encrypt, Decrypt };
 
 struct Options {
+  // The language of every message, chosen once in main.
+  Language language = Language::English;
   Direction direction = Direction::Encrypt;
   bool lines = false;
   std::string in = "-";   // "-": standard input

@@ -7,8 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <iostream>
+#include <cstring>
 
+#include "cli/diagnostics.h"
 #include "cli/failure.h"
 #include "cli/input.h"
 #include "cli/paths.h"
@@ -71,8 +72,8 @@ mode_t CreationMode() {
   return 0666 & ~mask;
 }
 
-std::string ClosedName(int fd) {
-  return fd == 0 ? "standard input" : fd == 1 ? "standard output" : "standard error";
+std::string ClosedName(int fd, Language language) {
+  return Text(language, fd == 0 ? Msg::StandardInputName : fd == 1 ? Msg::StandardOutputName : Msg::StandardErrorName);
 }
 
 // The descriptor "-" or the name stands for, or -1 for a file name.
@@ -86,15 +87,15 @@ int OutputDescriptor(const std::string& path, const std::string& resolved) {
 // replace it there).
 void CheckReplaceable(const std::string& name, const std::string& target, const struct stat& existing) {
   const int probe = open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (probe < 0) throw SystemFailure("cannot write " + name, errno);
+  if (probe < 0) throw SystemFailure(Msg::CannotWrite, errno, {{"name", name}});
   close(probe);
   struct stat folder {};
-  if (stat(Folder(target).c_str(), &folder) != 0) throw SystemFailure("cannot write " + name, errno);
+  if (stat(Folder(target).c_str(), &folder) != 0) throw SystemFailure(Msg::CannotWrite, errno, {{"name", name}});
   const uid_t me = geteuid();
   if ((folder.st_mode & S_ISVTX) && me != 0 && existing.st_uid != me && folder.st_uid != me)
-    throw Failure("cannot replace " + name + ": it belongs to another user in a folder with the sticky bit");
+    throw Failure(Msg::CannotReplaceSticky, {{"name", name}});
   if (access(Folder(target).c_str(), W_OK | X_OK) != 0)
-    throw SystemFailure("cannot write " + name + ": cannot create a file in " + Folder(target), errno);
+    throw SystemFailure(Msg::CannotCreateIn, errno, {{"name", name}, {"folder", Folder(target)}});
 }
 
 }  // namespace
@@ -111,43 +112,43 @@ void GuardStandardDescriptors() {
 
 bool StandardDescriptorWasClosed(int fd) { return fd >= 0 && fd <= 2 && g_closed[fd]; }
 
-void CheckOutput(const std::string& path, const Input& input) {
+void CheckOutput(const std::string& path, const Input& input, Language language) {
   const std::string resolved = path == "-" ? path : ResolveLink(path);
   const int fd = OutputDescriptor(path, resolved);
   struct stat out {};
   if (fd >= 0) {
-    if (StandardDescriptorWasClosed(fd)) throw Failure(ClosedName(fd) + " is closed; nothing can be written to it");
+    if (StandardDescriptorWasClosed(fd)) throw Failure(Msg::StreamClosed, {{"stream", ClosedName(fd, language)}});
     if (fstat(fd, &out) == 0 && SameFile(out, input.Status())) {
-      if (path == "-")
-        throw Failure("standard output is the input file " + input.Name() + "; refusing to write to it");
-      throw Failure("output " + path + " is the input file; refusing to write to it");
+      if (path == "-") throw Failure(Msg::StandardOutputIsInput, {{"name", input.Name()}});
+      throw Failure(Msg::OutputIsInput, {{"file", path}});
     }
     return;
   }
   if (stat(resolved.c_str(), &out) != 0) return;
   if (SameFile(out, input.Status()))
-    throw Failure("output file " + path + " is the input file; refusing to overwrite it");
-  if (S_ISREG(out.st_mode)) CheckReplaceable(path, resolved, out);
+    throw Failure(Msg::OutputFileIsInput, {{"file", path}});
+  if (S_ISREG(out.st_mode)) CheckReplaceable(OutputName(path, language), resolved, out);
 }
 
-Output::Output(const std::string& path, OnFailure onFailure) : name_(path == "-" ? "standard output" : path) {
+Output::Output(const std::string& path, OnFailure onFailure, Language language)
+    : name_(OutputName(path, language)), language_(language) {
   const std::string resolved = path == "-" ? path : ResolveLink(path);
   const int descriptor = OutputDescriptor(path, resolved);
   if (descriptor >= 0) {
     if (StandardDescriptorWasClosed(descriptor))
-      throw Failure(ClosedName(descriptor) + " is closed; nothing can be written to it");
+      throw Failure(Msg::StreamClosed, {{"stream", ClosedName(descriptor, language)}});
     const int flags = fcntl(descriptor, F_GETFL);
-    if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) throw SystemFailure("cannot write " + name_, EBADF);
+    if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) throw SystemFailure(Msg::CannotWrite, EBADF, {{"name", name_}});
     fd_ = descriptor;
     PrepareUndo(onFailure);
     return;
   }
   struct stat existing {};
   const bool exists = stat(resolved.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) throw SystemFailure("cannot write " + name_, EISDIR);
+  if (exists && S_ISDIR(existing.st_mode)) throw SystemFailure(Msg::CannotWrite, EISDIR, {{"name", name_}});
   if (exists && !S_ISREG(existing.st_mode)) {
     fd_ = open(resolved.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) throw SystemFailure("cannot open " + name_, errno);
+    if (fd_ < 0) throw SystemFailure(Msg::CannotOpen, errno, {{"name", name_}});
     ownsFd_ = true;
     PrepareUndo(onFailure);
     return;
@@ -189,7 +190,7 @@ Output::~Output() {
   if (!committed_ && cutBack_) {
     // An append-only file (chattr +a) refuses; it is said, since the promise fails.
     if (ftruncate(fd_, startSize_) != 0)
-      std::cerr << "memocrypt-cli: cannot cut " + name_ + " back to where it was: " + std::strerror(errno) + "\n";
+      PrintLine(Text(language_, Msg::CannotCutBack, {{"name", name_}, {"reason", std::strerror(errno)}}));
     else if (!appends_)
       lseek(fd_, startOffset_, SEEK_SET);  // so that what a shell writes next follows on
   }
@@ -202,7 +203,7 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& nam
     const ssize_t n = write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw SystemFailure("cannot write " + name, errno);
+      throw SystemFailure(Msg::CannotWrite, errno, {{"name", name}});
     }
     data += n;
     size -= static_cast<std::size_t>(n);
@@ -222,9 +223,7 @@ void Output::Write(const char* data, std::size_t size) {
 // memory without bound.
 void Output::StopHolding() {
   holding_ = false;
-  std::cerr << "memocrypt-cli: warning: the output passes " + std::to_string(kHoldLimit >> 20) +
-                   " MiB, more than is held back; from here it goes to " + name_ +
-                   " as it is made, so a fault further on leaves part of it written\n";
+  Warn(language_, Text(language_, Msg::OutputStreamsWarning, {{"limit", kHoldLimit >> 20}, {"name", name_}}));
   Flush();
   buffer_.Shrink();
 }
@@ -241,15 +240,15 @@ void Output::Commit() {
     if (ownsFd_) {
       const int fd = fd_;
       fd_ = -1;
-      if (close(fd) != 0) throw SystemFailure("cannot write " + name_, errno);
+      if (close(fd) != 0) throw SystemFailure(Msg::CannotWrite, errno, {{"name", name_}});
     }
     return;
   }
   // The owner first: a change of owner would clear the mode's setuid bits anyway.
-  if (keepOwner_ && fchown(fd_, owner_, group_) != 0) throw SystemFailure("cannot write " + name_, errno);
-  if (fchmod(fd_, mode_) != 0) throw SystemFailure("cannot write " + name_, errno);
+  if (keepOwner_ && fchown(fd_, owner_, group_) != 0) throw SystemFailure(Msg::CannotWrite, errno, {{"name", name_}});
+  if (fchmod(fd_, mode_) != 0) throw SystemFailure(Msg::CannotWrite, errno, {{"name", name_}});
   // On disk before it takes the target's place, so that a crash leaves the old file or the new one.
-  if (fsync(fd_) != 0) throw SystemFailure("cannot write " + name_, errno);
+  if (fsync(fd_) != 0) throw SystemFailure(Msg::CannotWrite, errno, {{"name", name_}});
   fd_ = -1;
   replacement_->PutInPlace();
   replacement_.reset();

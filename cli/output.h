@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "cli/outputbuffer.h"
+#include "messages/language.h"
 
 class Input;
 class ReplacementFile;
@@ -28,10 +29,10 @@ bool StandardDescriptorWasClosed(int fd);
 // file (same device and inode), since truncating or replacing it would lose the input
 // and appending to it would feed the output back in; a closed standard output; a file
 // that we may not write or that the rename could not replace. "-" is standard output.
-void CheckOutput(const std::string& path, const Input& input);
+void CheckOutput(const std::string& path, const Input& input, Language language);
 
 // Writes all size bytes to fd, again after an interrupted write; a failure throws
-// SystemFailure "cannot write <name>".
+// SystemFailure "cannot write <name>" (name as messages name the output).
 void WriteAll(int fd, const char* data, std::size_t size, const std::string& name);
 
 // What a run that fails leaves on an output it writes through (a descriptor, a device).
@@ -49,7 +50,8 @@ class Output {
   // /dev/fd/N, /proc/self/fd/N) is written through that descriptor, as "-" is, and an
   // existing file that is not a regular file (a device, a pipe, a socket) is written
   // in place: reopening a descriptor's link would truncate what it points to.
-  Output(const std::string& path, OnFailure onFailure);
+  // Its messages are in the language.
+  Output(const std::string& path, OnFailure onFailure, Language language);
   // Without Commit the new file goes, and with WriteNothing a regular file is cut
   // back to where it stood and held bytes are dropped. The buffers are wiped.
   ~Output();
@@ -74,7 +76,8 @@ class Output {
   void PrepareUndo(OnFailure onFailure);
   void StopHolding();
 
-  std::string name_;  // for messages
+  std::string name_;  // for messages, in their language
+  Language language_;
   std::unique_ptr<ReplacementFile> replacement_;  // null when writing in place
   int fd_ = -1;
   bool ownsFd_ = false;

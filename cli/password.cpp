@@ -34,12 +34,12 @@ std::string ReadFirstLine(int fd, const std::string& what) {
       if (errno == EINTR) continue;
       const int error = errno;
       Wipe(line);
-      throw SystemFailure("cannot read the password from " + what, error);
+      throw SystemFailure(Msg::CannotReadPassword, error, {{"source", what}});
     }
     if (n == 0 || c == '\n') break;
     if (line.size() == kMaxPassword) {
       Wipe(line);
-      throw Failure("the password in " + what + " is longer than " + std::to_string(kMaxPassword) + " bytes");
+      throw Failure(Msg::PasswordTooLong, {{"source", what}, {"limit", kMaxPassword}});
     }
     line.push_back(c);
     c = 0;
@@ -53,11 +53,11 @@ std::string ReadFirstLine(int fd, const std::string& what) {
   return line;
 }
 
-std::string FromFile(const std::string& path) {
+std::string FromFile(const std::string& path, Language language) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw SystemFailure("cannot open password file " + path, errno);
+  if (fd < 0) throw SystemFailure(Msg::CannotOpenPasswordFile, errno, {{"file", path}});
   try {
-    std::string password = ReadFirstLine(fd, "password file " + path);
+    std::string password = ReadFirstLine(fd, Text(language, Msg::PasswordFileSource, {{"file", path}}));
     close(fd);
     return password;
   } catch (...) {
@@ -70,7 +70,7 @@ std::string FromFile(const std::string& path) {
 // memory nor its environment shown in /proc keeps it.
 std::string FromEnvironment(const std::string& name) {
   char* value = std::getenv(name.c_str());
-  if (value == nullptr) throw Failure("environment variable " + name + " is not set");
+  if (value == nullptr) throw Failure(Msg::PasswordVariableUnset, {{"variable", name}});
   const std::size_t size = std::strlen(value);
   std::string password;
   password.reserve(size + 1);  // on the heap however short: no copy in the string itself
@@ -86,7 +86,7 @@ void CheckPasswordFd(const Options& options) {
   // A standard descriptor that was closed holds /dev/null now (GuardStandardDescriptors).
   if (options.passwordFd >= 0 &&
       (fcntl(options.passwordFd, F_GETFD) == -1 || StandardDescriptorWasClosed(options.passwordFd)))
-    throw UsageError("--password-fd " + std::to_string(options.passwordFd) + ": not an open file descriptor");
+    throw UsageError(Msg::PasswordFdNotOpen, {{"fd", std::to_string(options.passwordFd)}});
 }
 
 void CheckPasswordFdIsNotInput(const Options& options, const Input& input) {
@@ -94,20 +94,19 @@ void CheckPasswordFdIsNotInput(const Options& options, const Input& input) {
   if (options.passwordFd < 0 || fstat(options.passwordFd, &password) != 0) return;
   const struct stat& text = input.Status();
   if (password.st_dev != text.st_dev || password.st_ino != text.st_ino) return;
-  const std::string what = "--password-fd " + std::to_string(options.passwordFd) + " reads the input (" +
-                           input.Name() + "), so the password would be taken from the text; give ";
-  const std::string elsewhere = "the password on a descriptor of its own, with --password-file or with --password-env";
-  throw UsageError(what + (options.in == "-" ? "the text with -i FILE, or " : "") + elsewhere);
+  throw UsageError(options.in == "-" ? Msg::PasswordFdReadsStandardInput : Msg::PasswordFdReadsInput,
+                   {{"fd", std::to_string(options.passwordFd)}, {"name", input.Name()}});
 }
 
 std::string ObtainPassword(const Options& options, bool confirm) {
-  if (!options.passwordFile.empty()) return FromFile(options.passwordFile);
+  const Language language = options.language;
+  if (!options.passwordFile.empty()) return FromFile(options.passwordFile, language);
   if (!options.passwordEnv.empty()) return FromEnvironment(options.passwordEnv);
   if (options.passwordFd >= 0) {
-    const std::string what = "descriptor " + std::to_string(options.passwordFd);
+    const std::string what = Text(language, Msg::DescriptorSource, {{"fd", std::to_string(options.passwordFd)}});
     // A terminal is read as the prompt reads it: without echo.
-    if (isatty(options.passwordFd)) return ReadFromTerminal(options.passwordFd, what);
+    if (isatty(options.passwordFd)) return ReadFromTerminal(options.passwordFd, what, language);
     return ReadFirstLine(options.passwordFd, what);
   }
-  return AskOnTerminal(confirm);
+  return AskOnTerminal(confirm, language);
 }

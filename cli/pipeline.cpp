@@ -44,7 +44,7 @@ bool Fill(const PipelineStages& stages, Piece& piece, std::size_t capacity, int 
       pollfd fds[2] = {{stages.readFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
       if (poll(fds, 2, -1) < 0) {
         if (errno == EINTR) continue;
-        throw SystemFailure("cannot wait for input", errno);
+        throw SystemFailure(Msg::CannotWaitForInput, errno);
       }
       if (fds[1].revents != 0) return false;
     }
@@ -69,7 +69,7 @@ class HelperStack {
   HelperStack() {
     page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     void* p = mmap(nullptr, page_ + kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (p == MAP_FAILED) throw SystemFailure("cannot start a thread", errno);
+    if (p == MAP_FAILED) throw SystemFailure(Msg::CannotStartThread, errno);
     mapping_ = static_cast<char*>(p);
     mprotect(mapping_, page_, PROT_NONE);
   }
@@ -93,7 +93,7 @@ class Ring {
   Ring(const PipelineStages& stages, std::size_t pieceSize, std::size_t pieces)
       : stages_(stages), pieceSize_(pieceSize), pieces_(pieces) {
     for (Piece& p : pieces_) p.data = NewBuffer(pieceSize);
-    if (pipe2(stop_, O_CLOEXEC) != 0) throw SystemFailure("cannot start the pipeline", errno);
+    if (pipe2(stop_, O_CLOEXEC) != 0) throw SystemFailure(Msg::CannotStartPipeline, errno);
   }
   ~Ring() {
     for (Piece& p : pieces_) Wipe(p);
@@ -140,7 +140,7 @@ class Ring {
         started = pthread_create(&thread_, &attributes, &Helper::Main, this);
       }
       pthread_attr_destroy(&attributes);
-      if (started != 0) throw SystemFailure("cannot start a thread", started);
+      if (started != 0) throw SystemFailure(Msg::CannotStartThread, started);
       running_ = true;
     }
     void Join() {

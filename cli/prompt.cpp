@@ -9,6 +9,7 @@
 
 #include "cli/cleanup.h"
 #include "cli/failure.h"
+#include "messages/catalogue.h"
 #include "crypto/wipe.h"
 
 namespace {
@@ -23,8 +24,7 @@ class Terminal {
   // Opens the controlling terminal.
   Terminal() : fd_(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC)), owned_(true) {
     if (fd_ < 0)
-      throw Failure(
-          "no password given and no terminal to ask for it; use --password-file, --password-env or --password-fd");
+      throw Failure(Msg::NoTerminal);
   }
   // Uses a descriptor the caller gave.
   explicit Terminal(int fd) : fd_(fd), owned_(false) {}
@@ -34,15 +34,15 @@ class Terminal {
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
 
-  std::string Ask(const char* prompt, const std::string& what) {
+  std::string Ask(const std::string& prompt, const std::string& what) {
     termios saved {};
-    if (tcgetattr(fd_, &saved) != 0) throw SystemFailure("cannot use the terminal", errno);
+    if (tcgetattr(fd_, &saved) != 0) throw SystemFailure(Msg::CannotUseTerminal, errno);
     termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     SetTerminalToRestore(fd_, &saved, &quiet);
     if (tcsetattr(fd_, TCSAFLUSH, &quiet) != 0) {
       SetTerminalToRestore(-1, nullptr);
-      throw SystemFailure("cannot turn off echo on the terminal", errno);
+      throw SystemFailure(Msg::CannotTurnOffEcho, errno);
     }
     std::string typed;
     typed.reserve(kTerminalLineMax + 2);  // never reallocated: no copy of it is left behind
@@ -67,13 +67,12 @@ class Terminal {
     Put("\n");
     if (error != 0) {
       Wipe(typed);
-      throw SystemFailure("cannot read the password from " + what, error);
+      throw SystemFailure(Msg::CannotReadPassword, error, {{"source", what}});
     }
-    if (!ended && typed.empty()) throw Failure("no password entered");
+    if (!ended && typed.empty()) throw Failure(Msg::NoPasswordEntered);
     if (typed.size() >= kTerminalLineMax) {
       Wipe(typed);
-      throw Failure("the password typed on " + what + " reaches " + std::to_string(kTerminalLineMax) +
-                    " characters, where a terminal cuts a line; give a longer one with --password-file");
+      throw Failure(Msg::TypedPasswordTooLong, {{"source", what}, {"limit", kTerminalLineMax}});
     }
     if (!typed.empty() && typed.back() == '\r') {
       typed.back() = 0;
@@ -82,7 +81,7 @@ class Terminal {
     return typed;
   }
 
-  void Put(const char* text) { (void)!write(fd_, text, std::strlen(text)); }
+  void Put(const std::string& text) { (void)!write(fd_, text.data(), text.size()); }
 
  private:
   int fd_;
@@ -91,14 +90,15 @@ class Terminal {
 
 }  // namespace
 
-std::string AskOnTerminal(bool confirm) {
+std::string AskOnTerminal(bool confirm, Language language) {
   Terminal terminal;
+  const std::string source = Text(language, Msg::TerminalSource);
   for (int attempt = 1;; ++attempt) {
-    std::string password = terminal.Ask("Password: ", "the terminal");
+    std::string password = terminal.Ask(Text(language, Msg::PromptPassword), source);
     if (!confirm) return password;
     bool same = false;
     try {
-      std::string again = terminal.Ask("Password (again): ", "the terminal");
+      std::string again = terminal.Ask(Text(language, Msg::PromptPasswordAgain), source);
       same = again == password;
       Wipe(again);
     } catch (...) {
@@ -107,12 +107,12 @@ std::string AskOnTerminal(bool confirm) {
     }
     if (same) return password;
     Wipe(password);
-    if (attempt == kAttempts) throw Failure("the two passwords do not match");
-    terminal.Put("The two passwords do not match; try again.\n");
+    if (attempt == kAttempts) throw Failure(Msg::PasswordsDiffer);
+    terminal.Put(Text(language, Msg::PasswordsDifferTryAgain) + "\n");
   }
 }
 
-std::string ReadFromTerminal(int fd, const std::string& what) {
+std::string ReadFromTerminal(int fd, const std::string& what, Language language) {
   Terminal terminal(fd);
-  return terminal.Ask("Password: ", what);
+  return terminal.Ask(Text(language, Msg::PromptPassword), what);
 }

@@ -3,11 +3,13 @@
 
 #include <string>
 
+#include "messages/language.h"
+
 // Asks on /dev/tty, so that standard input and output stay free for the text. When
 // confirm is set, asks twice; on a mismatch says so and asks again, three times in
-// all. Fails when there is no terminal.
-std::string AskOnTerminal(bool confirm);
+// all. Fails when there is no terminal. The prompts are in the language.
+std::string AskOnTerminal(bool confirm, Language language);
 
 // Reads the first line from fd, a terminal the caller named (--password-fd), with
-// echo off as the prompt does. what names it in messages.
-std::string ReadFromTerminal(int fd, const std::string& what);
+// echo off as the prompt does. what names it in messages, which are in the language.
+std::string ReadFromTerminal(int fd, const std::string& what, Language language);

@@ -59,7 +59,7 @@ ReplacementFile::ReplacementFile(const std::string& target, const std::string& n
   SignalBlock block;  // made and recorded for the cleanup as one step
   // mkostemp makes the file 0600: plain text in it stays private until it is in place.
   fd_ = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) throw SystemFailure("cannot write " + name_ + ": cannot create a file in " + folder, errno);
+  if (fd_ < 0) throw SystemFailure(Msg::CannotCreateIn, errno, {{"name", name_}, {"folder", folder}});
   temporary_ = pattern;
   SetTemporaryFile(temporary_.c_str());
 }
@@ -77,7 +77,7 @@ void ReplacementFile::PutInPlace() {
   else PutNamedInPlace();
   const int fd = fd_;
   fd_ = -1;
-  if (fd >= 0 && close(fd) != 0) throw SystemFailure("cannot write " + name_, errno);
+  if (fd >= 0 && close(fd) != 0) throw SystemFailure(Msg::CannotWrite, errno, {{"name", name_}});
 }
 
 void ReplacementFile::PutUnnamedInPlace() {
@@ -86,28 +86,28 @@ void ReplacementFile::PutUnnamedInPlace() {
   SignalBlock block;
   // A target that does not exist takes the file at once, with no name in between.
   if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0) return;
-  if (errno != EEXIST) throw SystemFailure("cannot write " + name_, errno);
+  if (errno != EEXIST) throw SystemFailure(Msg::CannotWrite, errno, {{"name", name_}});
   // linkat never replaces a name: the file gets its own first, then the rename.
   const std::string pattern = TemporaryPattern(target_);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string temporary = RandomName(pattern);
     if (linkat(AT_FDCWD, link.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
       if (errno == EEXIST) continue;
-      throw SystemFailure("cannot write " + name_, errno);
+      throw SystemFailure(Msg::CannotWrite, errno, {{"name", name_}});
     }
     if (rename(temporary.c_str(), target_.c_str()) == 0) return;
     const int error = errno;
     unlink(temporary.c_str());
-    throw SystemFailure("cannot replace " + name_, error);
+    throw SystemFailure(Msg::CannotReplace, error, {{"name", name_}});
   }
-  throw SystemFailure("cannot write " + name_, EEXIST);
+  throw SystemFailure(Msg::CannotWrite, EEXIST, {{"name", name_}});
 }
 
 void ReplacementFile::PutNamedInPlace() {
   const int fd = fd_;
   fd_ = -1;
-  if (close(fd) != 0) throw SystemFailure("cannot write " + name_, errno);
-  if (rename(temporary_.c_str(), target_.c_str()) != 0) throw SystemFailure("cannot replace " + name_, errno);
+  if (close(fd) != 0) throw SystemFailure(Msg::CannotWrite, errno, {{"name", name_}});
+  if (rename(temporary_.c_str(), target_.c_str()) != 0) throw SystemFailure(Msg::CannotReplace, errno, {{"name", name_}});
   temporary_.clear();
   SetTemporaryFile(nullptr);
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "messages/language.h"
+
 class CodePageConverter;
 class CodePageError;
 class Failure;
@@ -21,6 +23,8 @@ struct Streams {
   // (the text check makes the UTF-8, from the converter's code page). Null when bytes
   // pass unchanged.
   CodePageConverter* plainText;
+  // The language of the messages.
+  Language language = Language::English;
   // Decrypting: Base64 read as the window reads it, not strictly.
   bool lenient = false;
   // Decrypting: the bytes are written without the check that they are text (converted

@@ -1,46 +1,52 @@
-#include <iostream>
-
+#include "cli/diagnostics.h"
 #include "cli/failure.h"
 #include "cli/input.h"
 #include "cli/run.h"
 #include "formats/codepage.h"
 #include "formats/otherreading.h"
 #include "formats/textcheck.h"
+#include "messages/catalogue.h"
 
 namespace {
 
 // "it reads as CP949 text with the password taken as CP949: add --encoding CP949"
-std::string ReadsAs(const OtherReading& other, bool whole) {
-  std::string said = (whole ? "it reads as " : "its start reads as ") + other.codePage + " text";
-  if (!other.samePassword) said += " with the password taken as " + other.codePage;
-  said += IsUtf8Name(other.codePage) ? ": leave out --encoding" : ": add --encoding " + other.codePage;
-  if (!whole) said += " (the rest was not tried)";
-  return said;
+std::string ReadsAs(const OtherReading& other, bool whole, Language language) {
+  const std::string remedy = IsUtf8Name(other.codePage)
+                                 ? Text(language, Msg::RemedyLeaveOutEncoding)
+                                 : Text(language, Msg::RemedyAddEncoding, {{"codepage", other.codePage}});
+  const Msg said = whole ? (other.samePassword ? Msg::ReadsAs : Msg::ReadsAsWithPassword)
+                         : (other.samePassword ? Msg::StartReadsAs : Msg::StartReadsAsWithPassword);
+  return Text(language, said, {{"codepage", other.codePage}, {"remedy", remedy}});
+}
+
+Failure DecryptedNotText(const TextCheckResult& r, const std::string& codePage, const Streams& s,
+                         const std::string& advice) {
+  return Failure(Msg::DecryptedNotText, {{"name", s.input.Name()},
+                                         {"codepage", codePage},
+                                         {"finding", TextCheckFinding(r, codePage, s.language)},
+                                         {"advice", advice}});
 }
 
 }  // namespace
 
 Failure PlainTextFailure(const CodePageError& error, const Streams& s) {
   const CodePageConverter& c = *s.plainText;
-  const std::string head = "cannot encrypt " + s.input.Name() + ": line " + std::to_string(error.line);
   if (error.kind == CodePageError::Kind::Unrepresentable)
-    return Failure(head + " holds " + CodePointName(error.codePoint) + ", which " + c.To() + " cannot represent");
-  return Failure(head + " is not valid " + c.From());
+    return Failure(Msg::CannotEncryptUnrepresentable, {{"name", s.input.Name()},
+                                                       {"line", std::to_string(error.line)},
+                                                       {"character", CodePointName(error.codePoint)},
+                                                       {"codepage", c.To()}});
+  return Failure(Msg::CannotEncryptInvalid, {{"name", s.input.Name()}, {"line", std::to_string(error.line)}, {"codepage", c.From()}});
 }
 
 std::string DecryptedCodePage(const Streams& s) { return s.plainText ? s.plainText->From() : "UTF-8"; }
 
 Failure NotTextFailure(const TextCheckResult& r, const std::string& codePage, const Streams& s,
                        const OtherReading& other, bool whole) {
-  std::string message =
-      "the decrypted text of " + s.input.Name() + " is not " + codePage + " text: " + TextCheckFinding(r, codePage);
-  if (other.Reads())
-    message += "; " + ReadsAs(other, whole);
-  else if (r.fault == TextCheckResult::Fault::Control && r.otherwiseText)
-    message += "; the password may be wrong, or the text holds it: --binary writes the text as it is";
-  else
-    message += "; the password may be wrong";
-  return Failure(message);
+  if (other.Reads()) return DecryptedNotText(r, codePage, s, ReadsAs(other, whole, s.language));
+  if (r.fault == TextCheckResult::Fault::Control && r.otherwiseText)
+    return DecryptedNotText(r, codePage, s, Text(s.language, Msg::AdviceBinary));
+  return DecryptedNotText(r, codePage, s, Text(s.language, Msg::AdviceWrongPassword));
 }
 
 void ConvertDecrypted(const Streams& s, const std::string& plain, bool last, std::string& utf8) {
@@ -49,14 +55,14 @@ void ConvertDecrypted(const Streams& s, const std::string& plain, bool last, std
   } catch (const CodePageError& e) {
     TextCheckResult r;
     r.ok = false, r.fault = TextCheckResult::Fault::NotInCodePage, r.line = e.line, r.byte = e.byte;
-    const std::string& codePage = s.plainText->From();
-    throw Failure("the decrypted text of " + s.input.Name() + " is not " + codePage + " text: " +
-                  TextCheckFinding(r, codePage) + "; the password may be wrong");
+    throw DecryptedNotText(r, s.plainText->From(), s, Text(s.language, Msg::AdviceWrongPassword));
   }
 }
 
 void WarnOfOtherReading(const TextCheckResult& own, const Streams& s, const OtherReading& other, bool whole) {
   if (!OffersOtherReading(own, DecryptedCodePage(s), other)) return;
-  std::cerr << "memocrypt-cli: warning: the decrypted text of " << s.input.Name() << " is also valid "
-            << other.codePage << " and may be " << other.codePage << "; " << ReadsAs(other, whole) << "\n";
+  Warn(s.language, Text(s.language, Msg::DecryptedAlsoValid,
+                        {{"name", s.input.Name()},
+                         {"other", other.codePage},
+                         {"advice", ReadsAs(other, whole, s.language)}}));
 }

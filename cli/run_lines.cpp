@@ -142,7 +142,7 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
     }
     out.Finish();
   } catch (const Base64Error& e) {
-    throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
+    throw Failure(Msg::CannotDecrypt, {{"name", s.input.Name()}, {"problem", ErrorText(e, s.language)}});
   }
   if (check && WantsOtherReading(check->Result(), codePage)) {
     start.End();

@@ -205,7 +205,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
     }
     emit(text.data(), held, true);
   } catch (const Base64Error& e) {
-    throw Failure("cannot decrypt " + s.input.Name() + ": " + e.what());
+    throw Failure(Msg::CannotDecrypt, {{"name", s.input.Name()}, {"problem", ErrorText(e, s.language)}});
   }
   if (check && WantsOtherReading(check->Result(), codePage)) {
     OtherReading other;

@@ -44,10 +44,16 @@ check "memocrypt --version and --help without a display"
 [ "$(/usr/bin/memocrypt-cli --version)" = "memocrypt-cli $version" ]
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/memocrypt --help | grep -q '^Usage: memocrypt'
 
-check "man pages"
+check "man pages, English and Korean"
 man -w memocrypt-cli
 man -w memocrypt
 MANWIDTH=80 man memocrypt-cli 2>&1 >/dev/null | { ! grep .; }
+# The Korean pages, shown on a UTF-8 terminal (an ASCII one has no Hangul to show).
+for page in memocrypt-cli memocrypt; do
+  [ "$(man -L ko -w "$page")" = "/usr/share/man/ko/man1/$page.1.gz" ]
+  LC_ALL=C.UTF-8 MANWIDTH=80 man -L ko "$page" 2>&1 >/dev/null | { ! grep .; }
+done
+LC_ALL=C.UTF-8 MANWIDTH=80 man -L ko memocrypt-cli | grep -x '설명' >/dev/null
 
 check "bash completion in an interactive bash"
 # Debian's bash loads completions on demand through bash-completion's loader.

@@ -2,6 +2,8 @@
 // Texts arrive as Uint8Array in the chosen code page (the page converts), and results
 // leave as Uint8Array or ASCII strings. Every secret passes through a SecretBytes in
 // the wasm heap, which the page deletes after each command and which wipes itself then.
+// Each command takes the page's language ("en", "ko"), in which it composes its
+// messages and errors.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -14,7 +16,6 @@
 #include "formats/base64input.h"
 #include "formats/base64reader.h"
 #include "formats/codepage.h"
-#include "crypto/exception.h"
 #include "crypto/utf8.h"
 #include "formats/lines.h"
 #include "formats/otherreading.h"
@@ -22,6 +23,9 @@
 #include "formats/textcheck.h"
 #include "formats/wholetext.h"
 #include "crypto/wipe.h"
+#include "messages/catalogue.h"
+#include "messages/language.h"
+#include "messages/messageerror.h"
 
 using emscripten::val;
 
@@ -44,29 +48,28 @@ val ToArray(const std::string& bytes) {
       .call<val>("slice");
 }
 
+// The page's language; English for a tag we do not speak.
+Language LanguageOf(const std::string& tag) { return LanguageFromTag(tag).value_or(Language::English); }
+
 val Failure(const std::string& message) {
   val result = val::object();
-  result.set("error", message.empty() ? std::string(kUnexpectedError) : message);
+  result.set("error", message);
   return result;
 }
 
 // The page's one boundary: runs a command and turns whatever it raises into
-// {error: message}, which the page shows as the window shows an exception, with
-// nothing of the command's result. Every error has a message.
+// {error: message in the language}, which the page shows as the window shows an
+// exception, with nothing of the command's result. Every error has a message.
 template <class Command>
-val Guarded(Command command) {
+val Guarded(Language language, Command command) {
   try {
     return command();
-  } catch (const UnknownCodePage&) {
-    return Failure("The code page is not known");
-  } catch (const Exception& e) {
-    return Failure(e.Message());
   } catch (const std::bad_alloc&) {
-    return Failure("Out of memory");
+    return Failure(Text(language, Msg::OutOfMemory));
   } catch (const std::exception& e) {
-    return Failure(e.what());
+    return Failure(ErrorText(e, language));
   } catch (...) {
-    return Failure(kUnexpectedError);
+    return Failure(Text(language, Msg::UnexpectedError));
   }
 }
 
@@ -156,10 +159,10 @@ val LinesResult(const CollectedLines& out, std::size_t skipped) {
 // warning the window shows for them (empty when there is none); and, when the status
 // line offers it, the other reading: {codePage, bytes} for a whole text, {codePage,
 // bytes, ends} for lines.
-val CheckResult(const TextCheckResult& r, const std::string& codePage, const OtherReading& other) {
+val CheckResult(const TextCheckResult& r, const std::string& codePage, const OtherReading& other, Language language) {
   val result = val::object();
   result.set("ok", r.ok);
-  result.set("warning", DecryptedWarning(r, codePage, other));
+  result.set("warning", DecryptedWarning(r, codePage, other, language));
   if (OffersOtherReading(r, codePage, other)) {
     val offered = val::object();
     if (other.lines.empty()) {
@@ -176,8 +179,8 @@ val CheckResult(const TextCheckResult& r, const std::string& codePage, const Oth
 }
 
 // Whole text: the text's bytes -> {text: one Base64 line}.
-val EncryptWhole(const val& text, const SecretBytes& password) {
-  return Guarded([&] {
+val EncryptWhole(const val& text, const SecretBytes& password, const std::string& languageTag) {
+  return Guarded(LanguageOf(languageTag), [&] {
     std::string plain = FromArray(text);
     WipeOnExit wipePlain(plain);
     TMC_rijndael cipher;
@@ -195,8 +198,9 @@ val EncryptWhole(const val& text, const SecretBytes& password) {
 // text is not whole Base64 ("line 3, column 17: '!' is not a Base64 character"), when it
 // is not}, decoded leniently as the window decodes them.
 val DecryptWhole(const val& cipherText, const SecretBytes& password, const SecretBytes& otherPassword, bool otherHeld,
-                 const std::string& codePage) {
-  return Guarded([&] {
+                 const std::string& codePage, const std::string& languageTag) {
+  const Language language = LanguageOf(languageTag);
+  return Guarded(language, [&] {
     const std::string text = FromArray(cipherText);
     TMC_rijndael cipher;
     std::string plain = DecryptWholeText(cipher, text, password.bytes());
@@ -208,7 +212,7 @@ val DecryptWhole(const val& cipherText, const SecretBytes& password, const Secre
                             Base64Reading::Lenient, other);
     val result = val::object();
     result.set("bytes", ToArray(plain));
-    result.set("check", CheckResult(check, codePage, other));
+    result.set("check", CheckResult(check, codePage, other, language));
     if (IsUtf8Name(codePage)) result.set("characters", static_cast<double>(CountCharacters(plain)));
     try {
       // The strict reading of the same shared reader (a byte-order mark skipped alike).
@@ -217,15 +221,15 @@ val DecryptWhole(const val& cipherText, const SecretBytes& password, const Secre
       strict.Piece(text.data(), text.size());
       strict.End();
     } catch (const Base64Error& e) {
-      result.set("base64Fault", std::string(e.what()));
+      result.set("base64Fault", e.Text(language));
     }
     return result;
   });
 }
 
 // Line by line: every non-empty line of the text -> its cipher line, one RC4 run.
-val EncryptLinesOf(const val& text, const SecretBytes& passphrase) {
-  return Guarded([&] {
+val EncryptLinesOf(const val& text, const SecretBytes& passphrase, const std::string& languageTag) {
+  return Guarded(LanguageOf(languageTag), [&] {
     std::string plain = FromArray(text);
     WipeOnExit wipePlain(plain);
     const SplitLines source(plain);
@@ -238,8 +242,9 @@ val EncryptLinesOf(const val& text, const SecretBytes& passphrase) {
 // Line by line: every line of the cipher box, empty ones too -> its decrypted bytes,
 // and whether every line is one line of text in the code page.
 val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const SecretBytes& otherPassphrase, bool otherHeld,
-                   const std::string& codePage) {
-  return Guarded([&] {
+                   const std::string& codePage, const std::string& languageTag) {
+  const Language language = LanguageOf(languageTag);
+  return Guarded(language, [&] {
     const std::string cipherText = FromArray(text);
     const SplitLines source(cipherText);
     TextCheck check(codePage, TextCheck::Shape::OneLine);
@@ -250,7 +255,7 @@ val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const SecretB
       ReadLinesOtherWay(source, passphrase.bytes(), otherHeld ? &otherPassphrase.bytes() : nullptr, codePage,
                         Base64Reading::Lenient, other);
     val result = LinesResult(out, 0);
-    result.set("check", CheckResult(check.Result(), codePage, other));
+    result.set("check", CheckResult(check.Result(), codePage, other, language));
     return result;
   });
 }
@@ -258,12 +263,13 @@ val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const SecretB
 // A file opened into a box: {finding: what the text check found where its bytes stop
 // being text in the code page ("line 2 holds a null character (U+0000)"), empty when
 // they are text}. The page refuses such a file by the same rule as a decrypted text.
-val CheckFile(const val& bytes, const std::string& codePage) {
-  return Guarded([&] {
+val CheckFile(const val& bytes, const std::string& codePage, const std::string& languageTag) {
+  const Language language = LanguageOf(languageTag);
+  return Guarded(language, [&] {
     std::string text = FromArray(bytes);
     WipeOnExit wipeText(text);
     val result = val::object();
-    result.set("finding", TextCheckFinding(CheckText(text, codePage), codePage));
+    result.set("finding", TextCheckFinding(CheckText(text, codePage), codePage, language));
     return result;
   });
 }

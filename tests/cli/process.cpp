@@ -33,6 +33,10 @@ void Check(bool ok, const char* what) {
   if (newSession) setsid();
   // Dispositions as a shell would give them, whatever the test runner ignores.
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
+  // English messages, whatever the developer's locale; a test of the languages sets its own.
+  setenv("MEMOCRYPT_LANGUAGE", "en", 1);
+  setenv("LC_ALL", "C", 1);
+  unsetenv("LANGUAGE");
   for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
   for (const std::string& name : unsetEnv) unsetenv(name.c_str());
   std::vector<char*> argv;

@@ -19,7 +19,9 @@ struct ProcessSpec {
   std::vector<std::string> args;  // after the program's name
   std::string input;              // standard input, through a pipe
   int inputFd = -1;               // or this descriptor as standard input
-  std::map<std::string, std::string> env;  // set on top of the test's environment
+  // Set on top of the test's environment, in which the tool speaks English
+  // (MEMOCRYPT_LANGUAGE=en, LC_ALL=C, no LANGUAGE); unsetEnv goes last.
+  std::map<std::string, std::string> env;
   std::vector<std::string> unsetEnv;
   std::map<int, std::string> fds;  // descriptor number -> bytes readable from it
   std::vector<std::string> prefix;  // a command that runs the tool (setpriv ...); found on PATH

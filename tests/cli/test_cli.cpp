@@ -366,6 +366,7 @@ TEST_F(CliTest, FailuresHaveTheirStatusAndMessage) {
   } cases[] = {
       {{"encrypt", "--bogus"}, 2, "--bogus"},
       {{"encrypt", "-i"}, 2, "-i"},
+      {{"encrypt", "--lines=maybe"}, 2, "--lines does not take the value maybe"},
       {{"frobnicate"}, 2, "subcommand"},
       {{}, 2, "subcommand"},
       {{"encrypt", "--password-env", "MC_PASSWORD", "--password-file", Path("plain")}, 2, "excludes"},

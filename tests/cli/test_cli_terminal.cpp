@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include "tests/cli/expected.h"
@@ -42,10 +43,11 @@ class TerminalTest : public ::testing::Test {
   void SetUp() override { folder_.Write("plain", kText); }
 
   // encrypt -i plain -o out, the password asked on the terminal.
-  void Start(PtyChild& child, const std::vector<std::string>& extra = {}) {
+  void Start(PtyChild& child, const std::vector<std::string>& extra = {},
+             const std::map<std::string, std::string>& env = {}) {
     std::vector<std::string> args{"encrypt", "-i", folder_.Path("plain"), "-o", folder_.Path("out")};
     args.insert(args.end(), extra.begin(), extra.end());
-    SpawnOnPty(child, args);
+    SpawnOnPty(child, args, env);
   }
 
   int Finish(PtyChild& child) {
@@ -58,19 +60,29 @@ class TerminalTest : public ::testing::Test {
   TempFolder folder_;
 };
 
+// In both languages: the prompts come in the user's language.
 TEST_F(TerminalTest, ConfirmationThatDiffersIsAskedAgain) {
-  PtyChild child;
-  Start(child);
-  std::size_t from = 0;
-  ASSERT_TRUE(Answer(child, from, "Password: ", "first\n"));
-  ASSERT_TRUE(Answer(child, from, "Password (again): ", "other\n"));
-  ASSERT_TRUE(Answer(child, from, "try again.", ""));
-  ASSERT_TRUE(Answer(child, from, "Password: ", "second\n"));
-  ASSERT_TRUE(Answer(child, from, "Password (again): ", "second\n"));
-  EXPECT_EQ(Finish(child), 0) << child.seen;
-  EXPECT_NE(child.seen.find("The two passwords do not match; try again."), std::string::npos) << child.seen;
-  EXPECT_EQ(child.seen.find("second"), std::string::npos) << "echoed: " << child.seen;
-  EXPECT_EQ(folder_.Read("out"), WholeTextOutput(kText, "second"));
+  const struct {
+    const char* language;
+    std::string password, again, retry;
+  } prompts[] = {
+      {"en", "Password: ", "Password (again): ", "The two passwords do not match; try again."},
+      {"ko", "비밀번호: ", "비밀번호(다시): ", "두 비밀번호가 일치하지 않습니다. 다시 입력하세요."},
+  };
+  for (const auto& p : prompts) {
+    SCOPED_TRACE(p.language);
+    PtyChild child;
+    Start(child, {}, {{"MEMOCRYPT_LANGUAGE", p.language}});
+    std::size_t from = 0;
+    ASSERT_TRUE(Answer(child, from, p.password, "first\n")) << child.seen;
+    ASSERT_TRUE(Answer(child, from, p.again, "other\n")) << child.seen;
+    ASSERT_TRUE(Answer(child, from, p.retry, "")) << child.seen;
+    ASSERT_TRUE(Answer(child, from, p.password, "second\n")) << child.seen;
+    ASSERT_TRUE(Answer(child, from, p.again, "second\n")) << child.seen;
+    EXPECT_EQ(Finish(child), 0) << child.seen;
+    EXPECT_EQ(child.seen.find("second"), std::string::npos) << "echoed: " << child.seen;
+    EXPECT_EQ(folder_.Read("out"), WholeTextOutput(kText, "second"));
+  }
 }
 
 TEST_F(TerminalTest, ThreeMismatchesFail) {

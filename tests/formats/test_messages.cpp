@@ -56,7 +56,9 @@ TEST(FormatsMessages, ErrorsAreShownInTheFrontEndsLanguage) {
       c.raise();
       ADD_FAILURE() << "no error for " << (c.english ? c.english : c.korean);
     } catch (const MessageError& e) {
-      if (c.english) EXPECT_EQ(ErrorText(e, Language::English), c.english);
+      if (c.english) {
+        EXPECT_EQ(ErrorText(e, Language::English), c.english);
+      }
       EXPECT_EQ(ErrorText(e, Language::Korean).substr(0, std::string(c.korean).size()), c.korean);
     }
   }

@@ -17,12 +17,15 @@ PAGE_URL = "file://" + PAGE
 CLI = os.environ.get("MEMOCRYPT_CLI", os.path.join(ROOT, "build", "default", "cli", "memocrypt-cli"))
 
 
-def start(width=1000, height=800, mobile=False):
+def start(width=1000, height=800, mobile=False, languages="en-US"):
+    """A browser whose languages (navigator.languages, first first) are languages."""
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     for argument in ["--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--disable-gpu",
-                     f"--window-size={width},{height}", "--lang=en-US", "--no-first-run"]:
+                     f"--window-size={width},{height}", f"--lang={languages.split(',')[0]}", "--no-first-run"]:
         options.add_argument(argument)
+    # Headless Chromium takes the page's languages from this setting, not from --lang.
+    options.add_experimental_option("prefs", {"intl.accept_languages": languages})
     if mobile:
         options.add_experimental_option("mobileEmulation", {
             "deviceMetrics": {"width": width, "height": height, "pixelRatio": 2, "touch": True}})
@@ -64,6 +67,12 @@ class Page:
         self.d.execute_script(
             "const s = document.getElementById('CodePage'); s.value = arguments[0];"
             "s.dispatchEvent(new Event('change'))", name)
+
+    def set_language(self, tag):
+        """Chooses a language from the Language select, as the user does."""
+        self.d.execute_script(
+            "const s = document.getElementById('Language'); s.value = arguments[0];"
+            "s.dispatchEvent(new Event('change'))", tag)
 
     def status(self):
         """The status line as a screen reader reads it ("Warning: " before a warning)."""

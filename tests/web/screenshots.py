@@ -2,7 +2,7 @@
 """Takes the page's pictures in headless Chromium: at desktop width after a whole-text
 round trip, the whole page at phone width, where the boxes stack, and the viewport of
 a phone (390x844) and of a laptop (1366x768) after a decrypt that warns, where the
-warning and its action must be in sight.
+warning and its action must be in sight; those two again in a Korean browser.
 Usage: screenshots.py OUT_DIR"""
 
 import base64
@@ -37,8 +37,8 @@ def full_page(driver, width):
         "x": 0, "y": 0, "width": width, "height": height, "scale": 1}})
 
 
-def shoot(out_path, width, height, mobile, scenario, whole_page=False):
-    driver = browser.start(width, height, mobile)
+def shoot(out_path, width, height, mobile, scenario, whole_page=False, languages="en-US"):
+    driver = browser.start(width, height, mobile, languages)
     try:
         page = browser.Page(driver)
         scenario(page)
@@ -58,4 +58,6 @@ if __name__ == "__main__":
     shoot(os.path.join(out, "phone.png"), 390, 844, True, round_trip, whole_page=True)
     shoot(os.path.join(out, "phone-warning.png"), 390, 844, True, warning)
     shoot(os.path.join(out, "laptop-warning.png"), 1366, 768, False, warning)
+    shoot(os.path.join(out, "phone-warning-ko.png"), 390, 844, True, warning, languages="ko-KR,ko")
+    shoot(os.path.join(out, "laptop-warning-ko.png"), 1366, 768, False, warning, languages="ko-KR,ko")
     print(f"screenshots in {out}")

@@ -1,7 +1,9 @@
 """The page in headless Chromium against memocrypt-cli: the same inputs must give the
 same boxes, byte for byte. Run through scripts/web-test.sh, which builds both."""
 
+import html.parser
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -230,9 +232,9 @@ class DamagedInput(unittest.TestCase):
 
     # (Memo2, the warning expected besides the text check's)
     CASES = [
-        ("not base64!!", 'Memo2 held 3 characters outside the Base64 alphabet, read as "A"'),
-        ("aé한-_ AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Memo2 held 5 characters outside the Base64 alphabet'),
-        ("a😀 AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Memo2 held 2 characters outside the Base64 alphabet'),
+        ("not base64!!", 'Memo2 held 3 characters outside Base64, read as "A"'),
+        ("aé한-_ AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Memo2 held 5 characters outside Base64'),
+        ("a😀 AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Memo2 held 2 characters outside Base64'),
         ("QQ==QUJD", 'Memo2 is not whole Base64 (line 1, column 3: "=" before the end of the Base64 text)'),
         ("=QQQ", "Memo2 is not whole Base64"),
         ("YWJjZ", "Memo2 is not whole Base64"),
@@ -269,7 +271,7 @@ class DamagedInput(unittest.TestCase):
         page.run_line_command("Button4", "pp")
         expected = cli_bytes(["decrypt", "--lines", "--lenient", "--binary"], damaged.encode(), "pp")
         self.assertEqual(page.value("Memo3").encode(), expected)
-        self.assertIn('Memo2 held 1 character outside the Base64 alphabet, read as "A"', page.status())
+        self.assertIn('Memo2 held 1 character outside Base64, read as "A"', page.status())
 
 
 class StatusLine(unittest.TestCase):
@@ -305,8 +307,8 @@ class StatusLine(unittest.TestCase):
             ("UTF-8", korean_cp949, "Button2", "pw", " that is not UTF-8; it reads as CP949"),
             ("CP949", korean_cp949, "Button2", "pw", None),
             ("UTF-8", lines, "Button4", "wrong", "; the password may be wrong"),
-            ("UTF-8", "", "Button1", "", "The password is empty"),
-            ("UTF-8", "", "Button3", "", "The passphrase is empty"),
+            ("UTF-8", "", "Button1", "", "The password was empty"),
+            ("UTF-8", "", "Button3", "", "The passphrase was empty"),
         ]
         for code_page, memo2, button, secret, warning in cases:
             with self.subTest(code_page=code_page, button=button, secret=secret):
@@ -615,7 +617,8 @@ class OutcomeInSight(unittest.TestCase):
                     summary = [n for n in nodes if n["role"] == "status" and n["text"].startswith("Decrypted")]
                     self.assertEqual([n["live"] for n in summary], ["polite"])
                     combo = [n for n in nodes if n["role"] == "combobox"]
-                    self.assertEqual([(n["name"], n["value"]) for n in combo], [("Code page", "UTF-8")])
+                    self.assertEqual([(n["name"], n["value"]) for n in combo],
+                                     [("Code page", "UTF-8"), ("Language", "English")])
                 finally:
                     phone.quit()
 
@@ -694,14 +697,16 @@ class Files(unittest.TestCase):
         driver.find_element(By.ID, "OpenFile").send_keys(path)
         driver.execute_script("document.getElementById('OpenFile').hidden = true")
 
-    def drop_file(self, target, data, name="dropped.txt"):
-        """A file dropped on the element target; whether the page took the drop."""
+    def drop_file(self, target, data, name="dropped.txt", copies=1):
+        """A file dropped on the element target (copies of it at once); whether the page
+        took the drop."""
         return driver.execute_script("""
             const data = new DataTransfer();
-            data.items.add(new File([new Uint8Array(arguments[1])], arguments[2]));
+            for (let k = 0; k < arguments[3]; ++k)
+              data.items.add(new File([new Uint8Array(arguments[1])], arguments[2]));
             const drop = new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true});
             document.getElementById(arguments[0]).dispatchEvent(drop);
-            return drop.defaultPrevented;""", target, list(data), name)
+            return drop.defaultPrevented;""", target, list(data), name, copies)
 
     def saved(self, box):
         """Save beside box; the bytes downloaded."""
@@ -733,7 +738,7 @@ class Files(unittest.TestCase):
                 page.wait_settled()
                 self.assertIsNone(page.error())
                 self.assertEqual(page.value("Memo1"), text.replace("\r\n", "\n"))
-                self.assertIn("Opened memo.txt", page.el("Memo1Note").text)
+                self.assertIn("Loaded memo.txt (", page.el("Memo1Note").text)
                 self.assertEqual(self.saved("Memo1"), data)
                 page.type("Edt_Password", "pw")
                 page.click("Button1")
@@ -744,10 +749,11 @@ class Files(unittest.TestCase):
     def test_a_file_that_is_not_text_is_refused(self):
         # (code page, the file's bytes, what the message says)
         cases = [
-            ("UTF-8", "한국어 메모\r\n".encode("cp949"), "is not UTF-8 text: line 1 holds a byte 0xC7 that is not "
-             "UTF-8; it reads as CP949: choose that code page and open it again. Nothing was changed."),
-            ("UTF-8", b"line\nnul \0 here", "is not UTF-8 text: line 2 holds a null character (U+0000). Nothing"),
-            ("CP949", b"\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\0\0\0\x0dIHDR", "is not CP949 text"),
+            ("UTF-8", "한국어 메모\r\n".encode("cp949"), "is not text in UTF-8: line 1 holds a byte 0xC7 that is not "
+             "UTF-8; it reads as CP949: choose that code page and load it again."),
+            ("UTF-8", b"line\nnul \0 here", "is not text in UTF-8: line 2 holds a null character (U+0000); nothing "
+             "changed."),
+            ("CP949", b"\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\0\0\0\x0dIHDR", "is not text in CP949"),
         ]
         for code_page, data, message in cases:
             with self.subTest(code_page=code_page, data=data[:8]):
@@ -758,7 +764,7 @@ class Files(unittest.TestCase):
                 page.wait_settled()
                 error = page.error()
                 self.assertIsNotNone(error)
-                self.assertIn("The file \u201Cbinary.dat\u201D " + message, error)
+                self.assertIn("binary.dat " + message, error)
                 self.assertTrue(self.drop_file("Memo2", data))
                 page.wait_settled()
                 self.assertIsNotNone(page.error())
@@ -778,6 +784,11 @@ class Files(unittest.TestCase):
         page.wait_settled()
         self.assertEqual(page.value("Memo3"), "")
         self.assertEqual(driver.current_url, browser.PAGE_URL)
+        # Two files at once load neither, as in the window.
+        self.assertTrue(self.drop_file("Memo1", b"two", copies=2))
+        page.wait_settled()
+        self.assertEqual(page.value("Memo1"), "dropped\ntext")
+        self.assertIn("Drop one file at a time; nothing changed", page.status())
 
     def test_copy_and_save_take_a_decrypted_text_past_a_nul(self):
         page = browser.Page(driver)
@@ -798,6 +809,194 @@ class Files(unittest.TestCase):
         self.tool("Memo1", "save").click()
         self.assertEqual(page.error(),
                          "The character \u201C😀\u201D (U+1F600) cannot be represented in the code page CP949.")
+
+
+def texts(page, script):
+    """Values the page computes, by a script over its document."""
+    return page.d.execute_script(script)
+
+
+LABELS = """
+    const $ = (id) => document.getElementById(id), copy = document.querySelector('[data-box=Memo1][data-action=copy]');
+    return [document.documentElement.lang, $('CodePage').labels[0].textContent, $('Language').labels[0].textContent,
+            $('Memo1').labels[0].textContent, copy.textContent, copy.getAttribute('aria-label'),
+            $('CodePage').options[1].textContent, $('PassphraseOK').textContent,
+            document.querySelector('#About summary').textContent];"""
+KOREAN_LABELS = ["ko", "코드 페이지", "언어", "평문", "복사", "평문 복사", "CP949 (한국어)", "확인",
+                 "정보: MIT 라이선스의 자유 소프트웨어와 그 안에 담긴 것"]
+ENGLISH_LABELS = ["en", "Code page", "Language", "Plain text", "Copy", "Copy plain text", "CP949 (Korean)", "OK",
+                  "About: free software under the MIT licence, and what it holds"]
+
+
+class Languages(unittest.TestCase):
+    """In a browser whose first language is Korean the page speaks Korean, the core's
+    texts too; the Language select switches it at once, touching no box, and is
+    remembered."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.korean = browser.start(languages="ko-KR,ko,en-US")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.korean.quit()
+
+    def setUp(self):
+        # Every test starts from the browser's language: no choice remembered.
+        self.korean.get(browser.PAGE_URL)
+        self.korean.execute_script("localStorage.clear()")
+
+    def test_korean_labels_status_warnings_and_errors(self):
+        cp949 = cli(["encrypt"], "한국어 메모", "pw", "CP949").rstrip("\n")
+        # (code page, Memo1, Memo2, button, secret, the status line holds, the error box says)
+        cases = [
+            ("UTF-8", "one\n\ntwo", "", "Button1", "pw", ["문자 8개를 한 줄로 암호화했습니다"], None),
+            ("UTF-8", "", "", "Button1", "", ["경고: ", "비밀번호가 비어 있었습니다"], None),
+            ("UTF-8", "one\n\ntwo", "", "Button3", "pp", ["2줄을 암호화하고 빈 줄 1줄은 건너뛰었습니다"], None),
+            ("UTF-8", "", cp949, "Button2", "pw",
+             ["복호화된 텍스트는 UTF-8 텍스트가 아닙니다: 1번째 줄에", "CP949 텍스트로는 읽힙니다"], None),
+            ("UTF-8", "", "QQ==QUJD", "Button2", "pw",
+             ["Memo2가 온전한 Base64가 아닙니다(1번째 줄 3번째 열: Base64 텍스트가 끝나기 전에"], None),
+            ("UTF-8", "", "not base64!!", "Button4", "pp", ["Memo2에 Base64가 아닌 문자 3개가 있어"], None),
+            ("CP949", "😀", "", "Button1", "pw", None,
+             "\u201C😀\u201D (U+1F600) 문자는 코드 페이지 CP949로 나타낼 수 없습니다."),
+            ("CP949", "한글", "", "Button1", "pw😀", None, "비밀번호에 코드 페이지 CP949로 나타낼 수 없는 문자가 있습니다."),
+        ]
+        for code_page, memo1, memo2, button, secret, status, error in cases:
+            with self.subTest(button=button, memo1=memo1, memo2=memo2[:8], secret=secret):
+                page = browser.Page(self.korean, code_page=code_page)
+                self.assertEqual(texts(page, LABELS), KOREAN_LABELS)
+                page.set_value("Memo1", memo1)
+                page.set_value("Memo2", memo2)
+                if button in ("Button1", "Button2"):
+                    page.type("Edt_Password", secret)
+                    page.click(button)
+                else:
+                    page.run_line_command(button, secret)
+                self.assertEqual(page.error(), error)
+                for part in status or []:
+                    self.assertIn(part, page.status())
+                if memo2 == cp949:
+                    self.assertEqual(page.el("StatusAction").text, "CP949로 읽기")
+
+    def test_korean_notes_prompt_and_file_refusal(self):
+        page = browser.Page(self.korean)
+        page.set_value("Memo1", "line")
+        page.click("Button3")
+        self.assertEqual(page.el("PassphraseCancel").text, "취소")
+        self.korean.execute_cdp_cmd("Input.insertText", {"text": "x" * 300})
+        self.assertEqual(page.el("PassphraseNote").text, "255바이트로 잘랐습니다")
+        page.answer("", Keys.ESCAPE)
+        refused = self.korean.execute_script("""
+            const data = new DataTransfer();
+            data.items.add(new File([new Uint8Array([0x61, 0, 0x62])], 'binary.dat'));
+            document.getElementById('Memo1').dispatchEvent(
+              new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));""")
+        page.wait_settled()
+        self.assertEqual(page.error(), "‘binary.dat’ 파일은 UTF-8 텍스트가 아닙니다: 1번째 줄에 제어 문자가 있습니다: "
+                                       "널 문자(U+0000). 아무것도 바뀌지 않았습니다.")
+        self.assertIsNone(refused)
+
+    def test_switching_language_is_at_once_and_remembered(self):
+        page = browser.Page(self.korean)
+        page.set_value("Memo1", "kept as it is")
+        page.type("Edt_Password", "pw")
+        page.click("Button1")
+        memo2 = page.value("Memo2")
+        page.set_language("en")
+        self.assertEqual(texts(page, LABELS), ENGLISH_LABELS)
+        self.assertEqual(page.status(), "Language: English")
+        self.assertEqual([page.value("Memo1"), page.value("Memo2")], ["kept as it is", memo2])
+        page.click("Button2")
+        self.assertEqual(page.status(), "Decrypted 13 characters")
+        # A reload keeps the choice over the browser's language.
+        page = browser.Page(self.korean)
+        self.assertEqual(page.value("Language"), "en")
+        self.assertEqual(texts(page, LABELS), ENGLISH_LABELS)
+        page.set_language("ko")
+        self.assertEqual(page.status(), "언어: 한국어")
+        self.assertEqual(texts(page, LABELS), KOREAN_LABELS)
+
+    def test_each_text_is_marked_with_its_language(self):
+        # Only the fixed captions and the legal texts carry a language of their own.
+        page = browser.Page(self.korean)
+        marked = self.korean.execute_script(
+            "return Array.from(document.body.querySelectorAll('[lang]'), e => e.id || e.textContent + ':' + e.lang)")
+        self.assertEqual(sorted(marked), sorted([
+            "Label1", "Button1", "Button2", "Button3", "Button4", "Label2", "Licence", "Notices", "PassphraseTitle",
+            "Enter passphrase:en", "English:en", "한국어:ko"]))
+
+
+class NoProseOfItsOwn(unittest.TestCase):
+    """Every text the page shows comes from the table generated from messages/*.def: its
+    scripts' string literals and its HTML's texts hold no English of their own, apart
+    from the licence and notices, the window's fixed captions and the names of
+    languages, code pages and files."""
+
+    FIXED = {"password", "Passphrase", "Enter passphrase", "Memocrypt", "English", "한국어", "UTF-8",
+             "Memo 전체 Encrypt", "Memo 전체 Decrypt", "1줄씩 전체 Encrypt", "1줄씩 전체 Decrypt"}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.page_dir = os.path.join(browser.ROOT, "web", "page")
+        sys.path.insert(0, os.path.join(browser.ROOT, "web", "tools"))
+        from messages_table import entries
+        with open(os.path.join(cls.page_dir, "memocrypt.html"), encoding="utf-8") as f:
+            cls.ids = set(re.findall(r'\bid="([^"]+)"', f.read()))
+        cls.english = {text for name in ("common.def", "page.def")
+                       for _, english, plural, _ in entries(os.path.join(browser.ROOT, "messages", name))
+                       for text in (english, plural) if text}
+
+    def prose(self, text):
+        """Whether text reads as English: a capital word and another (a class name or a
+        selector is lower case), or a text of the table ("Copy")."""
+        text = text.strip()
+        return text not in self.FIXED | self.ids and (re.search(r"[A-Z][a-z]+[,:;]?\s+[a-z]{2,}", text) is not None
+                                           or text in self.english)
+
+    def test_scripts_hold_no_prose(self):
+        found = []
+        token = re.compile(r"//[^\n]*|/\*.*?\*/|\"(?:[^\"\\\n]|\\.)*\"|'(?:[^'\\\n]|\\.)*'|`(?:[^`\\]|\\.)*`", re.S)
+        for name in sorted(os.listdir(self.page_dir)):
+            if not name.endswith(".js"):
+                continue
+            with open(os.path.join(self.page_dir, name), encoding="utf-8") as f:
+                for literal in token.findall(f.read()):
+                    if literal.startswith("/") or literal == '"use strict"':
+                        continue
+                    # A template's text around its ${...} parts.
+                    for piece in re.split(r"\$\{[^}]*\}", literal[1:-1]):
+                        if self.prose(piece):
+                            found.append(f"{name}: {literal}")
+        self.assertEqual(found, [])
+
+    def test_html_holds_no_prose(self):
+        class Texts(html.parser.HTMLParser):
+            def __init__(self):
+                super().__init__()
+                self.skipped = []  # the open elements whose text is not the page's own
+                self.found = []
+
+            def handle_starttag(self, tag, attrs):
+                attrs = dict(attrs)
+                if tag in ("title", "style", "script") or attrs.get("id") in ("Licence", "Notices", "Label2"):
+                    self.skipped.append(tag)
+                elif self.skipped and tag == self.skipped[0]:
+                    self.skipped.append(tag)
+                self.found += [attrs[a] for a in ("aria-label", "title", "placeholder", "alt") if attrs.get(a)]
+
+            def handle_endtag(self, tag):
+                if self.skipped and tag == self.skipped[-1]:
+                    self.skipped.pop()
+
+            def handle_data(self, data):
+                if not self.skipped and data.strip():
+                    self.found.append(data.strip())
+
+        parser = Texts()
+        with open(os.path.join(self.page_dir, "memocrypt.html"), encoding="utf-8") as f:
+            parser.feed(f.read())
+        self.assertEqual([text for text in parser.found if re.search("[A-Za-z]", text) and text not in self.FIXED], [])
 
 
 if __name__ == "__main__":

@@ -83,8 +83,9 @@ class Box {
     this.note.setAttribute("aria-live", "polite");
     const edit = document.createElement("button");
     edit.type = "button";
-    edit.textContent = "Edit";
-    edit.title = "Put the text into the box to edit it (slow for a text this large)";
+    show(edit, "EditButton");
+    edit.dataset.msgTitle = "EditLargeText";
+    edit.title = say("EditLargeText");
     edit.addEventListener("click", () => this.leaveLarge(true));
     bar.append(this.note, edit);
     this.scroller = document.createElement("div");
@@ -117,7 +118,7 @@ class Box {
       start = end + 1;
     }
     this.rows = rows;
-    this.note.textContent = `${CodePage.characters(text).toLocaleString("en-US")} characters`;
+    show(this.note, "CountCharacters", { n: CodePage.characters(text) });
     this.area.hidden = true;
     this.view.hidden = false;
     this.rowHeight = parseFloat(getComputedStyle(this.scroller).lineHeight) || 18;

@@ -7,13 +7,13 @@
 const CodePage = (() => {
   const names = ["UTF-8", "CP949"];
 
-  // A character the code page cannot hold: the command stops with this message.
-  class Unrepresentable extends Error {
+  // A character the code page cannot hold: the command stops with this message, which
+  // names a secret ("password", "passphrase") and never shows a character of it.
+  const kSecretMessages = { password: "PasswordNotInCodePage", passphrase: "PassphraseNotInCodePage" };
+  class Unrepresentable extends Messages.MessageError {
     constructor(codePoint, codePage, secret) {
-      super(
-        (secret ? `${secret} holds a character that` : `The character ${characterName(codePoint)}`) +
-          ` cannot be represented in the code page ${codePage}`
-      );
+      const args = secret ? { codepage: codePage } : { character: characterName(codePoint), codepage: codePage };
+      super(secret ? kSecretMessages[secret] : "CharacterNotInCodePage", args);
       this.codePoint = codePoint;
     }
   }
@@ -73,8 +73,8 @@ const CodePage = (() => {
     return out.subarray(0, n);
   }
 
-  // The bytes of text in the code page. secret names what a message calls a secret
-  // text ("The password"), so that the message never shows a character of it.
+  // The bytes of text in the code page. secret says which secret text is ("password",
+  // "passphrase"), so that the message never shows a character of it.
   function encode(text, codePage, secret) {
     if (codePage === "CP949") return encodeCp949(text, secret);
     const lone = loneSurrogate(text);

@@ -7,21 +7,20 @@
 
 const kSaveNames = { Memo1: "plain-text.txt", Memo2: "cipher-text.txt", Memo3: "decrypted-text.txt" };
 
-function note(name, text) {
-  $(name + "Note").textContent = text;
+const kBoxNames = { Memo1: "PlainTextName", Memo2: "CipherTextName", Memo3: "DecryptedTextName" };
+
+// The note under a box, in the page's language.
+function note(name, message, args = {}) {
+  show($(name + "Note"), message, args);
 }
 
 async function copyBox(name) {
   try {
     await navigator.clipboard.writeText(memo[name].copied);
-    note(name, `Copied ${plural(CodePage.characters(memo[name].copied), "character")}`);
+    note(name, "Copied", { characters: ["CountCharacters", { n: CodePage.characters(memo[name].copied) }] });
   } catch (e) {
-    note(name, "The browser refused the clipboard: select the text and copy it");
+    note(name, "ClipboardRefused");
   }
-}
-
-function plural(n, word) {
-  return `${n.toLocaleString("en-US")} ${word}${n === 1 ? "" : "s"}`;
 }
 
 // Reads a file into a box, under the lock, so that no command reads the box meanwhile.
@@ -35,7 +34,8 @@ function openInto(name, file) {
     }
     memo[name].set(reply.text);
     memo[name].showLine(0);
-    note(name, `Opened ${file.name}: ${plural(CodePage.characters(reply.text), "character")}`);
+    note(name, "FileLoaded", { file: file.name, characters: ["CountCharacters", { n: CodePage.characters(reply.text) }],
+                               box: [kBoxNames[name]] });
   });
 }
 
@@ -48,7 +48,7 @@ function saveBox(name) {
   link.download = kSaveNames[name];
   link.click();
   setTimeout(() => URL.revokeObjectURL(url), 60000);
-  note(name, `Saved ${kSaveNames[name]}: ${plural(bytes.length, "byte")} in ${codePage()}`);
+  note(name, "Saved", { file: kSaveNames[name], bytes: ["CountBytes", { n: bytes.length }], codepage: codePage() });
 }
 
 let openTarget = null;  // the box the file picker opens into
@@ -71,7 +71,7 @@ for (const button of document.querySelectorAll(".tools button")) {
         saveBox(name);
       } catch (e) {
         if (!(e instanceof CodePage.Unrepresentable)) throw e;
-        showError(e.message);
+        showError(e.text(language()));
       }
     }
   });
@@ -98,6 +98,9 @@ document.addEventListener("drop", (event) => {
   event.preventDefault();
   for (const id of Object.keys(dropBoxes)) $(id).classList.remove("drop");
   const box = event.target.closest && event.target.closest(".box");
-  const file = event.dataTransfer.files[0];
-  if (box && box.id in dropBoxes && file && !busy) openInto(dropBoxes[box.id], file);
+  if (!box || !(box.id in dropBoxes) || busy) return;
+  // As the window: two files at once load neither, and the status line says so.
+  const files = event.dataTransfer.files;
+  if (files.length === 1) openInto(dropBoxes[box.id], files[0]);
+  else setStatus("", [say("DropOneFile")]);
 });

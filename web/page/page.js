@@ -26,12 +26,14 @@ worker.onmessage = (event) => {
 };
 worker.onerror = (event) => {
   event.preventDefault();
-  for (const resolve of pending.values()) resolve({ error: event.message || "The worker failed" });
+  for (const resolve of pending.values()) resolve({ error: say("WorkerFailed") });
   pending.clear();
 };
 
-// Sends a request; secrets travel as transferred buffers, so no copy stays here.
+// Sends a request in the page's language; secrets travel as transferred buffers, so no
+// copy stays here.
 function run(request) {
+  request.language = language();
   const transfer = [request.password, request.otherPassword].filter((bytes) => bytes).map((bytes) => bytes.buffer);
   return new Promise((resolve) => {
     request.id = ++lastId;
@@ -91,7 +93,7 @@ function setStatus(text, warnings = []) {
     // The icon is drawn by the style; screen readers hear the word.
     const label = document.createElement("span");
     label.className = "hidden-text";
-    label.textContent = "Warning: ";
+    label.textContent = say("WarningLabel") + " ";
     warning.append(label, warnings.join(" · "));
   }
 }
@@ -157,7 +159,8 @@ const passphrasePrompt = {
 
   // The note beside the field, a live region, says the last edit was cut until an edit fits.
   mark(cut) {
-    this.note.textContent = cut ? `Cut to ${kPassphraseMaxBytes} bytes` : "";
+    if (cut) show(this.note, "CutToBytes", { n: kPassphraseMaxBytes });
+    else clear(this.note);
   },
 };
 passphrasePrompt.input.addEventListener("input", (event) => {
@@ -191,13 +194,14 @@ $("PassphraseCancel").addEventListener("click", () => passphrasePrompt.dialog.cl
 
 // ---- the commands ----
 
-// A secret's bytes, or the message that says it cannot be held in the code page.
-function secret(text, name) {
+// A secret's bytes, or the message that says it cannot be held in the code page
+// (kind, "password" or "passphrase", names the secret there).
+function secret(text, kind) {
   try {
-    return { password: CodePage.encode(text, codePage(), name) };
+    return { password: CodePage.encode(text, codePage(), kind) };
   } catch (e) {
     if (!(e instanceof CodePage.Unrepresentable)) throw e;
-    return { passwordError: e.message };
+    return { passwordError: e.text(language()) };
   }
 }
 
@@ -205,11 +209,11 @@ function secret(text, name) {
 // reading (none when that code page cannot hold it). The core tries CP949 after UTF-8
 // and UTF-8 after CP949, the page's two code pages; the page converts, as the core's
 // C library here cannot convert to CP949.
-function decryptSecret(text, name) {
-  const result = secret(text, name);
+function decryptSecret(text, kind) {
+  const result = secret(text, kind);
   const other = CodePage.names.find((page) => page !== codePage());
   try {
-    result.otherPassword = CodePage.encode(text, other, name);
+    result.otherPassword = CodePage.encode(text, other, kind);
   } catch (e) {
     if (!(e instanceof CodePage.Unrepresentable)) throw e;
   }
@@ -230,7 +234,8 @@ document.addEventListener(
 );
 
 // Open and Save too wait for a command: they read or replace a box.
-const lockedControls = [...buttons, $("CodePage"), ...document.querySelectorAll(".tools button")];
+// A change of language waits too, so that the command answers in the language it was asked in.
+const lockedControls = [...buttons, $("CodePage"), $("Language"), ...document.querySelectorAll(".tools button")];
 
 async function locked(command) {
   busy = true;
@@ -238,17 +243,17 @@ async function locked(command) {
   try {
     await command();
   } catch (e) {
-    await showError(e.message);
+    await showError(Messages.errorText(e, language()));
   } finally {
     busy = false;
     for (const control of lockedControls) control.disabled = false;
-    if ($("StatusSummary").textContent === "Working…") setStatus("");
+    if ($("StatusSummary").textContent === say("Working")) setStatus("");
   }
 }
 
 // The worker's work, with "Working…" in the status line when it takes a while.
 async function working(request) {
-  const timer = setTimeout(() => setStatus("Working…"), 200);
+  const timer = setTimeout(() => setStatus(say("Working")), 200);
   try {
     return await run(request);
   } finally {
@@ -273,7 +278,7 @@ async function finish(reply, apply) {
 function offerOtherReading(codePageName) {
   const action = $("StatusAction");
   action.hidden = codePageName === undefined;
-  if (codePageName !== undefined) action.textContent = `Read as ${codePageName}`;
+  if (codePageName !== undefined) show(action, "ReadAsCodePage", { codepage: codePageName });
 }
 
 $("StatusAction").addEventListener("click", () =>
@@ -299,7 +304,7 @@ memo.Memo3.area.addEventListener("input", () => {
 function wholeTextCommand(op, source, target) {
   return locked(async () => {
     offerOtherReading(undefined);
-    const password = (op === "decryptWhole" ? decryptSecret : secret)($("Edt_Password").value, "The password");
+    const password = (op === "decryptWhole" ? decryptSecret : secret)($("Edt_Password").value, "password");
     const request = { op, codePage: codePage(), text: source.value, ...password };
     // The target box shows the start of its new text.
     await finish(await working(request), (reply) => {
@@ -320,7 +325,7 @@ function lineCommand(op, source, target) {
     }
     const passphrase = await passphrasePrompt.ask();
     if (passphrase === null) return;
-    const bytes = (op === "decryptLines" ? decryptSecret : secret)(passphrase, "Passphrase");
+    const bytes = (op === "decryptLines" ? decryptSecret : secret)(passphrase, "passphrase");
     if (bytes.passwordError) {
       await showError(bytes.passwordError);
       return;

@@ -1,7 +1,8 @@
 // The page's worker: converts the boxes' texts to bytes in the code page, runs the
 // command in the wasm core, and hands back the target box's new text. The page stays
-// responsive however large the texts are. (MemocryptCore and CodePage are loaded
-// before this file.)
+// responsive however large the texts are. Every text it composes is in the language the
+// request names. (MESSAGES, Messages, CodePage and MemocryptCore are loaded before this
+// file.)
 "use strict";
 
 const core = MemocryptCore();
@@ -63,14 +64,15 @@ function appendLines(target, lines) {
   return { text: parts.join(""), firstLine };
 }
 
-function plural(n, word) {
-  return `${n.toLocaleString("en-US")} ${word}${n === 1 ? "" : "s"}`;
+// A count ("12 characters", "문자 12개"): count is CountCharacters, CountLines, ...
+function counted(language, count, n) {
+  return Messages.text(language, count, { n });
 }
 
 // ---- the status line's warnings ----
 
-function emptySecret(password, name) {
-  return password.length === 0 ? [`The ${name} is empty`] : [];
+function emptySecret(password, message, language) {
+  return password.length === 0 ? [Messages.text(language, message)] : [];
 }
 
 let base64Classes = null;  // the core's class of each byte (crypto/mcbase64.h)
@@ -99,11 +101,11 @@ function outsideBase64(text) {
 // end lines, or are left out of a whole text); or, for a whole text without any, where
 // it is otherwise not whole Base64 (a "=" before the end, a character over), as the
 // core found it (fault; undefined when there is none or for lines).
-function damage(text, fault) {
+function damage(text, fault, language) {
   const outside = outsideBase64(text);
-  if (outside > 0) return [`Memo2 held ${plural(outside, "character")} outside the Base64 alphabet, read as "A"`];
+  if (outside > 0) return [Messages.text(language, "OutsideBase64", { n: outside })];
   if (fault === undefined) return [];
-  return [`Memo2 is not whole Base64 (${fault}); it was read as far as it goes`];
+  return [Messages.text(language, "NotWholeBase64", { fault })];
 }
 
 // What the core says of the decrypted bytes, as the window says it.
@@ -146,13 +148,14 @@ const commands = {
     return {};
   },
 
-  encryptWhole({ text, codePage, password, passwordError }) {
+  encryptWhole({ text, codePage, password, passwordError, language }) {
     const plain = CodePage.encode(wholeText(text), codePage);
     if (passwordError) throw new Error(passwordError);
-    const warnings = emptySecret(password, "password");
+    const warnings = emptySecret(password, "PasswordWasEmpty", language);
     try {
-      const result = withSecret(password, (secret) => checked(Module.encryptWholeText(plain, secret)));
-      const status = `Encrypted ${plural(CodePage.characters(text), "character")} into one line`;
+      const result = withSecret(password, (secret) => checked(Module.encryptWholeText(plain, secret, language)));
+      const characters = counted(language, "CountCharacters", CodePage.characters(text));
+      const status = Messages.text(language, "EncryptedWholeText", { characters });
       return { text: result.text, status, warnings };
     } finally {
       plain.fill(0);
@@ -161,31 +164,32 @@ const commands = {
 
   // A whole-text cipher text is one line: line breaks in the box are a wrapped cipher
   // text, and are left out rather than read as "A".
-  decryptWhole({ text, codePage, password, otherPassword, passwordError }) {
+  decryptWhole({ text, codePage, password, otherPassword, passwordError, language }) {
     const joined = text.replace(/\n/g, "");
     if (passwordError) otherPassword?.fill(0);
     const cipher = CodePage.encode(joined, codePage);
     if (passwordError) throw new Error(passwordError);
-    const warnings = emptySecret(password, "password");
+    const warnings = emptySecret(password, "PasswordWasEmpty", language);
     const result = withSecrets(password, otherPassword, (secret, other, held) =>
-      checked(Module.decryptWholeText(cipher, secret, other, held, codePage)));
-    warnings.push(...damage(joined, result.base64Fault), ...notText(result.check));
+      checked(Module.decryptWholeText(cipher, secret, other, held, codePage, language)));
+    warnings.push(...damage(joined, result.base64Fault, language), ...notText(result.check));
     // The box shows the text up to a NUL, as the window's does; the count and a copy
     // take all of it. A UTF-8 text is counted by the core, as the window counts it.
     const out = shown(result.bytes, codePage);
     const full = out.cut ? boxText(result.bytes, codePage) : out.text;
     const characters = result.characters ?? CodePage.characters(full);
     result.bytes.fill(0);
-    const status = `Decrypted ${plural(characters, "character")}`;
+    const status = Messages.text(language, "DecryptedWholeText",
+                                 { characters: counted(language, "CountCharacters", characters) });
     const offer = keep(result.check, undefined);
     return { text: out.text, full: out.cut ? full : undefined, status, warnings, offer };
   },
 
-  encryptLines({ text, target, codePage, password }) {
+  encryptLines({ text, target, codePage, password, language }) {
     const plain = CodePage.encode(text, codePage);
-    const warnings = emptySecret(password, "passphrase");
+    const warnings = emptySecret(password, "PassphraseWasEmpty", language);
     try {
-      const result = withSecret(password, (secret) => checked(Module.encryptLines(plain, secret)));
+      const result = withSecret(password, (secret) => checked(Module.encryptLines(plain, secret, language)));
       const lines = [];
       const cipher = new TextDecoder("ascii").decode(result.bytes);
       let start = 0;
@@ -194,32 +198,35 @@ const commands = {
         start = end;
       }
       const out = appendLines(target, lines);
-      let status = `Encrypted ${plural(lines.length, "line")}`;
-      if (result.skipped) status += `, ${plural(result.skipped, "empty line")} skipped`;
+      const encrypted = counted(language, "CountLines", lines.length);
+      const status = result.skipped
+        ? Messages.text(language, "EncryptedLinesSkipping",
+                        { lines: encrypted, skipped: counted(language, "CountEmptyLines", result.skipped) })
+        : Messages.text(language, "EncryptedLines", { lines: encrypted });
       return { text: out.text, firstLine: out.firstLine, status, warnings };
     } finally {
       plain.fill(0);
     }
   },
 
-  decryptLines({ text, target, codePage, password, otherPassword }) {
+  decryptLines({ text, target, codePage, password, otherPassword, language }) {
     const cipher = CodePage.encode(text, codePage);
-    const warnings = emptySecret(password, "passphrase");
+    const warnings = emptySecret(password, "PassphraseWasEmpty", language);
     const result = withSecrets(password, otherPassword, (secret, other, held) =>
-      checked(Module.decryptLines(cipher, secret, other, held, codePage)));
-    warnings.push(...damage(text, undefined), ...notText(result.check));
+      checked(Module.decryptLines(cipher, secret, other, held, codePage, language)));
+    warnings.push(...damage(text, undefined, language), ...notText(result.check));
     const lines = shownLines(result.bytes, result.ends, codePage);
     result.bytes.fill(0);
     const out = appendLines(target, lines);
     const offer = keep(result.check, target);
-    return { text: out.text, firstLine: out.firstLine, status: `Decrypted ${plural(lines.length, "line")}`, warnings,
-             offer };
+    const status = Messages.text(language, "DecryptedLines", { lines: counted(language, "CountLines", lines.length) });
+    return { text: out.text, firstLine: out.firstLine, status, warnings, offer };
   },
 
   // The kept other reading, shown in its code page, which the page selects from now on;
   // the last decrypted lines are appended again in place of the first reading's.
-  readOther() {
-    if (kept === null) throw new Error("There is nothing to read again");
+  readOther({ language }) {
+    if (kept === null) throw new Messages.MessageError("NothingToReadAgain");
     const { codePage } = kept;
     let out;
     if (kept.ends === undefined) {
@@ -228,21 +235,20 @@ const commands = {
       out = appendLines(kept.target, shownLines(kept.bytes, kept.ends, codePage));
     }
     dropKept();
-    return { ...out, codePage, status: `The decrypted text is shown as ${codePage}, the code page from now on` };
+    return { ...out, codePage, status: Messages.text(language, "ShownAsCodePage", { codepage: codePage }) };
   },
 
   // A file opened or dropped into a box: its text, as a box keeps text, when its bytes
   // are text in the code page by the core's rule; otherwise the message that refuses it,
   // naming the other code page when the file reads in that one.
-  readFile({ bytes, name, codePage }) {
+  readFile({ bytes, name, codePage, language }) {
     try {
-      const finding = checked(Module.checkFile(bytes, codePage)).finding;
+      const finding = checked(Module.checkFile(bytes, codePage, language)).finding;
       if (finding !== "") {
         const other = CodePage.names.find((page) => page !== codePage);
-        const reads = checked(Module.checkFile(bytes, other)).finding === "";
-        throw new Error(`The file \u201C${name}\u201D is not ${codePage} text: ${finding}` +
-                        (reads ? `; it reads as ${other}: choose that code page and open it again` : "") +
-                        ". Nothing was changed");
+        const reads = checked(Module.checkFile(bytes, other, language)).finding === "";
+        const args = { file: name, codepage: codePage, finding, other };
+        throw new Messages.MessageError(reads ? "FileNotTextReadsAs" : "FileNotText", args);
       }
       return { text: CodePage.decode(bytes, codePage, true).replace(/\r\n?/g, "\n") };
     } finally {
@@ -272,7 +278,7 @@ onmessage = async (event) => {
     if (!["readOther", "check", "readFile"].includes(request.op)) dropKept();
     reply = commands[request.op](request);
   } catch (e) {
-    reply = { error: (e instanceof Error && e.message) || "An unexpected error occurred" };
+    reply = { error: Messages.errorText(e, request.language) };
   }
   reply.id = request.id;
   postMessage(reply);

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Puts the page together as one self-contained HTML file: the style, the page's
-script, and the worker's source with the wasm core inside it, all inline. The
+script, and the worker's source with the wasm core inside it, all inline; both scripts
+carry the message table (messages_table.py) and speak through it. The
 Content-Security-Policy allows exactly these two inline blocks (by their SHA-256),
 a worker made from them, and compiling the wasm; nothing can be fetched or sent.
 
-Usage: assemble.py OUT.html CORE.js CP949_TABLE.js UNIT1.ui"""
+Usage: assemble.py OUT.html CORE.js CP949_TABLE.js MESSAGES_TABLE.js UNIT1.ui"""
 
 import base64
 import hashlib
@@ -43,16 +44,16 @@ def sample_text(ui_path):
     sys.exit(f"{ui_path} has no sample text for Memo1")
 
 
-def main(out_path, core_path, table_path, ui_path):
-    table = read(table_path)
-    codepage = read(os.path.join(PAGE, "codepage.js"))
-    script = inline_safe("the page's script", "\n".join([table, codepage, read(os.path.join(PAGE, "box.js")),
-                                                        read(os.path.join(PAGE, "page.js")),
-                                                        read(os.path.join(PAGE, "files.js"))]))
+def main(out_path, core_path, table_path, messages_path, ui_path):
+    # The code page's and the messages' tables, the formatter, and the code pages.
+    shared = "\n".join([read(table_path), read(messages_path), read(os.path.join(PAGE, "messages.js")),
+                        read(os.path.join(PAGE, "codepage.js"))])
+    script = inline_safe("the page's script", "\n".join(
+        [shared] + [read(os.path.join(PAGE, name)) for name in ("language.js", "box.js", "page.js", "files.js")]))
     # The worker has no fetch: the core then reads its wasm straight from the data URL
     # inside it, instead of trying to fetch that URL first (which the policy refuses).
     no_fetch = "self.fetch = undefined;"
-    worker = inline_safe("the worker", "\n".join([no_fetch, table, codepage, read(core_path),
+    worker = inline_safe("the worker", "\n".join([no_fetch, shared, read(core_path),
                                                    read(os.path.join(PAGE, "worker.js"))]))
     style = read(os.path.join(PAGE, "memocrypt.css"))
 
@@ -85,6 +86,6 @@ def main(out_path, core_path, table_path, ui_path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 6:
         sys.exit(__doc__)
     main(*sys.argv[1:])
