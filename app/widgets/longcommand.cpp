@@ -53,7 +53,7 @@ void LongCommand::Answer(std::size_t done, std::size_t total) {
   lastEvents_ = now;
   if (!dialog_ && now >= timings_.showAfterMs && window_) {
     const Language language = window_->Speaks();
-    dialog_ = new QProgressDialog(WindowText(language, label_), WindowText(language, Msg::CancelCommand), 0, kSteps,
+    dialog_ = new QProgressDialog(WindowText(language, label_), WindowText(language, Msg::CancelButton), 0, kSteps,
                                   window_);
     dialog_->setObjectName(QString::fromLatin1(kDialogName));
     dialog_->setWindowTitle(window_->windowTitle());
