@@ -290,8 +290,10 @@ void TForm1::ReportDecrypted(const Said& summary, QList<Said> warnings, const Te
   // The other reading's bytes stay only while they are offered.
   if (!OffersOtherReading(check, codePage, kept_.other)) kept_.Clear();
   StatusLine->Show(summary, warnings);
-  if (!kept_.Empty())
-    StatusLine->OfferAction(Saying(Msg::ReadAsCodePage, {{"codepage", kept_.other.codePage}}), [this] { ReadOtherWay(); });
+  if (!kept_.Empty()) {
+    StatusLine->OfferAction(Saying(Msg::ReadAsCodePage, {{"codepage", kept_.other.codePage}}),
+                            [this] { ReadOtherWay(); });
+  }
 }
 
 void TForm1::ReadOtherWay() {

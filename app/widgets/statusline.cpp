@@ -92,8 +92,8 @@ bool TStatusLine::Render() {
   }
   // A warning is said first, so a screen reader starts with it; the text stands whole
   // wherever the label cuts it.
-  const QString name = warning_ ? WindowText(language_, Msg::WarningSaid, {{"warnings", warnings.join(QStringLiteral(". ")).toStdString()}})
-                                : text_;
+  const std::string warned = warnings.join(QStringLiteral(". ")).toStdString();
+  const QString name = warning_ ? WindowText(language_, Msg::WarningSaid, {{"warnings", warned}}) : text_;
   const bool renamed = name != accessibleName();
   label_->setAccessibleName(text_);
   setAccessibleName(name);

@@ -197,7 +197,8 @@ class LanguageTest : public QObject, protected WindowFixture {
     Click("Button2");
     auto* status = Find<TStatusLine>("StatusLine");
     auto* action = Find<QPushButton>("StatusAction");
-    QVERIFY2(status->Text().startsWith("The decrypted text is not UTF-8 text: line 1 holds a byte 0x"), qPrintable(status->Text()));
+    QVERIFY2(status->Text().startsWith("The decrypted text is not UTF-8 text: line 1 holds a byte 0x"),
+             qPrintable(status->Text()));
     QCOMPARE(action->text(), QString("Read as CP949"));
     const QString boxes[] = {memo1->toPlainText(), memo2->toPlainText(), memo3->toPlainText()};
 
