@@ -229,7 +229,7 @@ class WindowTest : public QObject, protected WindowFixture {
     QTest::newRow("password") << "Button1" << "Edt_Password"
                               << "The password holds a character that cannot be represented in the code page ISO-8859-1.";
     QTest::newRow("passphrase") << "Button3" << "prompt"
-                                << "Passphrase holds a character that cannot be represented in the code page ISO-8859-1.";
+                                << "The passphrase holds a character that cannot be represented in the code page ISO-8859-1.";
   }
   void codePageFailureChangesNothing() {
     QFETCH(QString, button);

@@ -509,7 +509,7 @@ class CodePages(unittest.TestCase):
         page.click("Button1")
         self.assertEqual(page.error(), "The password holds a character that cannot be represented in the code page CP949.")
         page.run_line_command("Button3", "pp😀")
-        self.assertEqual(page.error(), "Passphrase holds a character that cannot be represented in the code page CP949.")
+        self.assertEqual(page.error(), "The passphrase holds a character that cannot be represented in the code page CP949.")
         self.assertEqual(page.value("Memo2"), "kept")
 
     def test_choice_is_remembered(self):
