@@ -1,12 +1,6 @@
 #include "app/commandstatus.h"
 
-#include <QLocale>
-
 #include "crypto/mcbase64.h"
-
-QString CountOf(qsizetype n, const char* one, const char* many) {
-  return QLocale().toString(n) + u' ' + QString::fromLatin1(n == 1 ? one : many);
-}
 
 qsizetype NonBase64Characters(QStringView text) {
   qsizetype count = 0;
@@ -22,10 +16,7 @@ qsizetype NonBase64Characters(QStringView text) {
   return count;
 }
 
-QString NonBase64Warning(qsizetype count) {
-  return QStringLiteral("Memo2 held %1 outside Base64, read as \"A\"")
-      .arg(CountOf(count, "character", "characters"));
-}
+Said NonBase64Warning(qsizetype count) { return Saying(Msg::OutsideBase64, {{"n", count}}); }
 
 CheckedLines::CheckedLines(LineSink& target, const std::string& codePage)
     : target_(target), check_(codePage, TextCheck::Shape::OneLine) {}

@@ -10,17 +10,15 @@
 #include <QString>
 #include <QStringView>
 
+#include "app/platform/windowtext.h"
 #include "formats/lines.h"
 #include "formats/otherreading.h"
 #include "formats/textcheck.h"
 
-// "1 line", "14 lines", "12,345 characters": the number in the user's locale.
-QString CountOf(qsizetype n, const char* one, const char* many);
-
 // Characters of a cipher text outside the Base64 alphabet and its pad "=", line breaks
 // left out: the lenient decoding reads each of them as "A".
 qsizetype NonBase64Characters(QStringView text);
-QString NonBase64Warning(qsizetype count);
+Said NonBase64Warning(qsizetype count);
 
 // The decrypted lines of a line command on their way to the target box, each checked
 // as text.

@@ -4,40 +4,30 @@
 #include <QFileInfo>
 
 #include "app/platform/secret.h"
-#include "crypto/exception.h"
-#include "formats/textcheck.h"
+#include "messages/messageerror.h"
 
-namespace {
-
-[[noreturn]] void Refuse(const QString& name, const QString& why) {
-  throw Exception(QStringLiteral("%1 %2; nothing changed").arg(name, why).toStdString());
-}
-
-}  // namespace
-
-std::string ReadDroppedFile(const QString& path, const std::string& codePage) {
+std::string ReadDroppedFile(const QString& path, const std::string& codePage, TextCheckResult& check) {
   const QFileInfo info(path);
-  const QString name = info.fileName();
-  if (info.isDir()) Refuse(name, QStringLiteral("is a folder, not a file"));
+  const std::string name = info.fileName().toStdString();
+  if (info.isDir()) throw MessageError(Msg::DroppedFolder, {{"file", name}});
   // A pipe or a device tells no size and may never end (or even open).
-  if (info.exists() && !info.isFile()) Refuse(name, QStringLiteral("is not a regular file"));
+  if (info.exists() && !info.isFile()) throw MessageError(Msg::DroppedNotRegular, {{"file", name}});
   // Unbuffered: no copy of the text stays behind in a buffer of Qt's.
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-    Refuse(name, QStringLiteral("could not be read: %1").arg(file.errorString()));
+    throw MessageError(Msg::DroppedUnreadable, {{"file", name}, {"reason", file.errorString().toStdString()}});
   if (file.size() > kLargestDroppedFile)
-    Refuse(name, QStringLiteral("is larger than %1 MiB").arg(kLargestDroppedFile >> 20));
+    throw MessageError(Msg::DroppedTooLarge, {{"file", name}, {"size", std::to_string(kLargestDroppedFile >> 20)}});
   // Read straight into its one buffer: the file may be a plain text the user keeps secret.
   std::string bytes(static_cast<std::size_t>(file.size()), '\0');
   if (file.read(bytes.data(), file.size()) != file.size()) {
     Wipe(bytes);
-    Refuse(name, QStringLiteral("could not be read: %1").arg(file.errorString()));
+    throw MessageError(Msg::DroppedUnreadable, {{"file", name}, {"reason", file.errorString().toStdString()}});
   }
-  const TextCheckResult check = CheckText(bytes, codePage);
+  check = CheckText(bytes, codePage);
   if (!check.ok) {
     Wipe(bytes);
-    Refuse(name, QStringLiteral("is not text in %1: %2")
-                     .arg(QString::fromStdString(codePage), QString::fromStdString(TextCheckFinding(check, codePage))));
+    bytes.clear();
   }
   return bytes;
 }

@@ -8,9 +8,12 @@
 
 #include <QString>
 
+#include "formats/textcheck.h"
+
 // Larger files are refused: a box of that size would leave the window unusable.
 inline constexpr std::int64_t kLargestDroppedFile = std::int64_t{256} << 20;
 
-// The bytes of the file at path. Raises Exception with a message naming the file and
-// what is wrong (it cannot be read, is too large, or is not text in codePage).
-std::string ReadDroppedFile(const QString& path, const std::string& codePage);
+// The bytes of the file at path, when they are text in codePage. When they are not,
+// check says why and the result is empty (the bytes read are wiped). Raises
+// MessageError naming the file when it cannot be read, is a folder or too large.
+std::string ReadDroppedFile(const QString& path, const std::string& codePage, TextCheckResult& check);

@@ -9,28 +9,9 @@
 #include <QtGlobal>
 
 #include "app/platform/application.h"
+#include "messages/catalogue.h"
 
 namespace {
-
-const char* const kHelp =
-    "Usage: memocrypt [--help | --version] [Qt options]\n"
-    "\n"
-    "Opens the window that encrypts and decrypts the text of text boxes with a\n"
-    "password: the whole text as one Base64 line, or every line as its own.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "  --version      show the version and exit\n"
-    "\n"
-    "Qt's own options, such as -platform NAME or -style NAME, pass on to Qt.\n"
-    "\n"
-    "Environment:\n"
-    "  MEMOCRYPT_ENCODING  code page of the boxes for this run, an iconv name such as\n"
-    "                      CP949 (default: the one chosen in the window, else the\n"
-    "                      locale's character set); a name with anything but letters,\n"
-    "                      digits and - _ . : (//TRANSLIT, ...) is refused\n"
-    "  MEMOCRYPT_CPU       \"portable\" turns the hardware-accelerated paths off\n"
-    "\n"
-    "Without a display, memocrypt-cli does the same work. See memocrypt(1).\n";
 
 // A message Qt gave while the display was being opened, with copies of its context.
 struct HeldMessage {
@@ -41,36 +22,34 @@ struct HeldMessage {
 };
 
 std::vector<HeldMessage>* held = nullptr;
+Language heldLanguage = Language::English;  // the language of the failure line, while held
 
 // The line for a window system that could not be started, from what Qt said on the way.
-std::string FailureLine(const QString& fatal) {
-  const char* const advice = "; memocrypt-cli does the same work without one";
+std::string FailureLine(const QString& fatal, Language language) {
   for (const HeldMessage& m : *held) {
-    // The X platform: "could not connect to display NAME".
-    static const QString kX = QStringLiteral("connect to display");
-    const qsizetype at = m.text.indexOf(kX);
-    if (at >= 0) {
-      const QString name = m.text.mid(at + kX.size()).trimmed();
-      if (name.isEmpty()) return std::string("cannot open an X display: DISPLAY is not set") + advice;
-      return "cannot open the X display \"" + name.toStdString() + "\" (DISPLAY)" + advice;
+    // The X platform says, in its category, that it could not connect to the display
+    // DISPLAY names.
+    if (m.category == "qt.qpa.xcb" && m.text.contains(QStringLiteral("display"))) {
+      const char* name = std::getenv("DISPLAY");
+      if (name == nullptr || *name == '\0') return Text(language, Msg::NoXDisplaySet);
+      return Text(language, Msg::XDisplayFailed, {{"display", name}});
     }
-    // The Wayland platform: "Failed to create wl_display (...)".
+    // The Wayland platform names the wl_display it failed to create.
     if (m.text.contains(QStringLiteral("wl_display"))) {
       const char* name = std::getenv("WAYLAND_DISPLAY");
-      return std::string("cannot open the Wayland display \"") + (name ? name : "wayland-0") +
-             "\" (WAYLAND_DISPLAY)" + advice;
+      return Text(language, Msg::WaylandDisplayFailed, {{"display", name ? name : "wayland-0"}});
     }
   }
   // Anything else (a missing or broken platform plugin): Qt's own first line.
   QString first = fatal.section(u'\n', 0, 0).trimmed();
-  return "cannot start the window system: " + first.toLocal8Bit().toStdString();
+  return Text(language, Msg::WindowSystemFailed, {{"reason", first.toLocal8Bit().toStdString()}});
 }
 
 // Holds Qt's messages while the display is opened; a fatal one ends the process with
 // one line of ours instead of Qt's abort.
 void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {
-    const std::string line = "memocrypt: " + FailureLine(text) + "\n";
+    const std::string line = "memocrypt: " + FailureLine(text, heldLanguage) + "\n";
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     std::_Exit(1);
@@ -81,12 +60,12 @@ void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text
 
 }  // namespace
 
-std::optional<int> RunOwnOptions(int argc, const char* const* argv, std::FILE* out) {
+std::optional<int> RunOwnOptions(int argc, const char* const* argv, std::FILE* out, Language language) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (std::strcmp(arg, "--") == 0) break;
     if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-      std::fputs(kHelp, out);
+      std::fputs(Text(language, Msg::WindowHelp).c_str(), out);
       return 0;
     }
     if (std::strcmp(arg, "--version") == 0) {
@@ -97,9 +76,10 @@ std::optional<int> RunOwnOptions(int argc, const char* const* argv, std::FILE* o
   return std::nullopt;
 }
 
-void OpenDisplay(TApplication& application) {
+void OpenDisplay(TApplication& application, Language language) {
   std::vector<HeldMessage> messages;
   held = &messages;
+  heldLanguage = language;
   const QtMessageHandler previous = qInstallMessageHandler(Hold);
   try {
     application.Initialize();

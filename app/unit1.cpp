@@ -7,8 +7,12 @@
 #include <QScopedValueRollback>
 #include <QTextCursor>
 
+#include <memory>
+
 #include "app/droppedfile.h"
 #include "app/platform/application.h"
+#include "app/platform/windowlanguage.h"
+#include "app/platform/windowtext.h"
 #include "crypto/exception.h"
 #include "formats/codepage.h"
 #include "app/platform/inputquery.h"
@@ -26,11 +30,6 @@
 TForm1* Form1 = nullptr;
 
 namespace {
-
-// The passphrase of one line command, or false when the user cancels.
-bool AskPassphrase(std::string& passphrase, const WindowCodePage& codePage) {
-  return InputQuery(QStringLiteral("Passphrase"), QStringLiteral("Enter passphrase"), passphrase, codePage);
-}
 
 WholeTextProgress StepsOf(LongCommand& command) {
   return [&command](std::size_t done, std::size_t total) { command.Step(done, total); };
@@ -57,13 +56,30 @@ qsizetype NonBase64In(QStringView text, LongCommand& command) {
   return count;
 }
 
-void AddIf(QStringList& warnings, bool when, const QString& warning) {
+// A summary whose parameter is a count: "Decrypted {lines}" with "3 lines".
+Said Counted(Msg summary, const char* parameter, Msg count, long long n) {
+  return [=](Language language) {
+    return WindowText(language, summary, {{parameter, Count(language, count, n)}});
+  };
+}
+
+void AddIf(QList<Said>& warnings, bool when, const Said& warning) {
   if (when) warnings << warning;
+}
+
+// What the decrypted-text warning needs of the other reading: none of its bytes.
+std::shared_ptr<const OtherReading> Outline(const OtherReading& other) {
+  auto outline = std::make_shared<OtherReading>();
+  outline->codePage = other.codePage;
+  outline->tried = other.tried;
+  outline->samePassword = other.samePassword;
+  outline->check = other.check;
+  return outline;
 }
 
 }  // namespace
 
-TForm1::TForm1(TComponent* Owner)
+TForm1::TForm1(TComponent* Owner, EnvironmentLookup lookup)
     : TForm(Owner), MC_rijndael1(new TMC_rijndael(this)), MC_sha2561(new TMC_sha256(this)) {
   setupUi(this);
   for (TMemo* memo : {Memo1, Memo2, Memo3}) {
@@ -78,20 +94,63 @@ TForm1::TForm1(TComponent* Owner)
   Button2->SetOnClick(this, &TForm1::Button2Click);
   Button3->SetOnClick(this, &TForm1::Button3Click);
   Button4->SetOnClick(this, &TForm1::Button4Click);
-  // The status line's action, when there is one, comes after the selector.
-  QWidget::setTabOrder(CodePage, StatusLine->Action());
+  // The status line's action, when there is one, comes after the selectors.
+  QWidget::setTabOrder(Language, StatusLine->Action());
   // The outcome of a command stays in view however far the boxes are scrolled.
-  PinWhenScrolling({StatusLine, CodePageLabel, CodePage});
+  PinWhenScrolling({StatusLine, CodePageLabel, CodePage, LanguageLabel, Language});
   connect(CodePage, &TCodePageBox::Chosen, this, &TForm1::CodePageChosen);
-  connect(CodePage, &TCodePageBox::Refused, this, [this](const QString& message) { StatusLine->Show({}, {message}); });
+  connect(CodePage, &TCodePageBox::Refused, this, [this](const Said& message) { StatusLine->Show({}, {message}); });
+  connect(this->Language, &TLanguageBox::Chosen, this, [this](::Language language, const Said& problem) {
+    SetLanguage(language);
+    if (problem) StatusLine->Show({}, {problem});
+  });
   // An edit of Memo3 by the user makes the kept bytes no longer what the box shows.
   connect(Memo3->document(), &QTextDocument::contentsChanged, this, [this] {
     if (writing_ || kept_.Empty()) return;
     kept_.Clear();
     StatusLine->DropAction();
   });
-  const QStringList warnings = CodePage->Restore();
+  SetLanguage(this->Language->Restore(lookup ? lookup : ProcessEnvironment));
+  const QList<Said> warnings = CodePage->Restore();
   if (!warnings.isEmpty()) StatusLine->Show({}, warnings);
+}
+
+void TForm1::SetLanguage(::Language language) {
+  language_ = language;
+  if (Application) Application->SpeakQt(language);
+  Relabel();
+}
+
+void TForm1::Relabel() {
+  const ::Language language = language_;
+  auto say = [language](Msg message) { return WindowText(language, message); };
+  setAccessibleDescription(say(Msg::WindowDescription));
+  Edt_Password->setAccessibleName(say(Msg::PasswordName));
+  Edt_Password->setAccessibleDescription(say(Msg::PasswordDescription));
+  Button1->setAccessibleDescription(say(Msg::Button1Description));
+  Button2->setAccessibleDescription(say(Msg::Button2Description));
+  Button3->setAccessibleDescription(say(Msg::Button3Description));
+  Button4->setAccessibleDescription(say(Msg::Button4Description));
+  Memo1->setAccessibleName(say(Msg::PlainTextName));
+  Memo1->setAccessibleDescription(say(Msg::Memo1Description));
+  Memo2->setAccessibleName(say(Msg::CipherTextName));
+  Memo2->setAccessibleDescription(say(Msg::Memo2Description));
+  Memo3->setAccessibleName(say(Msg::DecryptedTextName));
+  Memo3->setAccessibleDescription(say(Msg::Memo3Description));
+  Label2->setText(say(Msg::NoteLabel));
+  CodePageLabel->setText(say(Msg::CodePageLabel));
+  LanguageLabel->setText(say(Msg::LanguageLabel));
+  // A caption that grew past its designed width takes the room it needs, as on show.
+  for (TLabel* label : {CodePageLabel, LanguageLabel})
+    if (label->isVisible() && label->width() < label->sizeHint().width())
+      label->resize(label->sizeHint().width(), label->height());
+  CodePage->SetLanguage(language);
+  this->Language->SetLanguage(language);
+  StatusLine->SetLanguage(language);
+}
+
+bool TForm1::AskPassphrase(std::string& passphrase) {
+  return InputQuery(QStringLiteral("Passphrase"), QStringLiteral("Enter passphrase"), passphrase, codePage_, language_);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -106,24 +165,24 @@ void TForm1::BeginCommand() {
 
 void TForm1::Button1Click(QObject*) {
   BeginCommand();
-  LongCommand command(*this, QStringLiteral("Encrypting the text"), CommandTimings);
+  LongCommand command(*this, Msg::EncryptingText, CommandTimings);
   std::string text = Memo1->Text(&command);
   WipeOnExit wipeText(text);  // the plain text's bytes: the box keeps the only copy
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
   Memo2->SetText(EncryptWholeText(*MC_rijndael1, text, password, StepsOf(command)), &command);
   Memo2->ShowStart();
-  QStringList warnings;
-  AddIf(warnings, password.empty(), QStringLiteral("The password was empty"));
-  const QString count = CountOf(Characters(text, codePage_), "character", "characters");
-  StatusLine->Show(QStringLiteral("Encrypted %1 into one line").arg(count), warnings);
+  QList<Said> warnings;
+  AddIf(warnings, password.empty(), Saying(Msg::PasswordWasEmpty));
+  StatusLine->Show(Counted(Msg::EncryptedWholeText, "characters", Msg::CountCharacters, Characters(text, codePage_)),
+                   warnings);
 }
 
 // Memo2's line breaks are left out before decoding (a whole-text cipher text is one
 // line, so they can only be a wrapping); DecryptWholeText does that.
 void TForm1::Button2Click(QObject*) {
   BeginCommand();
-  LongCommand command(*this, QStringLiteral("Decrypting the text"), CommandTimings);
+  LongCommand command(*this, Msg::DecryptingText, CommandTimings);
   const std::string cipherText = Memo2->Text(&command);
   // Counted before Memo3 changes: after that no step may stop the command.
   const qsizetype damaged = NonBase64In(Memo2->Joined(&command), command);
@@ -139,11 +198,11 @@ void TForm1::Button2Click(QObject*) {
     kept_.whole = true;
     ReadWholeTextOtherWay(cipherText, true, password, codePage, Base64Reading::Lenient, kept_.other);
   }
-  const QString summary = QStringLiteral("Decrypted %1").arg(CountOf(Characters(plain, codePage_), "character", "characters"));
-  QStringList warnings;
+  QList<Said> warnings;
   AddIf(warnings, damaged > 0, NonBase64Warning(damaged));
-  AddIf(warnings, password.empty(), QStringLiteral("The password was empty"));
-  ReportDecrypted(summary, warnings, check);
+  AddIf(warnings, password.empty(), Saying(Msg::PasswordWasEmpty));
+  ReportDecrypted(Counted(Msg::DecryptedWholeText, "characters", Msg::CountCharacters, Characters(plain, codePage_)),
+                  warnings, check);
 }
 
 // The source is read (and checked against the code page) before the prompt, so a bad
@@ -153,9 +212,9 @@ void TForm1::Button3Click(QObject*) {
   TStringsSnapshot source = ReadLines(*Memo1);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
-  if (!AskPassphrase(passphrase, codePage_)) return;  // and nothing changes, the status line included
+  if (!AskPassphrase(passphrase)) return;  // and nothing changes, the status line included
   BeginCommand();
-  LongCommand command(*this, QStringLiteral("Encrypting line by line"), CommandTimings);
+  LongCommand command(*this, Msg::EncryptingLines, CommandTimings);
   source.ReportTo(&command);
   const std::size_t lines = source.Count();
   TStringsAppend target(*Memo2);
@@ -163,11 +222,18 @@ void TForm1::Button3Click(QObject*) {
   source.Release();
   target.Commit(&command);
   Memo2->ShowLine(target.FirstBlock());
-  const std::size_t encrypted = target.Added();
-  QString summary = QStringLiteral("Encrypted %1").arg(CountOf(encrypted, "line", "lines"));
-  if (lines > encrypted) summary += QStringLiteral(", %1 skipped").arg(CountOf(lines - encrypted, "empty line", "empty lines"));
-  QStringList warnings;
-  AddIf(warnings, passphrase.empty(), QStringLiteral("The passphrase was empty"));
+  const long long encrypted = static_cast<long long>(target.Added());
+  const long long skipped = static_cast<long long>(lines) - encrypted;
+  Said summary = Counted(Msg::EncryptedLines, "lines", Msg::CountLines, encrypted);
+  if (skipped > 0) {
+    summary = [encrypted, skipped](::Language language) {
+      return WindowText(language, Msg::EncryptedLinesSkipping,
+                        {{"lines", Count(language, Msg::CountLines, encrypted)},
+                         {"skipped", Count(language, Msg::CountEmptyLines, skipped)}});
+    };
+  }
+  QList<Said> warnings;
+  AddIf(warnings, passphrase.empty(), Saying(Msg::PassphraseWasEmpty));
   StatusLine->Show(summary, warnings);
 }
 
@@ -175,9 +241,9 @@ void TForm1::Button4Click(QObject*) {
   TStringsSnapshot source = ReadLines(*Memo2);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
-  if (!AskPassphrase(passphrase, codePage_)) return;  // and nothing changes, the status line included
+  if (!AskPassphrase(passphrase)) return;  // and nothing changes, the status line included
   BeginCommand();
-  LongCommand command(*this, QStringLiteral("Decrypting line by line"), CommandTimings);
+  LongCommand command(*this, Msg::DecryptingLines, CommandTimings);
   source.ReportTo(&command);
   const qsizetype damaged = NonBase64In(source.Joined(), command);
   TStringsAppend target(*Memo3);
@@ -201,34 +267,39 @@ void TForm1::Button4Click(QObject*) {
     }
   }
   Memo3->ShowLine(target.FirstBlock());
-  QStringList warnings;
+  QList<Said> warnings;
   AddIf(warnings, damaged > 0, NonBase64Warning(damaged));
-  AddIf(warnings, passphrase.empty(), QStringLiteral("The passphrase was empty"));
-  ReportDecrypted(QStringLiteral("Decrypted %1").arg(CountOf(checked.Added(), "line", "lines")), warnings, check);
+  AddIf(warnings, passphrase.empty(), Saying(Msg::PassphraseWasEmpty));
+  ReportDecrypted(Counted(Msg::DecryptedLines, "lines", Msg::CountLines, static_cast<long long>(checked.Added())),
+                  warnings, check);
 }
 
 // Reading a long box is a command of its own, over before the prompt opens.
 TStringsSnapshot TForm1::ReadLines(const TMemo& memo) {
-  LongCommand reading(*this, QStringLiteral("Reading the lines"), CommandTimings);
+  LongCommand reading(*this, Msg::ReadingLines, CommandTimings);
   return TStringsSnapshot(memo, &reading);
 }
 
-void TForm1::ReportDecrypted(const QString& summary, QStringList warnings, const TextCheckResult& check) {
+void TForm1::ReportDecrypted(const Said& summary, QList<Said> warnings, const TextCheckResult& check) {
   const std::string codePage = codePage_.Name();
-  const QString warning = QString::fromStdString(DecryptedWarning(check, codePage, kept_.other));
-  if (!warning.isEmpty()) warnings.prepend(warning);
+  if (!DecryptedWarning(check, codePage, kept_.other).empty()) {
+    warnings.prepend([check, codePage, other = Outline(kept_.other)](::Language language) {
+      return QString::fromStdString(DecryptedWarning(check, codePage, *other, language));
+    });
+  }
   // The other reading's bytes stay only while they are offered.
   if (!OffersOtherReading(check, codePage, kept_.other)) kept_.Clear();
   StatusLine->Show(summary, warnings);
-  if (!kept_.Empty())
-    StatusLine->OfferAction(QStringLiteral("Read as %1").arg(QString::fromStdString(kept_.other.codePage)),
+  if (!kept_.Empty()) {
+    StatusLine->OfferAction(Saying(Msg::ReadAsCodePage, {{"codepage", kept_.other.codePage}}),
                             [this] { ReadOtherWay(); });
+  }
 }
 
 void TForm1::ReadOtherWay() {
   if (kept_.Empty()) return;
   const std::string name = kept_.other.codePage;
-  const QString problem = CodePage->Choose(name);
+  const Said problem = CodePage->Choose(name);
   // The window's own write to Memo3, which keeps the bytes it shows: not a user's edit.
   const QScopedValueRollback<bool> writing(writing_, true);
   TextCheckResult check;
@@ -250,33 +321,47 @@ void TForm1::ReadOtherWay() {
     check = checked.Result();
   }
   kept_.Clear();  // and so nothing more to offer
-  QStringList warnings;
-  AddIf(warnings, !problem.isEmpty(), problem);
-  ReportDecrypted(QStringLiteral("The decrypted text is shown as %1, the code page from now on")
-                      .arg(QString::fromStdString(name)),
-                  warnings, check);
+  QList<Said> warnings;
+  AddIf(warnings, bool(problem), problem);
+  ReportDecrypted(Saying(Msg::ShownAsCodePage, {{"codepage", name}}), warnings, check);
 }
 
-void TForm1::CodePageChosen(const QString& name, const QString& problem) {
-  QStringList warnings;
-  AddIf(warnings, !problem.isEmpty(), problem);
-  StatusLine->Show(QStringLiteral("Code page: %1 — applies to the next command").arg(name), warnings);
+void TForm1::CodePageChosen(const QString& name, const Said& problem) {
+  QList<Said> warnings;
+  AddIf(warnings, bool(problem), problem);
+  StatusLine->Show(Saying(Msg::CodePageChosen, {{"codepage", name.toStdString()}}), warnings);
 }
 
 void TForm1::LoadDropped(TMemo& memo, const QStringList& files) {
   BeginCommand();
-  if (files.size() != 1) return StatusLine->Show({}, {QStringLiteral("Drop one file at a time; nothing changed")});
+  if (files.size() != 1) return StatusLine->Show({}, {Saying(Msg::DropOneFile)});
+  const std::string file = QFileInfo(files.front()).fileName().toStdString();
+  const std::string codePage = codePage_.Name();
   std::string text;
   WipeOnExit wipe(text);
+  TextCheckResult check;
   try {
-    text = ReadDroppedFile(files.front(), codePage_.Name());
-  } catch (const Exception& e) {
-    return StatusLine->Show({}, {QString::fromStdString(e.Message())});
+    text = ReadDroppedFile(files.front(), codePage, check);
+  } catch (const Exception&) {
+    return StatusLine->Show({}, {SayingError(std::current_exception())});
   }
-  LongCommand command(*this, QStringLiteral("Loading the file"), CommandTimings);
+  if (!check.ok) {
+    return StatusLine->Show({}, {[file, codePage, check](::Language language) {
+                              return WindowText(language, Msg::FileNotText,
+                                                {{"file", file},
+                                                 {"codepage", codePage},
+                                                 {"finding", TextCheckFinding(check, codePage, language)}});
+                            }});
+  }
+  LongCommand command(*this, Msg::LoadingFile, CommandTimings);
   memo.SetText(text, &command);
   memo.ShowStart();
-  StatusLine->Show(QStringLiteral("Loaded %1 (%2) into %3")
-                       .arg(QFileInfo(files.front()).fileName(),
-                            CountOf(Characters(text, codePage_), "character", "characters"), memo.accessibleName()));
+  const long long characters = Characters(text, codePage_);
+  const Msg box = &memo == Memo1 ? Msg::PlainTextName : &memo == Memo2 ? Msg::CipherTextName : Msg::DecryptedTextName;
+  StatusLine->Show([file, characters, box](::Language language) {
+    return WindowText(language, Msg::FileLoaded,
+                      {{"file", file},
+                       {"characters", Count(language, Msg::CountCharacters, characters)},
+                       {"box", Text(language, box)}});
+  });
 }

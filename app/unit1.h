@@ -1,17 +1,21 @@
 // The main window: three boxes, the password box, and the four commands behind its
 // buttons. The controls come from unit1.ui; the commands' formats from commands/.
 // Under the boxes, the status line says what each command did and warns when a result
-// is probably wrong; beside it, the code page of the boxes can be chosen.
+// is probably wrong; beside it, the code page of the boxes and the window's language
+// can be chosen. The window speaks English or Korean: every text of its own comes
+// from the message catalogue; the captions it was designed with stay as they are.
 #pragma once
 
 #include "app/widgets/codepagebox.h"
 #include "app/commandstatus.h"
 #include "app/platform/controls.h"
+#include "app/widgets/languagebox.h"
 #include "app/widgets/statusline.h"
 #include "app/platform/tform.h"
 #include "app/platform/tmemo.h"
 #include "app/platform/windowcodepage.h"
 #include "app/widgets/longcommand.h"
+#include "messages/language.h"
 #include "ui_unit1.h"
 
 class TMC_rijndael;
@@ -21,7 +25,9 @@ class TForm1 : public TForm, public Ui::TForm1 {
   Q_OBJECT
 
  public:
-  explicit TForm1(TComponent* Owner);
+  // lookup reads the environment: MEMOCRYPT_LANGUAGE and the locale's variables
+  // choose the language, unless the user chose one in the window (tests pass their own).
+  explicit TForm1(TComponent* Owner, EnvironmentLookup lookup = nullptr);
 
   // Both live as long as the window and go with it (the window owns them). No command
   // uses the hash; it is part of the window as designed.
@@ -40,6 +46,9 @@ class TForm1 : public TForm, public Ui::TForm1 {
   // The code page the texts of the boxes, the password and the passphrase are in. The
   // selector changes it; a test may select one directly.
   WindowCodePage& TextCodePage() { return codePage_; }
+  // Speaks language from now on: every text of the window is said again in it, and Qt's
+  // dialogs speak it too. The boxes do not change. The selector calls it; a test may.
+  void SetLanguage(::Language language);
   // When the commands show their progress and let the event loop run.
   LongCommandTimings CommandTimings;
 
@@ -52,10 +61,14 @@ class TForm1 : public TForm, public Ui::TForm1 {
   // The lines of a box, read before a line command asks for its passphrase.
   TStringsSnapshot ReadLines(const TMemo& memo);
   // The status of a decrypt; offers the other reading ("Read as CP949") when it is text.
-  void ReportDecrypted(const QString& summary, QStringList warnings, const TextCheckResult& check);
+  void ReportDecrypted(const Said& summary, QList<Said> warnings, const TextCheckResult& check);
   // Shows the other reading of the last decrypt, and selects its code page.
   void ReadOtherWay();
-  void CodePageChosen(const QString& name, const QString& problem);
+  void CodePageChosen(const QString& name, const Said& problem);
+  // Names the controls, the selectors and the note in the window's language.
+  void Relabel();
+  // The passphrase of one line command, or false when the user cancels.
+  bool AskPassphrase(std::string& passphrase);
   // Loads a file dropped on memo in place of its text, or says on the status line why not.
   void LoadDropped(TMemo& memo, const QStringList& files);
 

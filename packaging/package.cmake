@@ -47,9 +47,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # Libraries come from dpkg-shlibdeps. Qt's platform plugins are loaded at run time, so
 # it cannot see them: without them the window cannot open. The SVG plugin draws the
-# window's icon and the Nanum font the Hangul captions; the window runs without either.
+# window's icon, the Nanum font the Hangul captions, and Qt's translations put its own
+# buttons (OK, Cancel) in Korean for the Korean window; the window runs without them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-nanum, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-nanum, libqt6svg6, qt6-translations-l10n")
 
 include(CPack)

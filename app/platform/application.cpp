@@ -11,10 +11,15 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTranslator>
 
 #include "app/platform/tform.h"
+#include "app/platform/windowlanguage.h"
+#include "app/platform/windowtext.h"
+#include "messages/messageerror.h"
 
 TApplication* Application = nullptr;
 
@@ -25,23 +30,6 @@ bool Set(const char* variable) {
   return value && *value;
 }
 
-// The message of the exception being handled.
-std::string CurrentMessage() {
-  try {
-    throw;
-  } catch (const Exception& e) {
-    return e.Message();
-  } catch (const std::bad_alloc&) {
-    return "Out of memory";
-  } catch (const std::length_error&) {
-    return "Out of memory";
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return kUnexpectedError;
-  }
-}
-
 }  // namespace
 
 TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv) { Application = this; }
@@ -49,6 +37,8 @@ TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv) { 
 TApplication::~TApplication() {
   // The forms go while Qt is still there to take their windows down.
   while (ComponentCount() > 0) delete Components(ComponentCount() - 1);
+  if (qtTranslation_) QCoreApplication::removeTranslator(qtTranslation_.get());
+  qtTranslation_.reset();
   qt_.reset();
   if (Application == this) Application = nullptr;
 }
@@ -57,9 +47,7 @@ void TApplication::Initialize() {
   if (!qt_) {
     // Without a display Qt would abort the process; say so and end normally instead.
     if (!Set("QT_QPA_PLATFORM") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY"))
-      throw Exception(
-          "There is no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-          "memocrypt-cli does the same work without one");
+      throw MessageError(Msg::NoDisplay, {});
     std::setlocale(LC_ALL, "");
     qt_ = std::make_unique<QApplication>(argc_, argv_);
     Title = ApplicationTitle(QCoreApplication::applicationFilePath());
@@ -86,8 +74,24 @@ void TApplication::ReleaseFreedMemory() {
   });
 }
 
-void TApplication::ShowException(const Exception& e) {
-  const QString text = ExceptionText(e.Message().empty() ? std::string(kUnexpectedError) : e.Message());
+bool TApplication::SpeakQt(Language language) {
+  if (!qt_ || language == qtLanguage_) return true;
+  if (qtTranslation_) QCoreApplication::removeTranslator(qtTranslation_.get());
+  qtTranslation_.reset();
+  qtLanguage_ = Language::English;  // Qt's own texts, until a translation is installed
+  if (language == Language::English) return true;
+  auto translation = std::make_unique<QTranslator>();
+  const std::string_view tag = LanguageTag(language);
+  const QString file = QStringLiteral("qtbase_") + QString::fromUtf8(tag.data(), static_cast<qsizetype>(tag.size()));
+  if (!translation->load(file, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+  QCoreApplication::installTranslator(translation.get());
+  qtTranslation_ = std::move(translation);
+  qtLanguage_ = language;
+  return true;
+}
+
+void TApplication::ShowError(const QString& message) {
+  const QString text = ExceptionText(message.toStdString());
   if (!qt_) {
     std::fprintf(stderr, "memocrypt: %s\n", text.toLocal8Bit().constData());
     return;
@@ -97,13 +101,20 @@ void TApplication::ShowException(const Exception& e) {
   box.exec();
 }
 
-void TApplication::HandleException(QObject*) {
+void TApplication::HandleException(QObject* Sender) {
   try {
     throw;
   } catch (const EAbort&) {
   } catch (...) {
-    ShowException(Exception(CurrentMessage()));
+    ShowError(QString::fromStdString(CaughtErrorText(std::current_exception(), LanguageFor(Sender))));
   }
+}
+
+Language TApplication::LanguageFor(QObject* Sender) const {
+  auto* control = qobject_cast<QWidget*>(Sender);
+  if (auto* form = control ? qobject_cast<TForm*>(control->window()) : nullptr) return form->Speaks();
+  if (MainForm) return MainForm->Speaks();
+  return StartLanguage();
 }
 
 void TApplication::HandleCurrent(QObject* Sender) noexcept {

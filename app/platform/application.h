@@ -14,9 +14,11 @@
 
 #include "crypto/exception.h"
 #include "crypto/tcomponent.h"
+#include "messages/language.h"
 
 class QApplication;
 class QObject;
+class QTranslator;
 class TForm;
 
 class TApplication : public TComponent {
@@ -48,14 +50,20 @@ class TApplication : public TComponent {
   // made before then share one trim.
   void ReleaseFreedMemory();
 
-  // The message of e, with the "." rule, in a modal error box titled Title; an empty
-  // message shows kUnexpectedError. Without a display the text goes to standard error
-  // instead.
-  void ShowException(const Exception& e);
+  // Qt's own texts (the standard buttons OK and Cancel, its dialogs) in language, from
+  // Qt's translations when they are installed; English without them. False when the
+  // translation was wanted and not found.
+  bool SpeakQt(Language language);
+
+  // message, with the "." rule, in a modal error box titled Title. Without a display the
+  // text goes to standard error instead.
+  void ShowError(const QString& message);
   // For use inside a catch block: EAbort is silent, everything else is shown with a
-  // message: the project's own text, "Out of memory" for memory failures, what() for
-  // any other std::exception, kUnexpectedError for anything else.
+  // message in the language of Sender's window (see CaughtErrorText): the catalogue's
+  // text, a framework's own, the out-of-memory message for memory failures.
   void HandleException(QObject* Sender);
+  // The language of Sender's window, else of the main form, else the one a start takes.
+  Language LanguageFor(QObject* Sender) const;
 
   // Runs a handler the event loop called; nothing it raises gets past here.
   template <class Handler>
@@ -76,6 +84,8 @@ class TApplication : public TComponent {
   int& argc_;
   char** argv_;
   std::unique_ptr<QApplication> qt_;
+  std::unique_ptr<QTranslator> qtTranslation_;
+  Language qtLanguage_ = Language::English;
   bool trimQueued_ = false;
 };
 

@@ -18,9 +18,8 @@ qsizetype WholeCharacter(const QString& text, qsizetype i) {
 
 }  // namespace
 
-ByteLimit::ByteLimit(QLineEdit* edit, std::size_t maxBytes, const QString& secretName,
-                     const WindowCodePage& codePage)
-    : QValidator(edit), maxBytes_(maxBytes), secretName_(secretName.toUtf8()), codePage_(codePage) {
+ByteLimit::ByteLimit(QLineEdit* edit, std::size_t maxBytes, Secret secret, const WindowCodePage& codePage)
+    : QValidator(edit), maxBytes_(maxBytes), secret_(secret), codePage_(codePage) {
   edit->setValidator(this);
   connect(edit, &QLineEdit::textChanged, this, &ByteLimit::TextChanged);
 }
@@ -78,7 +77,7 @@ QValidator::State ByteLimit::validate(QString& input, int& pos) const {
 
 qsizetype ByteLimit::Measure(const QString& text) const {
   try {
-    std::string bytes = codePage_.ToBytes(text, secretName_.constData());
+    std::string bytes = codePage_.ToBytes(text, secret_);
     const auto size = static_cast<qsizetype>(bytes.size());
     Wipe(bytes);
     return size;

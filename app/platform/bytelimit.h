@@ -7,8 +7,9 @@
 #include <QString>
 #include <QValidator>
 
+#include "app/platform/windowcodepage.h"
+
 class QLineEdit;
-class WindowCodePage;
 
 // Keeps edit within maxBytes bytes of the code page as a length limit keeps an edit
 // box within its characters: an insertion that would pass it (typed, pasted, set) is
@@ -20,9 +21,9 @@ class ByteLimit : public QValidator {
   Q_OBJECT
 
  public:
-  // secretName is what a message calls the text ("Passphrase"), never its characters.
-  // The code page must outlive the limit.
-  ByteLimit(QLineEdit* edit, std::size_t maxBytes, const QString& secretName, const WindowCodePage& codePage);
+  // secret is what a message calls the text, never its characters. The code page must
+  // outlive the limit.
+  ByteLimit(QLineEdit* edit, std::size_t maxBytes, Secret secret, const WindowCodePage& codePage);
   ~ByteLimit() override;
 
   State validate(QString& input, int& pos) const override;
@@ -37,7 +38,7 @@ class ByteLimit : public QValidator {
   void TextChanged();
 
   std::size_t maxBytes_;
-  QByteArray secretName_;
+  Secret secret_;
   const WindowCodePage& codePage_;
   // Set by a cut, taken by the text change it causes.
   mutable bool cut_ = false;

@@ -11,7 +11,7 @@ std::string TEdit::Text() const {
   // The returned QString shares the box's own buffer, which must stay: nothing to wipe
   // here, the bytes made from it are the caller's.
   Q_ASSERT(codePage_);
-  return codePage_->ToBytes(text(), echoMode() == QLineEdit::Normal ? nullptr : "The password");
+  return codePage_->ToBytes(text(), echoMode() == QLineEdit::Normal ? Secret::None : Secret::Password);
 }
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {

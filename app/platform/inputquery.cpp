@@ -17,6 +17,7 @@
 #include "app/platform/secret.h"
 #include "app/platform/tform.h"
 #include "app/platform/windowcodepage.h"
+#include "app/platform/windowtext.h"
 
 namespace {
 
@@ -42,8 +43,8 @@ class HeldKeyGuard : public QObject {
 
 // A note under the field while its last edit was cut to fit, told to screen readers in
 // the field's description. Its room is kept while it is hidden: the dialog keeps its size.
-void AddCutNote(QInputDialog& dialog, QLineEdit& edit, const ByteLimit& limit) {
-  auto* note = new QLabel(QStringLiteral("Cut to %1 bytes").arg(kInputQueryMaxBytes), &dialog);
+void AddCutNote(QInputDialog& dialog, QLineEdit& edit, const ByteLimit& limit, Language language) {
+  auto* note = new QLabel(WindowText(language, Msg::CutToBytes, {{"n", kInputQueryMaxBytes}}), &dialog);
   note->setObjectName(QStringLiteral("CutNote"));
   QSizePolicy room = note->sizePolicy();
   room.setRetainSizeWhenHidden(true);
@@ -94,7 +95,8 @@ void CentreOn(QWidget& dialog, const QScreen& screen) {
 
 }  // namespace
 
-bool InputQuery(const QString& Caption, const QString& Prompt, std::string& Value, const WindowCodePage& codePage) {
+bool InputQuery(const QString& Caption, const QString& Prompt, std::string& Value, const WindowCodePage& codePage,
+                Language language) {
   QInputDialog dialog;
   dialog.setWindowTitle(Caption);
   dialog.setLabelText(Prompt);
@@ -108,7 +110,9 @@ bool InputQuery(const QString& Caption, const QString& Prompt, std::string& Valu
   edit->setAccessibleName(Caption);
   edit->setAccessibleDescription(Prompt);
   new HeldKeyGuard(edit);
-  AddCutNote(dialog, *edit, *new ByteLimit(edit, kInputQueryMaxBytes, Caption, codePage));
+  // The prompt's masked value is the line commands' passphrase.
+  AddCutNote(dialog, *edit, *new ByteLimit(edit, kInputQueryMaxBytes, Secret::Passphrase, codePage),
+             language);
   edit->setText(codePage.FromBytes(Value));
   edit->selectAll();
   // Fixed at the size its contents need, whatever the layout does on show.
@@ -121,7 +125,7 @@ bool InputQuery(const QString& Caption, const QString& Prompt, std::string& Valu
   std::string typed;
   if (confirmed) {
     try {
-      typed = codePage.ToBytes(edit->text(), Caption.toUtf8().constData());
+      typed = codePage.ToBytes(edit->text(), Secret::Passphrase);
     } catch (...) {
       WipeEditText(*edit);
       throw;

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include "messages/language.h"
+
 class WindowCodePage;
 
 // The longest value the prompt takes, in bytes of the code page. A longer one, typed
@@ -17,5 +19,7 @@ inline constexpr std::size_t kInputQueryMaxBytes = 255;
 // in Value and returns true; Cancel, Escape and the close box return false and leave
 // Value as it was. Raises Exception on OK if a typed character has no byte form in
 // codePage. A key still held from the button that opened the dialog does not confirm
-// it by repeating.
-bool InputQuery(const QString& Caption, const QString& Prompt, std::string& Value, const WindowCodePage& codePage);
+// it by repeating. Its buttons are Qt's standard OK and Cancel, in Qt's language; the
+// note of a cut value is in language.
+bool InputQuery(const QString& Caption, const QString& Prompt, std::string& Value, const WindowCodePage& codePage,
+                Language language);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "crypto/tcomponent.h"
+#include "messages/language.h"
 
 class LongCommand;
 class QScreen;
@@ -21,6 +22,8 @@ class TForm : public QWidget, public TComponent {
 
   // The long command running in this window, if any: closing the window cancels it.
   LongCommand* RunningCommand() const { return command_; }
+  // The language the window speaks, which its own dialogs and error boxes speak too.
+  Language Speaks() const { return language_; }
 
   // Controls that must never scroll out of view (what a command says): while the window
   // is smaller than its design, they leave the scroll area for a row along its bottom
@@ -29,6 +32,9 @@ class TForm : public QWidget, public TComponent {
   void PinWhenScrolling(const QList<QWidget*>& row);
 
  protected:
+  // Set by the form that owns the choice of language.
+  Language language_ = Language::English;
+
   // Places the window where its description says; Qt's generated setup only sizes it.
   void showEvent(QShowEvent* event) override;
   // Closing the main form ends the message loop, whatever other windows are open.

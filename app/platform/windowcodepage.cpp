@@ -2,13 +2,13 @@
 
 #include <langinfo.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <memory>
 
 #include "formats/codepage.h"
 #include "crypto/exception.h"
 #include "app/platform/secret.h"
+#include "messages/messageerror.h"
 
 namespace {
 
@@ -19,17 +19,16 @@ QString CharacterName(char32_t c) {
   return QStringLiteral("\u201C") + QString::fromUcs4(&c, 1) + QStringLiteral("\u201D (") + code + u')';
 }
 
-[[noreturn]] void Unrepresentable(char32_t c, const char* secret, const std::string& codePage) {
-  const QString what = secret ? QString::fromUtf8(secret) + QStringLiteral(" holds a character that")
-                              : QStringLiteral("The character ") + CharacterName(c);
-  throw Exception(
-      (what + QStringLiteral(" cannot be represented in the code page ") + QString::fromStdString(codePage))
-          .toStdString());
+[[noreturn]] void Unrepresentable(char32_t c, Secret secret, const std::string& codePage) {
+  if (secret == Secret::Password) throw MessageError(Msg::PasswordNotInCodePage, {{"codepage", codePage}});
+  if (secret == Secret::Passphrase) throw MessageError(Msg::PassphraseNotInCodePage, {{"codepage", codePage}});
+  throw MessageError(Msg::CharacterNotInCodePage,
+                     {{"character", CharacterName(c).toStdString()}, {"codepage", codePage}});
 }
 
 // A lone surrogate (pasted from a broken source) is no character of any code page;
 // UTF-8 conversion would quietly replace it, so it is caught here first.
-void CheckSurrogates(const QString& text, const char* secret, const std::string& codePage) {
+void CheckSurrogates(const QString& text, Secret secret, const std::string& codePage) {
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
     if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
@@ -70,11 +69,6 @@ std::string DecodeReplacing(CodePageConverter& decoder, std::string_view bytes) 
   return out;
 }
 
-std::string Capitalized(std::string message) {
-  if (!message.empty()) message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
-  return message;
-}
-
 }  // namespace
 
 WindowCodePage::WindowCodePage() = default;
@@ -82,8 +76,7 @@ WindowCodePage::WindowCodePage() = default;
 WindowCodePage::~WindowCodePage() = default;
 
 void WindowCodePage::Select(const std::string& name) {
-  const std::string problem = CodePageNameProblem(name);
-  if (!problem.empty()) throw Exception(Capitalized(problem));
+  CheckCodePageName(name);  // raises RefusedCodePageName
   const bool utf8 = IsUtf8Name(name);
   std::unique_ptr<CodePageConverter> encoder, decoder;
   if (!utf8) {
@@ -91,7 +84,7 @@ void WindowCodePage::Select(const std::string& name) {
       encoder = std::make_unique<CodePageConverter>("UTF-8", name);
       decoder = std::make_unique<CodePageConverter>(name, "UTF-8");
     } catch (const UnknownCodePage&) {
-      throw Exception("The code page \"" + name + "\" is not known to iconv");
+      throw MessageError(Msg::CodePageUnknownToIconv, {{"codepage", name}});
     }
   }
   name_ = name;
@@ -115,19 +108,21 @@ std::string WindowCodePage::LocaleName() {
   return codeset && *codeset ? codeset : "UTF-8";
 }
 
-std::string WindowCodePage::ToBytes(const QString& text, const char* secret) const {
+std::string WindowCodePage::ToBytes(const QString& text, Secret secret) const {
   CheckSurrogates(text, secret, name_);
   QByteArray utf8 = text.toUtf8();
   WipeOnExit wipeUtf8(utf8);
   const std::string_view bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
   if (utf8_) return std::string(bytes);
   try {
-    return secret ? SecretToCodePage(*encoder_, bytes) : ConvertWhole(*encoder_, bytes);
+    return secret != Secret::None ? SecretToCodePage(*encoder_, bytes) : ConvertWhole(*encoder_, bytes);
   } catch (const CodePageError& e) {
     // A secret's error names no character (its code point is 0).
     if (e.kind == CodePageError::Kind::Unrepresentable) Unrepresentable(e.codePoint, secret, name_);
     // Not expected from UTF-8 input.
-    throw Exception(secret ? std::string(secret) + " cannot be converted to the code page " + name_ : e.what());
+    if (secret == Secret::Password) throw MessageError(Msg::PasswordNotConverted, {{"codepage", name_}});
+    if (secret == Secret::Passphrase) throw MessageError(Msg::PassphraseNotConverted, {{"codepage", name_}});
+    throw;
   }
 }
 

@@ -11,6 +11,9 @@
 
 class CodePageConverter;
 
+// Which secret a text is, so that a message names it and never its characters.
+enum class Secret { None, Password, Passphrase };
+
 class WindowCodePage {
  public:
   // UTF-8 until another is selected.
@@ -26,9 +29,9 @@ class WindowCodePage {
   const std::string& Name() const { return name_; }
 
   // The bytes of text in the code page. A character the code page cannot represent
-  // raises Exception naming it: a text is never changed silently. For a secret, the
+  // raises MessageError naming it: a text is never changed silently. For a secret, the
   // message names what it is instead ("The password"), never a character of it.
-  std::string ToBytes(const QString& text, const char* secret = nullptr) const;
+  std::string ToBytes(const QString& text, Secret secret = Secret::None) const;
   // The text of bytes in the code page. Bytes that are no character of it (what a wrong
   // password gives) are shown as U+FFFD; this never fails.
   QString FromBytes(std::string_view bytes) const;

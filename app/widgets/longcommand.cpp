@@ -4,6 +4,7 @@
 #include <QProgressDialog>
 
 #include "app/platform/application.h"
+#include "app/platform/windowtext.h"
 #include "crypto/exception.h"
 
 namespace {
@@ -12,7 +13,7 @@ constexpr int kSteps = 1000;
 
 }  // namespace
 
-LongCommand::LongCommand(TForm& window, const QString& label, const LongCommandTimings& timings)
+LongCommand::LongCommand(TForm& window, Msg label, const LongCommandTimings& timings)
     : window_(&window),
       label_(label),
       timings_(timings),
@@ -51,7 +52,9 @@ void LongCommand::Answer(std::size_t done, std::size_t total) {
   if (now - lastEvents_ < timings_.eventsEveryMs) return;
   lastEvents_ = now;
   if (!dialog_ && now >= timings_.showAfterMs && window_) {
-    dialog_ = new QProgressDialog(label_, QStringLiteral("Cancel"), 0, kSteps, window_);
+    const Language language = window_->Speaks();
+    dialog_ = new QProgressDialog(WindowText(language, label_), WindowText(language, Msg::CancelButton), 0, kSteps,
+                                  window_);
     dialog_->setObjectName(QString::fromLatin1(kDialogName));
     dialog_->setWindowTitle(window_->windowTitle());
     // Not modal: a modal dialog would hold back the main window's close box too.

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include "app/platform/tform.h"
+#include "messages/catalogue.h"
 
 class QProgressDialog;
 
@@ -29,7 +30,8 @@ class LongCommand {
  public:
   // While it runs, the window's controls take no input, so no second command starts
   // and no box changes under this one; the window can still be closed.
-  LongCommand(TForm& window, const QString& label, const LongCommandTimings& timings);
+  // label is what the progress dialog says, in the window's language.
+  LongCommand(TForm& window, Msg label, const LongCommandTimings& timings);
   ~LongCommand();
   LongCommand(const LongCommand&) = delete;
   LongCommand& operator=(const LongCommand&) = delete;
@@ -49,7 +51,7 @@ class LongCommand {
 
  private:
   QPointer<TForm> window_;
-  QString label_;
+  Msg label_;
   LongCommandTimings timings_;
   QElapsedTimer started_;
   qint64 lastEvents_ = 0;  // when the event loop last ran, in ms since the start

@@ -39,7 +39,6 @@ TStatusLine::TStatusLine(QWidget* parent)
   button_->setObjectName(QStringLiteral("StatusAction"));
   const int side = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
   icon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, this).pixmap(side, side));
-  icon_->setAccessibleName(QStringLiteral("Warning"));
   icon_->hide();
   label_->setTextFormat(Qt::PlainText);
   label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -54,27 +53,52 @@ TStatusLine::TStatusLine(QWidget* parent)
   layout->addWidget(icon_);
   layout->addWidget(label_, 1);
   layout->addWidget(button_);
-  setAccessibleName(QStringLiteral("Status"));
-  setAccessibleDescription(QStringLiteral("What the last command did"));
+  Render();
 }
 
-void TStatusLine::Show(const QString& summary, const QStringList& warnings) {
+void TStatusLine::Show(const Said& summary, const QList<Said>& warnings) {
+  summary_ = summary;
+  warnings_ = warnings;
+  DropAction();
+  Announce(Render());
+}
+
+void TStatusLine::SetLanguage(Language language) {
+  language_ = language;
+  Render();
+}
+
+bool TStatusLine::Render() {
+  icon_->setAccessibleName(WindowText(language_, Msg::WarningName));
+  if (caption_) {
+    button_->setText(caption_(language_));
+    button_->setAccessibleName(button_->text());
+  }
   // Warnings first: when the line is cut to its room, they are what stays in view.
+  const QStringList warnings = SaidIn(language_, warnings_);
   QStringList parts = warnings;
+  const QString summary = summary_ ? summary_(language_) : QString();
   if (!summary.isEmpty()) parts << summary;
   text_ = parts.join(QStringLiteral(". "));
   warning_ = !warnings.isEmpty();
-  DropAction();
   icon_->setVisible(warning_);
   Fit();
+  // Nothing shown yet: the line is named for what it is.
+  if (text_.isEmpty()) {
+    setAccessibleName(WindowText(language_, Msg::StatusName));
+    setAccessibleDescription(WindowText(language_, Msg::StatusDescription));
+    label_->setAccessibleName({});
+    return false;
+  }
   // A warning is said first, so a screen reader starts with it; the text stands whole
   // wherever the label cuts it.
-  const QString name = warning_ ? QStringLiteral("Warning: ") + warnings.join(QStringLiteral(". ")) : text_;
+  const std::string warned = warnings.join(QStringLiteral(". ")).toStdString();
+  const QString name = warning_ ? WindowText(language_, Msg::WarningSaid, {{"warnings", warned}}) : text_;
   const bool renamed = name != accessibleName();
   label_->setAccessibleName(text_);
   setAccessibleName(name);
   setAccessibleDescription(text_);
-  Announce(renamed);
+  return renamed;
 }
 
 void TStatusLine::Announce(bool renamed) {
@@ -94,16 +118,18 @@ void TStatusLine::Announce(bool renamed) {
   }
 }
 
-void TStatusLine::OfferAction(const QString& caption, std::function<void()> action) {
+void TStatusLine::OfferAction(const Said& caption, std::function<void()> action) {
   action_ = std::move(action);
-  button_->setText(caption);
-  button_->setAccessibleName(caption);
+  caption_ = caption;
+  button_->setText(caption_(language_));
+  button_->setAccessibleName(button_->text());
   button_->show();
   Fit();
 }
 
 void TStatusLine::DropAction() {
   action_ = nullptr;
+  caption_ = nullptr;
   button_->hide();
   Fit();
 }

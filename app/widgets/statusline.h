@@ -2,14 +2,18 @@
 // its result is probably not what the user wanted. A warning shows the style's warning
 // icon (drawn for the palette in use, light or dark) and may carry one action button.
 // Screen readers get the whole text as the accessible name and description, a warning
-// as an alert and a summary as a status.
+// as an alert and a summary as a status. What it shows is kept as Said texts, so a
+// switch of the language says it again in the other.
 #pragma once
 
 #include <functional>
 
 #include <QFrame>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "app/platform/windowtext.h"
 
 class QLabel;
 class QPushButton;
@@ -20,11 +24,15 @@ class TStatusLine : public QFrame {
  public:
   explicit TStatusLine(QWidget* parent = nullptr);
 
-  // Shows the warnings, if any, then summary; drops the action of the last show.
-  void Show(const QString& summary, const QStringList& warnings = {});
+  // Shows the warnings, if any, then summary (none: no summary); drops the action of
+  // the last show.
+  void Show(const Said& summary, const QList<Said>& warnings = {});
   // Adds an action button to what is shown; it goes with the next Show or DropAction.
-  void OfferAction(const QString& caption, std::function<void()> action);
+  void OfferAction(const Said& caption, std::function<void()> action);
   void DropAction();
+  // Says what is shown, its own names included, in language; the first show's language
+  // is English until this is called.
+  void SetLanguage(Language language);
 
   QString Text() const { return text_; }
   bool IsWarning() const { return warning_; }
@@ -36,6 +44,8 @@ class TStatusLine : public QFrame {
  private:
   // The text cut to the room there is; the whole of it is in the tooltip.
   void Fit();
+  // Makes the texts of what is shown in the language; returns whether the name changed.
+  bool Render();
   // Tells assistive technology of what was shown; renamed: Qt has told of a new name.
   void Announce(bool renamed);
 
@@ -43,6 +53,10 @@ class TStatusLine : public QFrame {
   QLabel* label_;
   QPushButton* button_;
   std::function<void()> action_;
+  Language language_ = Language::English;
+  Said summary_;
+  QList<Said> warnings_;
+  Said caption_;
   QString text_;
   bool warning_ = false;
 };

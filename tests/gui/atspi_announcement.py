@@ -76,8 +76,9 @@ def main():
                  "window:"):
         listener.register(kind)
 
+    # In English, whatever the locale: the names looked for are the English ones.
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
-               XDG_CONFIG_HOME=tempfile.mkdtemp())
+               XDG_CONFIG_HOME=tempfile.mkdtemp(), MEMOCRYPT_LANGUAGE="en")
     app = subprocess.Popen([sys.argv[1]], env=env)
     loop = GLib.MainLoop()
     state = {"button": None, "password": None, "tries": 0, "pressed": False, "again": False}

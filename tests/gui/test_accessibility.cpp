@@ -70,6 +70,7 @@ class AccessibilityTest : public QObject, protected WindowFixture {
     QTest::newRow("Button4") << "Button4" << "1줄씩 전체 Decrypt" << int(QAccessible::Button);
     // Named for what it chooses, not by the entry chosen (see codePageValue).
     QTest::newRow("CodePage") << "CodePage" << "Code page" << int(QAccessible::ComboBox);
+    QTest::newRow("Language") << "Language" << "Language" << int(QAccessible::ComboBox);
   }
   void names() {
     QFETCH(QString, control);
@@ -127,7 +128,7 @@ class AccessibilityTest : public QObject, protected WindowFixture {
     QCOMPARE(iface->text(QAccessible::Name), QString("Encrypted 1 character into one line"));
 
     const QString longer = QString("A summary longer than the line has room for, ").repeated(8).trimmed();
-    status->Show(longer);
+    status->Show(Verbatim(longer));
     auto* label = Find<QLabel>("StatusText");
     QVERIFY(label->text() != longer);  // cut on the screen
     QCOMPARE(Accessible(label)->text(QAccessible::Name), longer);

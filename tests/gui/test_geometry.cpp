@@ -47,7 +47,7 @@ const struct {
 
 // What a decrypt that warns shows: the warning, its icon, its "Read as CP949" and the
 // selector beside them.
-const char* const kOutcome[] = {"StatusIcon", "StatusText", "StatusAction", "CodePage"};
+const char* const kOutcome[] = {"StatusIcon", "StatusText", "StatusAction", "CodePage", "Language"};
 
 // A text made on a legacy Korean system, decrypted in a window that reads UTF-8.
 void DecryptLegacyText(TForm1& form) {
@@ -177,7 +177,7 @@ class GeometryTest : public QObject {
     }
     if (asDesigned) {
       QVERIFY(seen["statusInContent"].toBool());
-      QCOMPARE(Rect(controls["StatusLine"]), QRect(72, 578, 593, 25));
+      QCOMPARE(Rect(controls["StatusLine"]), QRect(72, 578, 397, 25));
       QCOMPARE(frame.topLeft(), QPoint(192, 114));
       QCOMPARE(Rect(seen["geometry"]).size(), QSize(916, 635));
       QCOMPARE(scroll, QJsonArray({0, 0}));
@@ -196,7 +196,8 @@ class GeometryTest : public QObject {
     const QStringList order = TabOrder(form);
     QVERIFY(order.indexOf("CodePage") > order.indexOf("Button4"));
     QVERIFY(!row->isVisible());
-    const QList<QWidget*> pinned{form->StatusLine, form->CodePageLabel, form->CodePage};
+    const QList<QWidget*> pinned{form->StatusLine, form->CodePageLabel, form->CodePage, form->LanguageLabel,
+                                 form->Language};
 
     form->resize(700, 400);
     QTRY_VERIFY(row->isVisible());
@@ -210,8 +211,9 @@ class GeometryTest : public QObject {
     form->resize(916, 635);
     QTRY_VERIFY(!row->isVisible());
     for (QWidget* w : pinned) QCOMPARE(w->parentWidget(), content);
-    QCOMPARE(form->StatusLine->geometry(), QRect(72, 578, 593, 25));
-    QCOMPARE(form->CodePage->geometry(), QRect(737, 580, 120, 22));
+    QCOMPARE(form->StatusLine->geometry(), QRect(72, 578, 397, 25));
+    QCOMPARE(form->CodePage->geometry(), QRect(543, 580, 120, 22));
+    QCOMPARE(form->Language->geometry(), QRect(731, 580, 126, 22));
     QCOMPARE(TabOrder(form), order);
     delete form;
   }

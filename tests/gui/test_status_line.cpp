@@ -288,7 +288,7 @@ class StatusLineTest : public QObject, protected WindowFixture {
   }
 
   // The selector: its entries, its name for screen readers, its place in the strip
-  // below Label2 and after Button4 in the tab order.
+  // below Label2 and after Button4 in the tab order, before the language's.
   void selector() {
     QStringList entries;
     for (int i = 0; i < codePage->count(); ++i) entries << codePage->itemText(i);
@@ -316,6 +316,8 @@ class StatusLineTest : public QObject, protected WindowFixture {
     Find("Button4")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), codePage);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("Language"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QString("Memo1"));
   }
@@ -470,11 +472,11 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QVERIFY(action->isVisible());
     QCOMPARE(action->text(), QString("Read as CP949"));
 
-    // Reached with the keyboard, after the selector.
+    // Reached with the keyboard, after the selectors.
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    codePage->setFocus();
-    QTest::keyClick(codePage, Qt::Key_Tab);
+    form->Language->setFocus();
+    QTest::keyClick(form->Language, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), action);
     QTest::keyClick(action, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form->Memo1);

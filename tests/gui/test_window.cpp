@@ -229,7 +229,7 @@ class WindowTest : public QObject, protected WindowFixture {
     QTest::newRow("password") << "Button1" << "Edt_Password"
                               << "The password holds a character that cannot be represented in the code page ISO-8859-1.";
     QTest::newRow("passphrase") << "Button3" << "prompt"
-                                << "Passphrase holds a character that cannot be represented in the code page ISO-8859-1.";
+                                << "The passphrase holds a character that cannot be represented in the code page ISO-8859-1.";
   }
   void codePageFailureChangesNothing() {
     QFETCH(QString, button);
@@ -306,7 +306,7 @@ class WindowTest : public QObject, protected WindowFixture {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
     memo1->setFocus();
-    const char* order[] = {"Memo2", "Memo3", "Edt_Password", "Button1", "Button2", "Button3", "Button4", "CodePage", "Memo1"};
+    const char* order[] = {"Memo2", "Memo3", "Edt_Password", "Button1", "Button2", "Button3", "Button4", "CodePage", "Language", "Memo1"};
     for (const char* name : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget()->objectName(), QString(name));

@@ -8,6 +8,9 @@ program=$1 version=$2
 failures=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# English, whatever the locale or a language remembered in the user's settings.
+export XDG_CONFIG_HOME="$work/config" LANG=C.UTF-8 MEMOCRYPT_LANGUAGE=
+unset LANGUAGE LC_ALL LC_MESSAGES
 
 # A display number with no server behind it.
 free=:
@@ -44,5 +47,9 @@ env -u QT_QPA_PLATFORM DISPLAY= WAYLAND_DISPLAY= "$program" --version >"$work/ou
 env -u QT_QPA_PLATFORM DISPLAY= WAYLAND_DISPLAY= "$program" --help >"$work/out"
 grep -q '^Usage: memocrypt ' "$work/out" && grep -q -- '--version' "$work/out" ||
   { echo "FAIL --help printed no usage"; failures=$((failures + 1)); }
+# In Korean for a Korean locale, the options as they are.
+env -u QT_QPA_PLATFORM DISPLAY= WAYLAND_DISPLAY= LANG=ko_KR.UTF-8 "$program" --help >"$work/out"
+grep -q '^사용법: memocrypt ' "$work/out" && grep -q -- 'MEMOCRYPT_LANGUAGE' "$work/out" ||
+  { echo "FAIL --help printed no Korean usage"; failures=$((failures + 1)); }
 
 [ "$failures" -eq 0 ]

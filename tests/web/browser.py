@@ -118,6 +118,15 @@ class Page:
         self.click(button)
         self.answer(passphrase)
 
+    def run_command(self, button, secret):
+        """Any of the four buttons: the password typed for the top two, the prompt
+        answered for the line buttons."""
+        if button in ("Button1", "Button2"):
+            self.type("Edt_Password", secret)
+            self.click(button)
+        else:
+            self.run_line_command(button, secret)
+
 
 def timed_click(page, button, passphrase=None):
     """Milliseconds from the click (or from Enter in the prompt) until the page is free

@@ -314,11 +314,7 @@ class StatusLine(unittest.TestCase):
             with self.subTest(code_page=code_page, button=button, secret=secret):
                 page = browser.Page(driver, code_page=code_page)
                 page.set_value("Memo2", memo2)
-                if button in ("Button1", "Button2"):
-                    page.type("Edt_Password", secret)
-                    page.click(button)
-                else:
-                    page.run_line_command(button, secret)
+                page.run_command(button, secret)
                 self.assertIsNone(page.error())
                 self.assertEqual(page.is_warning(), warning is not None, page.status())
                 if warning:
@@ -509,7 +505,7 @@ class CodePages(unittest.TestCase):
         page.click("Button1")
         self.assertEqual(page.error(), "The password holds a character that cannot be represented in the code page CP949.")
         page.run_line_command("Button3", "pp😀")
-        self.assertEqual(page.error(), "Passphrase holds a character that cannot be represented in the code page CP949.")
+        self.assertEqual(page.error(), "The passphrase holds a character that cannot be represented in the code page CP949.")
         self.assertEqual(page.value("Memo2"), "kept")
 
     def test_choice_is_remembered(self):
@@ -868,11 +864,7 @@ class Languages(unittest.TestCase):
                 self.assertEqual(texts(page, LABELS), KOREAN_LABELS)
                 page.set_value("Memo1", memo1)
                 page.set_value("Memo2", memo2)
-                if button in ("Button1", "Button2"):
-                    page.type("Edt_Password", secret)
-                    page.click(button)
-                else:
-                    page.run_line_command(button, secret)
+                page.run_command(button, secret)
                 self.assertEqual(page.error(), error)
                 for part in status or []:
                     self.assertIn(part, page.status())
