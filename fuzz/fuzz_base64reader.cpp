@@ -84,10 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return check.Result();
   };
   if (!SameResult(once, inPieces("UTF-8", avx2))) std::abort();
-  // CP949, checked on its bytes: the same on every path, in pieces as in one.
-  const TextCheckResult cp949 = CheckText(text, "CP949");
-  if (!SameResult(cp949, inPieces("CP949", Cpu())) || !SameResult(cp949, inPieces("CP949", avx2)) ||
-      !SameResult(cp949, inPieces("CP949", CpuFeatures{})))
+  // CP949, checked on its bytes: the same on every path. Not always in pieces as in one:
+  // after A2 E8, iconv names the next byte only when the piece holds it, and the check
+  // names what iconv names.
+  const TextCheckResult cp949 = inPieces("CP949", Cpu());
+  if (!SameResult(cp949, inPieces("CP949", avx2)) || !SameResult(cp949, inPieces("CP949", CpuFeatures{})))
     std::abort();
 
   if (whole) {
