@@ -77,7 +77,7 @@ enum class VectorRun : std::uint8_t {
     nonAscii |= run.nonAscii;
   }
 #else
-  (void)cpu, (void)vector;
+  (void)cpu, (void)vector, (void)nonAscii;
 #endif
   while (i < size) {
     if (i + 8 <= size) {
