@@ -243,17 +243,25 @@ int LineButtons(const std::string& memo) {
   });
   form->Memo2->SetText("");
   form->Memo3->SetText("");
+  Row("Memo1 load MB", RestingMb());
   {
+    // The memory after each step, at its peak and once the step is through: what each
+    // box and its undo step hold, and what the command held on the way.
     Passphrase answer(QStringLiteral("비밀 pass"));
     TimedButton("Button3", [&] {
       form->Button3->click();
       Paint(form->Memo2);
     });
+    Row("Button3 peak MB", PeakMb());
+    Row("Button3 MB", RestingMb());
     TimedButton("Button4", [&] {
       form->Button4->click();
       Paint(form->Memo3);
     });
   }
+  // The peak of the buttons, before the check below makes copies of its own.
+  Row("peak MB", PeakMb());
+  Row("Button4 MB", RestingMb());
   // Memo3 holds Memo1's non-empty lines, each followed by a break.
   std::string expected;
   for (std::size_t i = 0; i < form->Memo1->Lines->Count(); ++i) {
@@ -261,7 +269,6 @@ int LineButtons(const std::string& memo) {
     if (!line.empty()) expected += line + "\r\n";
   }
   const bool same = form->Memo3->Text() == expected;
-  Row("peak MB", PeakMb());
   for (TMemo* box : {form->Memo1, form->Memo2, form->Memo3}) box->SetText("");
   Row("resting MB", RestingMb());
   delete form;
@@ -521,7 +528,7 @@ int Table(const QString& self) {
   std::printf("| %-26s | %14s | %14s |\n", "operation (ms; MB)", "10 MB memo", "1,000,000 lines");
   std::printf("|%s|%s|%s|\n", std::string(28, '-').c_str(), std::string(16, '-').c_str(), std::string(16, '-').c_str());
   for (const char* row : {"Memo1 load", "Memo1 load cpu", "Button3", "Button3 cpu", "Button4", "Button4 cpu", "start MB",
-                          "peak MB", "resting MB", "window closed MB"})
+                          "Memo1 load MB", "Button3 peak MB", "Button3 MB", "peak MB", "Button4 MB", "resting MB", "window closed MB"})
     std::printf("| %-26s | %14s | %14s |\n", row, rows[0][row].c_str(), rows[1][row].c_str());
   return status;
 }

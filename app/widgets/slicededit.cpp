@@ -48,6 +48,18 @@ SlicedEdit::SlicedEdit(FoldedTextEdit& box, LongCommand& command)
 
 SlicedEdit::~SlicedEdit() {
   if (started_ && !finished_ && !command_.Closing()) TakeBack();
+  ResumeScrollRange();
+}
+
+void SlicedEdit::Finish() {
+  finished_ = true;
+  ResumeScrollRange();
+}
+
+void SlicedEdit::ResumeScrollRange() {
+  if (!deferred_) return;
+  deferred_ = false;
+  box_.setCenterOnScroll(centerOnScroll_);
 }
 
 void SlicedEdit::BeginSlice() {
@@ -56,6 +68,13 @@ void SlicedEdit::BeginSlice() {
     caretPosition_ = box_.textCursor().position();
     horizontal_ = box_.horizontalScrollBar()->value();
     vertical_ = box_.verticalScrollBar()->value();
+    // A box that does not center sizes its scroll range by laying out the last screen
+    // of the text, after every slice; every slice ends the text anew, and each of those
+    // layouts (over a kilobyte a paragraph) stays with its paragraph. A centering box
+    // counts lines instead: the range is sized for real once, when the edit is through.
+    centerOnScroll_ = box_.centerOnScroll();
+    box_.setCenterOnScroll(true);
+    deferred_ = true;
     cursor_.beginEditBlock();
     started_ = true;
   } else {

@@ -42,7 +42,7 @@ class SlicedEdit {
   // Removes the text before document position end, from the start of the box.
   void RemoveBefore(int end);
   // The edit stays: undo takes it back, as one step.
-  void Finish() { finished_ = true; }
+  void Finish();
 
  private:
   struct Rollback;
@@ -52,12 +52,15 @@ class SlicedEdit {
   // when undo passes it while the edit is taken back.
   void BeginSlice();
   void TakeBack() noexcept;
+  // The box sizes its scroll range again, once, for all the slices.
+  void ResumeScrollRange();
 
   FoldedTextEdit& box_;
   LongCommand& command_;
   QTextCursor cursor_;
   std::shared_ptr<Rollback> rollback_;
   bool started_ = false, finished_ = false;
+  bool deferred_ = false, centerOnScroll_ = false;  // the box's own setting, while deferred_
   // The caret and the scroll position before the first slice.
   int caretAnchor_ = 0, caretPosition_ = 0, horizontal_ = 0, vertical_ = 0;
 };
