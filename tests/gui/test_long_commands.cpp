@@ -280,6 +280,22 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QVERIFY(!memo2->toPlainText().endsWith(kTyped));
   }
 
+  // A box filled in slices sizes its scroll range once, at the end: it scrolls as it
+  // does with the same text loaded whole.
+  void filledBoxScrollsAsLoaded() {
+    form->CommandTimings.eventsEveryMs = 0;
+    SetBoxes();
+    {
+      Driver driver;
+      Click("Button3");
+    }
+    const int filled = memo2->verticalScrollBar()->maximum();
+    QVERIFY(!memo2->centerOnScroll());
+    memo2->setPlainText(memo2->toPlainText());
+    QVERIFY(filled > 0);
+    QCOMPARE(filled, memo2->verticalScrollBar()->maximum());
+  }
+
   // The dialog shows once a command has run longer than the delay, never for a short one.
   void progressOnlyForLongCommands() {
     memo1->setPlainText("a\nfew\nlines");
