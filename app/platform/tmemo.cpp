@@ -1,5 +1,7 @@
 #include "app/platform/tmemo.h"
 
+#include <algorithm>
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -237,26 +239,51 @@ std::string TStringsSnapshot::Get(std::size_t index) const {
 }
 
 // A last line that is empty is filled by the first Add; any other gets a break first.
-TStringsAppend::TStringsAppend(TMemo& memo)
+TStringsAppend::TStringsAppend(TMemo& memo, qsizetype pieceCharacters)
     : memo_(memo),
+      pieceCharacters_(pieceCharacters),
       lastLineEmpty_(memo.LastLineEmpty()),
       firstBlock_(memo.document()->blockCount() - (lastLineEmpty_ ? 1 : 0)) {}
 
-TStringsAppend::~TStringsAppend() { Wipe(pending_); }
+TStringsAppend::~TStringsAppend() {
+  for (QString& piece : pending_) Wipe(piece);
+}
 
+// A new piece starts between two Adds, so every piece ends between lines and goes into
+// the box as it would have as part of the whole. Its room is reserved at once: a piece
+// that grows moves, and leaves what it held behind in freed memory.
 void TStringsAppend::Add(const std::string& s) {
-  lastLineEmpty_ = AppendAdded(pending_, lastLineEmpty_, s, memo_.CodePage());
+  if (pending_.empty() || pending_.back().size() >= pieceCharacters_) {
+    pending_.emplace_back();
+    pending_.back().reserve(pieceCharacters_ + pieceCharacters_ / 16);
+  }
+  lastLineEmpty_ = AppendAdded(pending_.back(), lastLineEmpty_, s, memo_.CodePage());
   ++added_;
 }
 
+// Each piece is let go of once it is in the box, and its memory given back, so the box
+// does not grow on top of a second copy of everything it takes in.
 void TStringsAppend::Commit(LongCommand* command) {
-  pending_.squeeze();  // the spare room of its growth, given back before the box grows
+  auto release = [](QString& piece) {
+    Wipe(piece);
+    if (Application) Application->ReleaseFreedMemory();
+  };
   if (command) {
     SlicedEdit edit(memo_, *command);
-    edit.Append(pending_);
+    for (QString& piece : pending_) {
+      edit.Append(piece);
+      release(piece);
+    }
     edit.Finish();
-  } else {
-    InsertAtEnd(memo_, pending_);
+  } else if (std::any_of(pending_.begin(), pending_.end(), [](const QString& piece) { return !piece.isEmpty(); })) {
+    QTextCursor cursor(memo_.document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();  // one edit, one undo step
+    for (QString& piece : pending_) {
+      memo_.InsertFolded(cursor, piece);
+      release(piece);
+    }
+    cursor.endEditBlock();
   }
-  Wipe(pending_);
+  pending_.clear();
 }

@@ -68,7 +68,10 @@ class TStringsSnapshot : public LineSource {
 // nothing.
 class TStringsAppend : public LineSink {
  public:
-  explicit TStringsAppend(TMemo& memo);
+  // The lines are held in pieces of about pieceCharacters, each let go of as soon as
+  // Commit has put it in (tests make them small).
+  static constexpr qsizetype kPiece = 1 << 20;
+  explicit TStringsAppend(TMemo& memo, qsizetype pieceCharacters = kPiece);
   ~TStringsAppend() override;
 
   void Add(const std::string& s) override;
@@ -80,7 +83,9 @@ class TStringsAppend : public LineSink {
 
  private:
   TMemo& memo_;
-  QString pending_;  // what Commit inserts at the end of the box
+  const qsizetype pieceCharacters_;
+  // What Commit inserts at the end of the box, in pieces that end between lines.
+  std::vector<QString> pending_;
   bool lastLineEmpty_;
   int firstBlock_;
   std::size_t added_ = 0;

@@ -175,6 +175,44 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QCOMPARE(B(into->Text()), B(reference.Text()));
   }
 
+  // Lines appended in pieces as small as a line each give what appending them one by
+  // one gives, with and without a command's slices, and one undo takes them back.
+  void appendInPiecesEqualsLineByLine_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("sliced");
+    const QString folded = QString(2 * FoldedTextEdit::kFold + 7, u'Q');
+    for (const bool sliced : {false, true}) {
+      const char* how = sliced ? "sliced" : "one insert";
+      QTest::addRow("%s, empty box", how) << "" << sliced;
+      QTest::addRow("%s, no break at the end", how) << "kept" << sliced;
+      QTest::addRow("%s, ends in a folded line", how) << "a\n" + folded << sliced;
+    }
+  }
+  void appendInPiecesEqualsLineByLine() {
+    QFETCH(QString, target);
+    QFETCH(bool, sliced);
+    const std::vector<std::string> lines = PlainLines(600);
+    TMemo reference;
+    reference.SetCodePage(form->TextCodePage());
+    reference.setPlainText(target);
+    for (const std::string& line : lines) reference.Lines->Add(line);
+    memo2->setPlainText(target);
+    const std::string before = memo2->Text();
+    {
+      TStringsAppend append(*memo2, 5);
+      for (const std::string& line : lines) append.Add(line);
+      if (sliced) {
+        LongCommand command(*form, QStringLiteral("Appending"), kAtOnce);
+        append.Commit(&command);
+      } else {
+        append.Commit();
+      }
+    }
+    QCOMPARE(B(memo2->Text()), B(reference.Text()));
+    memo2->undo();
+    QCOMPARE(B(memo2->Text()), B(before));
+  }
+
   // Cancel in the progress dialog: no box changes, for each of the four buttons, and
   // the window takes input again.
   void cancelChangesNothing_data() {
