@@ -269,12 +269,7 @@ void TStringsAppend::Commit(LongCommand* command) {
     if (Application) Application->ReleaseFreedMemory();
   };
   if (command) {
-    SlicedEdit edit(memo_, *command);
-    for (QString& piece : pending_) {
-      edit.Append(piece);
-      release(piece);
-    }
-    edit.Finish();
+    AppendAsOneStep(memo_, *command, pending_, release);
   } else if (std::any_of(pending_.begin(), pending_.end(), [](const QString& piece) { return !piece.isEmpty(); })) {
     QTextCursor cursor(memo_.document());
     cursor.movePosition(QTextCursor::End);

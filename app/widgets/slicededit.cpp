@@ -1,8 +1,10 @@
 #include "app/widgets/slicededit.h"
 
 #include <algorithm>
+#include <exception>
 
 #include <QAbstractUndoItem>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextDocument>
 
@@ -134,4 +136,96 @@ void SlicedEdit::TakeBack() noexcept {
   box_.setTextCursor(caret);
   box_.horizontalScrollBar()->setValue(horizontal_);
   box_.verticalScrollBar()->setValue(vertical_);
+}
+
+namespace {
+
+class AppendedStep : public QAbstractUndoItem {
+ public:
+  AppendedStep(FoldedTextEdit& box, std::function<void()> append)
+      : box_(&box), from_(box.document()->characterCount() - 1), append_(std::move(append)) {}
+  ~AppendedStep() override { Wipe(removed_); }
+
+  void undo() override {
+    if (!box_) return;
+    QTextDocument* doc = box_->document();
+    const int to = doc->characterCount() - 1;
+    if (to <= from_) return;
+    removed_ = box_->Span(from_, to, u"\n");
+    QTextCursor cursor(doc);
+    cursor.setPosition(from_);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    box_->RemoveSelected(cursor);
+  }
+  void redo() override {
+    if (append_) {
+      const std::function<void()> append = std::move(append_);
+      append_ = nullptr;
+      append();
+      return;
+    }
+    if (!box_ || removed_.isEmpty()) return;
+    QTextCursor cursor(box_->document());
+    cursor.movePosition(QTextCursor::End);
+    box_->InsertFolded(cursor, removed_);
+    Wipe(removed_);
+  }
+
+ private:
+  QPointer<FoldedTextEdit> box_;
+  const int from_;  // where the appended text starts
+  std::function<void()> append_;
+  QString removed_;  // the appended text, while it is undone
+};
+
+}  // namespace
+
+void AppendAsOneStep(FoldedTextEdit& box, LongCommand& command, std::vector<QString>& pieces,
+                     const std::function<void(QString&)>& done) {
+  QTextDocument* doc = box.document();
+  const int caretAnchor = box.textCursor().anchor(), caretPosition = box.textCursor().position();
+  const int horizontal = box.horizontalScrollBar()->value(), vertical = box.verticalScrollBar()->value();
+  std::exception_ptr stopped;
+  // Runs inside Qt's redo, which must not be left by an exception.
+  auto append = [&] {
+    try {
+      QTextCursor cursor(doc);
+      for (QString& piece : pieces) {
+        bool inLine = false;  // the slice before ended inside a line
+        for (qsizetype from = 0; from < piece.size();) {
+          command.Step(static_cast<std::size_t>(from), static_cast<std::size_t>(piece.size()));
+          const qsizetype end =
+              FoldedTextEdit::SliceEnd(piece, from, inLine ? kLongLineSlice : kSliceCharacters);
+          cursor.movePosition(QTextCursor::End);
+          QString slice = piece.sliced(from, end - from);
+          WipeOnExit wipe(slice);
+          box.InsertFolded(cursor, slice, inLine);
+          inLine = FoldedTextEdit::EndsInLine(slice);
+          from = end;
+        }
+        done(piece);
+      }
+    } catch (...) {
+      stopped = std::current_exception();
+    }
+  };
+  // The item goes in as a step of its own, is undone before anything is in, and its
+  // redo appends: Qt records nothing while it runs an undo item.
+  doc->appendUndoItem(new AppendedStep(box, append));
+  doc->undo();
+  box.viewport()->setUpdatesEnabled(false);  // the box does not paint a document mid-edit
+  doc->redo();
+  box.viewport()->setUpdatesEnabled(true);
+  if (!stopped) return;
+  if (!command.Closing()) {
+    doc->undo();
+    doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+    QTextCursor caret = box.textCursor();
+    caret.setPosition(caretAnchor);
+    caret.setPosition(caretPosition, QTextCursor::KeepAnchor);
+    box.setTextCursor(caret);
+    box.horizontalScrollBar()->setValue(horizontal);
+    box.verticalScrollBar()->setValue(vertical);
+  }
+  std::rethrow_exception(stopped);
 }

@@ -5,7 +5,9 @@
 // before.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <QStringView>
 #include <QTextCursor>
@@ -25,6 +27,17 @@ void InSlices(QStringView text, LongCommand& command, Work work) {
     from = end;
   }
 }
+
+// Appends pieces at the end of the box in slices, with the command's steps between, as
+// one undo step that Qt's document does not record paragraph by paragraph: Qt keeps two
+// undo records of 32 bytes for every paragraph an edit makes, 64 MB for a million
+// lines. The step is an undo item of our own instead, which undo runs to take the
+// appended text out (keeping it for redo) and redo to put it back, both with Qt's
+// recording off; the first redo is the append itself. done(piece) runs once a piece is
+// in. A cancelled command leaves the box, its undo history, caret and scroll position
+// as they were, and the window's closing leaves it as it is.
+void AppendAsOneStep(FoldedTextEdit& box, LongCommand& command, std::vector<QString>& pieces,
+                     const std::function<void(QString&)>& done);
 
 class SlicedEdit {
  public:
