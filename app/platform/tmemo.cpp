@@ -152,13 +152,35 @@ void TMemo::SetText(const std::string& text, LongCommand* command) {
     setPlainText(shown);
   } else {
     // The new text goes in after the old, which then goes: until the last slice the
-    // old text is all there, and a cancelled command takes the new one back.
+    // old text is all there, and a cancelled command takes the new one back. The new
+    // text goes in unrecorded (AppendAsOneStep), as the history is replaced anyway;
+    // the old one goes as an edit of Qt's, which a Cancel undoes.
     const int oldEnd = document()->characterCount() - 1;
-    SlicedEdit edit(*this, *command);
-    if (oldEnd > 0) edit.Append(u"\n");
-    edit.Append(shown);
-    if (oldEnd > 0) edit.RemoveBefore(oldEnd + 1);
-    edit.Finish();
+    const int anchor = textCursor().anchor(), position = textCursor().position();
+    const int horizontal = horizontalScrollBar()->value(), vertical = verticalScrollBar()->value();
+    std::vector<QString> pieces;
+    if (oldEnd > 0) pieces.emplace_back(u'\n');
+    pieces.push_back(shown);  // shares shown's text, which wipeShown wipes
+    AppendAsOneStep(*this, *command, pieces, [](QString& piece) { Wipe(piece); });
+    if (oldEnd > 0) {
+      try {
+        SlicedEdit edit(*this, *command);
+        edit.RemoveBefore(oldEnd + 1);
+        edit.Finish();
+      } catch (...) {
+        if (!command->Closing()) {  // the removal was taken back; the new text goes too
+          document()->undo();
+          document()->clearUndoRedoStacks(QTextDocument::RedoStack);
+          QTextCursor caret = textCursor();
+          caret.setPosition(anchor);
+          caret.setPosition(position, QTextCursor::KeepAnchor);
+          setTextCursor(caret);
+          horizontalScrollBar()->setValue(horizontal);
+          verticalScrollBar()->setValue(vertical);
+        }
+        throw;
+      }
+    }
     // As setPlainText: a new undo history, the caret at the start.
     document()->clearUndoRedoStacks();
     moveCursor(QTextCursor::Start);

@@ -182,6 +182,8 @@ class AppendedStep : public QAbstractUndoItem {
 
 void AppendAsOneStep(FoldedTextEdit& box, LongCommand& command, std::vector<QString>& pieces,
                      const std::function<void(QString&)>& done) {
+  // Nothing to append makes no undo step, as an edit that inserts nothing makes none.
+  if (std::all_of(pieces.begin(), pieces.end(), [](const QString& piece) { return piece.isEmpty(); })) return;
   QTextDocument* doc = box.document();
   const int caretAnchor = box.textCursor().anchor(), caretPosition = box.textCursor().position();
   const int horizontal = box.horizontalScrollBar()->value(), vertical = box.verticalScrollBar()->value();

@@ -213,6 +213,19 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QCOMPARE(B(memo2->Text()), B(before));
   }
 
+  // A line command with nothing to append (every line empty) leaves no undo step.
+  void nothingAppendedLeavesNoUndoStep() {
+    memo1->setPlainText("\n\n\n");
+    memo2->setPlainText("kept");
+    const int steps = memo2->document()->availableUndoSteps();
+    {
+      Driver driver;
+      Click("Button3");
+    }
+    QCOMPARE(memo2->toPlainText(), QStringLiteral("kept"));
+    QCOMPARE(memo2->document()->availableUndoSteps(), steps);
+  }
+
   // Cancel in the progress dialog: no box changes, for each of the four buttons, and
   // the window takes input again.
   void cancelChangesNothing_data() {
