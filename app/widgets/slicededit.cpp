@@ -14,9 +14,8 @@ namespace {
 
 // What one slice inserts or removes at most: a millisecond or two of Qt's document
 // work for short lines (a paragraph, its undo record and its layout entry each). Inside
-// a long line the slices are longer, as many paragraphs of kFold characters: after each
-// slice the box lays out the paragraphs in view at its end, which for a long line's
-// pieces costs about as much as the slice itself.
+// a long line the slices are longer, as many paragraphs of kFold characters, each of
+// which costs Qt less than a short line's paragraph.
 constexpr qsizetype kSliceCharacters = 1 << 14;
 constexpr qsizetype kLongLineSlice = 512 * FoldedTextEdit::kFold;
 constexpr int kSliceBlocks = 2048;
@@ -71,8 +70,8 @@ void SlicedEdit::BeginSlice() {
     horizontal_ = box_.horizontalScrollBar()->value();
     vertical_ = box_.verticalScrollBar()->value();
     // A box that does not center sizes its scroll range by laying out the last screen
-    // of the text, after every slice; every slice ends the text anew, and each of those
-    // layouts (over a kilobyte a paragraph) stays with its paragraph. A centering box
+    // of the text, after every slice; a slice that ends the text anew leaves those
+    // layouts (over a kilobyte a paragraph) with their paragraphs. A centering box
     // counts lines instead: the range is sized for real once, when the edit is through.
     centerOnScroll_ = box_.centerOnScroll();
     box_.setCenterOnScroll(true);
@@ -83,22 +82,6 @@ void SlicedEdit::BeginSlice() {
     cursor_.joinPreviousEditBlock();
   }
   box_.document()->appendUndoItem(new Marker(rollback_));
-}
-
-void SlicedEdit::Append(QStringView text) {
-  bool inLine = false;  // the slice before ended inside a line
-  for (qsizetype from = 0; from < text.size();) {
-    command_.Step(static_cast<std::size_t>(from), static_cast<std::size_t>(text.size()));
-    const qsizetype end = FoldedTextEdit::SliceEnd(text, from, inLine ? kLongLineSlice : kSliceCharacters);
-    BeginSlice();
-    cursor_.movePosition(QTextCursor::End);
-    QString slice = text.sliced(from, end - from).toString();
-    WipeOnExit wipe(slice);  // a slice of decrypted text, as any copy of it is
-    box_.InsertFolded(cursor_, slice, inLine);
-    cursor_.endEditBlock();
-    inLine = FoldedTextEdit::EndsInLine(slice);
-    from = end;
-  }
 }
 
 void SlicedEdit::RemoveBefore(int end) {

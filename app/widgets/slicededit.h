@@ -1,8 +1,7 @@
-// An edit of a box too large to make in one go: it is made in slices, with a long
+// Edits of a box too large to make in one go: they are made in slices, with a long
 // command's Step between them, so the window answers and Cancel works throughout. Undo
-// takes all the slices as one step. An edit that is not finished is taken back when it
-// goes, with the box's text, undo history, caret and scroll position as they were
-// before.
+// takes all the slices as one step. An edit that is not finished is taken back, with
+// the box's text, undo history, caret and scroll position as they were before.
 #pragma once
 
 #include <functional>
@@ -48,10 +47,6 @@ class SlicedEdit {
   SlicedEdit(const SlicedEdit&) = delete;
   SlicedEdit& operator=(const SlicedEdit&) = delete;
 
-  // Inserts text at the end of the box ('\n', '\r', CR LF or U+2029 break lines),
-  // folded as FoldedTextEdit::InsertFolded does. Raises EAbort between slices when the
-  // command is cancelled.
-  void Append(QStringView text);
   // Removes the text before document position end, from the start of the box.
   void RemoveBefore(int end);
   // The edit stays: undo takes it back, as one step.
