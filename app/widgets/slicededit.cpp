@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include <QAbstractUndoItem>
 #include <QPointer>
@@ -125,7 +126,8 @@ namespace {
 
 class AppendedStep : public QAbstractUndoItem {
  public:
-  AppendedStep(FoldedTextEdit& box, std::function<void()> append)
+  // append is run by the first redo, while AppendAsOneStep runs; it is gone after.
+  AppendedStep(FoldedTextEdit& box, std::weak_ptr<std::function<void()>> append)
       : box_(&box), from_(box.document()->characterCount() - 1), append_(std::move(append)) {}
   ~AppendedStep() override { Wipe(removed_); }
 
@@ -141,10 +143,10 @@ class AppendedStep : public QAbstractUndoItem {
     box_->RemoveSelected(cursor);
   }
   void redo() override {
-    if (append_) {
-      const std::function<void()> append = std::move(append_);
-      append_ = nullptr;
-      append();
+    if (const std::shared_ptr<std::function<void()>> append = append_.lock(); append && *append) {
+      const std::function<void()> run = std::move(*append);
+      *append = nullptr;
+      run();
       return;
     }
     if (!box_ || removed_.isEmpty()) return;
@@ -157,7 +159,7 @@ class AppendedStep : public QAbstractUndoItem {
  private:
   QPointer<FoldedTextEdit> box_;
   const int from_;  // where the appended text starts
-  std::function<void()> append_;
+  std::weak_ptr<std::function<void()>> append_;
   QString removed_;  // the appended text, while it is undone
 };
 
@@ -172,7 +174,7 @@ void AppendAsOneStep(FoldedTextEdit& box, LongCommand& command, std::vector<QStr
   const int horizontal = box.horizontalScrollBar()->value(), vertical = box.verticalScrollBar()->value();
   std::exception_ptr stopped;
   // Runs inside Qt's redo, which must not be left by an exception.
-  auto append = [&] {
+  const auto append = std::make_shared<std::function<void()>>([&] {
     try {
       QTextCursor cursor(doc);
       for (QString& piece : pieces) {
@@ -193,13 +195,16 @@ void AppendAsOneStep(FoldedTextEdit& box, LongCommand& command, std::vector<QStr
     } catch (...) {
       stopped = std::current_exception();
     }
-  };
+  });
   // The item goes in as a step of its own, is undone before anything is in, and its
   // redo appends: Qt records nothing while it runs an undo item.
   doc->appendUndoItem(new AppendedStep(box, append));
   doc->undo();
   box.viewport()->setUpdatesEnabled(false);  // the box does not paint a document mid-edit
   doc->redo();
+  // A document without undo drops the item at once: the append is then an edit it
+  // does not record anyway.
+  if (*append) std::exchange(*append, nullptr)();
   box.viewport()->setUpdatesEnabled(true);
   if (!stopped) return;
   if (!command.Closing()) {
