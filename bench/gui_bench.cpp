@@ -10,12 +10,15 @@
 //                          "lines" (the line buttons) on a memo of N megabytes,
 //                          "short" on N thousand short lines, or "answer": the four
 //                          buttons on N thousand lines of 30 bytes, with the longest
-//                          time the window did not answer during each
+//                          time the window did not answer during each, or "click":
+//                          the whole-text buttons on a memo of N megabytes, each timed
+//                          from the click until the window is idle again
 //   gui_bench exit N MS    the time from the close box to the end of the program,
 //                          closed MS after the click of a line command on N thousand
 //                          lines of 30 bytes
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -35,6 +38,7 @@
 #include <thread>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -243,17 +247,25 @@ int LineButtons(const std::string& memo) {
   });
   form->Memo2->SetText("");
   form->Memo3->SetText("");
+  Row("Memo1 load MB", RestingMb());
   {
+    // The memory after each step, at its peak and once the step is through: what each
+    // box and its undo step hold, and what the command held on the way.
     Passphrase answer(QStringLiteral("비밀 pass"));
     TimedButton("Button3", [&] {
       form->Button3->click();
       Paint(form->Memo2);
     });
+    Row("Button3 peak MB", PeakMb());
+    Row("Button3 MB", RestingMb());
     TimedButton("Button4", [&] {
       form->Button4->click();
       Paint(form->Memo3);
     });
   }
+  // The peak of the buttons, before the check below makes copies of its own.
+  Row("peak MB", PeakMb());
+  Row("Button4 MB", RestingMb());
   // Memo3 holds Memo1's non-empty lines, each followed by a break.
   std::string expected;
   for (std::size_t i = 0; i < form->Memo1->Lines->Count(); ++i) {
@@ -261,7 +273,6 @@ int LineButtons(const std::string& memo) {
     if (!line.empty()) expected += line + "\r\n";
   }
   const bool same = form->Memo3->Text() == expected;
-  Row("peak MB", PeakMb());
   for (TMemo* box : {form->Memo1, form->Memo2, form->Memo3}) box->SetText("");
   Row("resting MB", RestingMb());
   delete form;
@@ -378,6 +389,59 @@ int Answering(std::size_t count) {
   std::printf("check\t%s\n", same && whole ? "ok" : "FAILED");
   delete form;
   return same && whole ? 0 : 1;
+}
+
+
+// A click as the user makes it, from the event loop, timed until the handler returns
+// and until the window answers again: from the handler's return, a call is queued to the
+// event loop, and again whenever one comes back late (the loop was busy laying out and
+// painting the boxes); the first one that comes back within a millisecond marks the
+// window answering. Beside each, the process's processor time to that point.
+void ClickUntilIdle(const std::string& name, TButton* button) {
+  QEventLoop loop;
+  QElapsedTimer clock;
+  const double cpu = CpuMs();
+  double handler = 0, handlerCpu = 0, idle = 0, idleCpu = 0, queued = 0;
+  std::function<void()> probe = [&] {
+    const double now = Ms(clock);
+    if (now - queued > 1.0) {
+      queued = now;
+      QMetaObject::invokeMethod(&loop, probe, Qt::QueuedConnection);
+      return;
+    }
+    idle = now;
+    idleCpu = CpuMs() - cpu;
+    loop.quit();
+  };
+  QTimer::singleShot(0, &loop, [&] {
+    clock.start();
+    button->click();
+    handler = queued = Ms(clock);
+    handlerCpu = CpuMs() - cpu;
+    QMetaObject::invokeMethod(&loop, probe, Qt::QueuedConnection);
+  });
+  loop.exec();
+  Row(name.c_str(), handler);
+  Row((name + " cpu").c_str(), handlerCpu);
+  Row((name + " to idle").c_str(), idle);
+  Row((name + " to idle, cpu").c_str(), idleCpu);
+}
+
+// The whole-text buttons on a memo of bytes bytes, each until the window is idle.
+int Clicks(std::size_t bytes) {
+  auto* form = new TForm1(Application);
+  form->show();
+  if (!QTest::qWaitForWindowExposed(form)) return 1;
+  form->Edt_Password->setText(QStringLiteral("비밀 pass"));
+  const std::string memo = Memo(bytes);
+  form->Memo1->SetText(memo);
+  QApplication::processEvents();
+  ClickUntilIdle("Button1", form->Button1);
+  ClickUntilIdle("Button2", form->Button2);
+  const bool same = form->Memo3->Text() == form->Memo1->Text();
+  std::printf("check\t%s\n", same ? "ok" : "FAILED");
+  delete form;
+  return same ? 0 : 1;
 }
 
 double MonotonicMs() {
@@ -521,7 +585,7 @@ int Table(const QString& self) {
   std::printf("| %-26s | %14s | %14s |\n", "operation (ms; MB)", "10 MB memo", "1,000,000 lines");
   std::printf("|%s|%s|%s|\n", std::string(28, '-').c_str(), std::string(16, '-').c_str(), std::string(16, '-').c_str());
   for (const char* row : {"Memo1 load", "Memo1 load cpu", "Button3", "Button3 cpu", "Button4", "Button4 cpu", "start MB",
-                          "peak MB", "resting MB", "window closed MB"})
+                          "Memo1 load MB", "Button3 peak MB", "Button3 MB", "peak MB", "Button4 MB", "resting MB", "window closed MB"})
     std::printf("| %-26s | %14s | %14s |\n", row, rows[0][row].c_str(), rows[1][row].c_str());
   return status;
 }
@@ -542,6 +606,7 @@ int main(int argc, char** argv) {
     const std::size_t n = std::stoul(argv[2]);
     if (which == "short") return LineButtons(ShortLines(n * 1000));
     if (which == "answer") return Answering(n * 1000);
+    if (which == "click") return Clicks(n * 1000000);
     if (which == "lines") return LineButtons(Memo(n * 1000000));
     return which == "plain" ? Plain(n * 1000000) : Window(n * 1000000);
   }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The window benchmark (bench/gui_bench), offscreen and under a real X server (Xvfb),
 # where the desktop's costs of painting and fonts show. Each run prints its tables.
-# Usage: scripts/gui-bench.sh [gui_bench arguments, e.g. "short 1000"]
+# Usage: scripts/gui-bench.sh [gui_bench arguments, e.g. "short 1000" or "click 10"]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

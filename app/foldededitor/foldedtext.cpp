@@ -125,6 +125,11 @@ QString FoldedTextEdit::Span(int from, int to, QStringView lineBreak,
   constexpr int kProgressBlocks = 4096;
   QString text;
   text.reserve(std::max(0, to - from));
+  // Most of the text is read from one copy of the document's, whose indices are its
+  // positions: a block's text() is a copy of its own, which for many short lines costs
+  // more than the reading itself.
+  QString whole = to - from > document()->characterCount() / 2 ? document()->toRawText() : QString();
+  WipeOnExit wipeWhole(whole);
   QTextBlock block = document()->findBlock(from);
   // Positions are counted along, not asked of every block: asking costs a tree walk.
   for (int start = block.position(), count = 0; block.isValid() && start <= to; ++count) {
@@ -138,7 +143,9 @@ QString FoldedTextEdit::Span(int from, int to, QStringView lineBreak,
     }
     const int end = start + block.length() - 1;  // the break after the block not counted
     const int first = std::max(from, start), last = std::min(to, end);
-    if (last > first) text += QStringView(block.text()).mid(first - start, last - first);
+    if (last > first)
+      text += whole.isNull() ? QStringView(block.text()).mid(first - start, last - first)
+                             : QStringView(whole).sliced(first, last - first);
     start += block.length();
     block = block.next();
     if (block.isValid() && start <= to && !IsContinuation(block)) text += lineBreak;

@@ -1,5 +1,7 @@
 #include "app/platform/tmemo.h"
 
+#include <algorithm>
+
 #include <QDropEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -150,13 +152,35 @@ void TMemo::SetText(const std::string& text, LongCommand* command) {
     setPlainText(shown);
   } else {
     // The new text goes in after the old, which then goes: until the last slice the
-    // old text is all there, and a cancelled command takes the new one back.
+    // old text is all there, and a cancelled command takes the new one back. The new
+    // text goes in unrecorded (AppendAsOneStep), as the history is replaced anyway;
+    // the old one goes as an edit of Qt's, which a Cancel undoes.
     const int oldEnd = document()->characterCount() - 1;
-    SlicedEdit edit(*this, *command);
-    if (oldEnd > 0) edit.Append(u"\n");
-    edit.Append(shown);
-    if (oldEnd > 0) edit.RemoveBefore(oldEnd + 1);
-    edit.Finish();
+    const int anchor = textCursor().anchor(), position = textCursor().position();
+    const int horizontal = horizontalScrollBar()->value(), vertical = verticalScrollBar()->value();
+    std::vector<QString> pieces;
+    if (oldEnd > 0) pieces.emplace_back(u'\n');
+    pieces.push_back(shown);  // shares shown's text, which wipeShown wipes
+    AppendAsOneStep(*this, *command, pieces, [](QString& piece) { Wipe(piece); });
+    if (oldEnd > 0) {
+      try {
+        SlicedEdit edit(*this, *command);
+        edit.RemoveBefore(oldEnd + 1);
+        edit.Finish();
+      } catch (...) {
+        if (!command->Closing()) {  // the removal was taken back; the new text goes too
+          document()->undo();
+          document()->clearUndoRedoStacks(QTextDocument::RedoStack);
+          QTextCursor caret = textCursor();
+          caret.setPosition(anchor);
+          caret.setPosition(position, QTextCursor::KeepAnchor);
+          setTextCursor(caret);
+          horizontalScrollBar()->setValue(horizontal);
+          verticalScrollBar()->setValue(vertical);
+        }
+        throw;
+      }
+    }
     // As setPlainText: a new undo history, the caret at the start.
     document()->clearUndoRedoStacks();
     moveCursor(QTextCursor::Start);
@@ -237,26 +261,46 @@ std::string TStringsSnapshot::Get(std::size_t index) const {
 }
 
 // A last line that is empty is filled by the first Add; any other gets a break first.
-TStringsAppend::TStringsAppend(TMemo& memo)
+TStringsAppend::TStringsAppend(TMemo& memo, qsizetype pieceCharacters)
     : memo_(memo),
+      pieceCharacters_(pieceCharacters),
       lastLineEmpty_(memo.LastLineEmpty()),
       firstBlock_(memo.document()->blockCount() - (lastLineEmpty_ ? 1 : 0)) {}
 
-TStringsAppend::~TStringsAppend() { Wipe(pending_); }
+TStringsAppend::~TStringsAppend() {
+  for (QString& piece : pending_) Wipe(piece);
+}
 
+// A new piece starts between two Adds, so every piece ends between lines and goes into
+// the box as it would have as part of the whole. Its room is reserved at once: a piece
+// that grows moves, and leaves what it held behind in freed memory.
 void TStringsAppend::Add(const std::string& s) {
-  lastLineEmpty_ = AppendAdded(pending_, lastLineEmpty_, s, memo_.CodePage());
+  if (pending_.empty() || pending_.back().size() >= pieceCharacters_) {
+    pending_.emplace_back();
+    pending_.back().reserve(pieceCharacters_ + pieceCharacters_ / 16);
+  }
+  lastLineEmpty_ = AppendAdded(pending_.back(), lastLineEmpty_, s, memo_.CodePage());
   ++added_;
 }
 
+// Each piece is let go of once it is in the box, and its memory given back, so the box
+// does not grow on top of a second copy of everything it takes in.
 void TStringsAppend::Commit(LongCommand* command) {
-  pending_.squeeze();  // the spare room of its growth, given back before the box grows
+  auto release = [](QString& piece) {
+    Wipe(piece);
+    if (Application) Application->ReleaseFreedMemory();
+  };
   if (command) {
-    SlicedEdit edit(memo_, *command);
-    edit.Append(pending_);
-    edit.Finish();
-  } else {
-    InsertAtEnd(memo_, pending_);
+    AppendAsOneStep(memo_, *command, pending_, release);
+  } else if (std::any_of(pending_.begin(), pending_.end(), [](const QString& piece) { return !piece.isEmpty(); })) {
+    QTextCursor cursor(memo_.document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();  // one edit, one undo step
+    for (QString& piece : pending_) {
+      memo_.InsertFolded(cursor, piece);
+      release(piece);
+    }
+    cursor.endEditBlock();
   }
-  Wipe(pending_);
+  pending_.clear();
 }

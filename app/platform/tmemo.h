@@ -63,12 +63,15 @@ class TStringsSnapshot : public LineSource {
 
 // Lines appended to a box in one edit. Add follows the rules of TStrings::Add against
 // the box's text as it will be; Commit puts the lines in as one edit, one undo step,
-// in slices with the command's steps between them (SlicedEdit) when there is one.
+// in slices with the command's steps between them (AppendAsOneStep) when there is one.
 // Until Commit is done the box is as it was, so a command that stops early changes
 // nothing.
 class TStringsAppend : public LineSink {
  public:
-  explicit TStringsAppend(TMemo& memo);
+  // The lines are held in pieces of about pieceCharacters, each let go of as soon as
+  // Commit has put it in (tests make them small).
+  static constexpr qsizetype kPiece = 1 << 20;
+  explicit TStringsAppend(TMemo& memo, qsizetype pieceCharacters = kPiece);
   ~TStringsAppend() override;
 
   void Add(const std::string& s) override;
@@ -80,7 +83,9 @@ class TStringsAppend : public LineSink {
 
  private:
   TMemo& memo_;
-  QString pending_;  // what Commit inserts at the end of the box
+  const qsizetype pieceCharacters_;
+  // What Commit inserts at the end of the box, in pieces that end between lines.
+  std::vector<QString> pending_;
   bool lastLineEmpty_;
   int firstBlock_;
   std::size_t added_ = 0;
@@ -108,7 +113,7 @@ class TMemo : public FoldedTextEdit {
   // Shows text up to its first NUL byte, as a new undo history. Writing the text the
   // box holds does nothing, so the cursor and the scroll position stay. With a
   // command, the text goes in with its steps between slices, and a cancelled command
-  // leaves the box as it was (SlicedEdit).
+  // leaves the box as it was (AppendAsOneStep, SlicedEdit).
   void SetText(const std::string& text, LongCommand* command = nullptr);
 
   // New output in view: ShowStart scrolls to the start of the text; ShowLine scrolls

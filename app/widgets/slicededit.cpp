@@ -1,8 +1,11 @@
 #include "app/widgets/slicededit.h"
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
 #include <QAbstractUndoItem>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextDocument>
 
@@ -12,9 +15,8 @@ namespace {
 
 // What one slice inserts or removes at most: a millisecond or two of Qt's document
 // work for short lines (a paragraph, its undo record and its layout entry each). Inside
-// a long line the slices are longer, as many paragraphs of kFold characters: after each
-// slice the box lays out the paragraphs in view at its end, which for a long line's
-// pieces costs about as much as the slice itself.
+// a long line the slices are longer, as many paragraphs of kFold characters, each of
+// which costs Qt less than a short line's paragraph.
 constexpr qsizetype kSliceCharacters = 1 << 14;
 constexpr qsizetype kLongLineSlice = 512 * FoldedTextEdit::kFold;
 constexpr int kSliceBlocks = 2048;
@@ -48,6 +50,18 @@ SlicedEdit::SlicedEdit(FoldedTextEdit& box, LongCommand& command)
 
 SlicedEdit::~SlicedEdit() {
   if (started_ && !finished_ && !command_.Closing()) TakeBack();
+  ResumeScrollRange();
+}
+
+void SlicedEdit::Finish() {
+  finished_ = true;
+  ResumeScrollRange();
+}
+
+void SlicedEdit::ResumeScrollRange() {
+  if (!deferred_) return;
+  deferred_ = false;
+  box_.setCenterOnScroll(centerOnScroll_);
 }
 
 void SlicedEdit::BeginSlice() {
@@ -56,28 +70,19 @@ void SlicedEdit::BeginSlice() {
     caretPosition_ = box_.textCursor().position();
     horizontal_ = box_.horizontalScrollBar()->value();
     vertical_ = box_.verticalScrollBar()->value();
+    // A box that does not center sizes its scroll range by laying out the last screen
+    // of the text, after every slice; a slice that ends the text anew leaves those
+    // layouts (over a kilobyte a paragraph) with their paragraphs. A centering box
+    // counts lines instead: the range is sized for real once, when the edit is through.
+    centerOnScroll_ = box_.centerOnScroll();
+    box_.setCenterOnScroll(true);
+    deferred_ = true;
     cursor_.beginEditBlock();
     started_ = true;
   } else {
     cursor_.joinPreviousEditBlock();
   }
   box_.document()->appendUndoItem(new Marker(rollback_));
-}
-
-void SlicedEdit::Append(QStringView text) {
-  bool inLine = false;  // the slice before ended inside a line
-  for (qsizetype from = 0; from < text.size();) {
-    command_.Step(static_cast<std::size_t>(from), static_cast<std::size_t>(text.size()));
-    const qsizetype end = FoldedTextEdit::SliceEnd(text, from, inLine ? kLongLineSlice : kSliceCharacters);
-    BeginSlice();
-    cursor_.movePosition(QTextCursor::End);
-    QString slice = text.sliced(from, end - from).toString();
-    WipeOnExit wipe(slice);  // a slice of decrypted text, as any copy of it is
-    box_.InsertFolded(cursor_, slice, inLine);
-    cursor_.endEditBlock();
-    inLine = FoldedTextEdit::EndsInLine(slice);
-    from = end;
-  }
 }
 
 void SlicedEdit::RemoveBefore(int end) {
@@ -115,4 +120,102 @@ void SlicedEdit::TakeBack() noexcept {
   box_.setTextCursor(caret);
   box_.horizontalScrollBar()->setValue(horizontal_);
   box_.verticalScrollBar()->setValue(vertical_);
+}
+
+namespace {
+
+class AppendedStep : public QAbstractUndoItem {
+ public:
+  // append is run by the first redo, while AppendAsOneStep runs; it is gone after.
+  AppendedStep(FoldedTextEdit& box, std::weak_ptr<std::function<void()>> append)
+      : box_(&box), from_(box.document()->characterCount() - 1), append_(std::move(append)) {}
+  ~AppendedStep() override { Wipe(removed_); }
+
+  void undo() override {
+    if (!box_) return;
+    QTextDocument* doc = box_->document();
+    const int to = doc->characterCount() - 1;
+    if (to <= from_) return;
+    removed_ = box_->Span(from_, to, u"\n");
+    QTextCursor cursor(doc);
+    cursor.setPosition(from_);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    box_->RemoveSelected(cursor);
+  }
+  void redo() override {
+    if (const std::shared_ptr<std::function<void()>> append = append_.lock(); append && *append) {
+      const std::function<void()> run = std::move(*append);
+      *append = nullptr;
+      run();
+      return;
+    }
+    if (!box_ || removed_.isEmpty()) return;
+    QTextCursor cursor(box_->document());
+    cursor.movePosition(QTextCursor::End);
+    box_->InsertFolded(cursor, removed_);
+    Wipe(removed_);
+  }
+
+ private:
+  QPointer<FoldedTextEdit> box_;
+  const int from_;  // where the appended text starts
+  std::weak_ptr<std::function<void()>> append_;
+  QString removed_;  // the appended text, while it is undone
+};
+
+}  // namespace
+
+void AppendAsOneStep(FoldedTextEdit& box, LongCommand& command, std::vector<QString>& pieces,
+                     const std::function<void(QString&)>& done) {
+  // Nothing to append makes no undo step, as an edit that inserts nothing makes none.
+  if (std::all_of(pieces.begin(), pieces.end(), [](const QString& piece) { return piece.isEmpty(); })) return;
+  QTextDocument* doc = box.document();
+  const int caretAnchor = box.textCursor().anchor(), caretPosition = box.textCursor().position();
+  const int horizontal = box.horizontalScrollBar()->value(), vertical = box.verticalScrollBar()->value();
+  std::exception_ptr stopped;
+  // Runs inside Qt's redo, which must not be left by an exception.
+  const auto append = std::make_shared<std::function<void()>>([&] {
+    try {
+      QTextCursor cursor(doc);
+      for (QString& piece : pieces) {
+        bool inLine = false;  // the slice before ended inside a line
+        for (qsizetype from = 0; from < piece.size();) {
+          command.Step(static_cast<std::size_t>(from), static_cast<std::size_t>(piece.size()));
+          const qsizetype end =
+              FoldedTextEdit::SliceEnd(piece, from, inLine ? kLongLineSlice : kSliceCharacters);
+          cursor.movePosition(QTextCursor::End);
+          QString slice = piece.sliced(from, end - from);
+          WipeOnExit wipe(slice);
+          box.InsertFolded(cursor, slice, inLine);
+          inLine = FoldedTextEdit::EndsInLine(slice);
+          from = end;
+        }
+        done(piece);
+      }
+    } catch (...) {
+      stopped = std::current_exception();
+    }
+  });
+  // The item goes in as a step of its own, is undone before anything is in, and its
+  // redo appends: Qt records nothing while it runs an undo item.
+  doc->appendUndoItem(new AppendedStep(box, append));
+  doc->undo();
+  box.viewport()->setUpdatesEnabled(false);  // the box does not paint a document mid-edit
+  doc->redo();
+  // A document without undo drops the item at once: the append is then an edit it
+  // does not record anyway.
+  if (*append) std::exchange(*append, nullptr)();
+  box.viewport()->setUpdatesEnabled(true);
+  if (!stopped) return;
+  if (!command.Closing()) {
+    doc->undo();
+    doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+    QTextCursor caret = box.textCursor();
+    caret.setPosition(caretAnchor);
+    caret.setPosition(caretPosition, QTextCursor::KeepAnchor);
+    box.setTextCursor(caret);
+    box.horizontalScrollBar()->setValue(horizontal);
+    box.verticalScrollBar()->setValue(vertical);
+  }
+  std::rethrow_exception(stopped);
 }

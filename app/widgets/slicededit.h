@@ -1,11 +1,12 @@
-// An edit of a box too large to make in one go: it is made in slices, with a long
+// Edits of a box too large to make in one go: they are made in slices, with a long
 // command's Step between them, so the window answers and Cancel works throughout. Undo
-// takes all the slices as one step. An edit that is not finished is taken back when it
-// goes, with the box's text, undo history, caret and scroll position as they were
-// before.
+// takes all the slices as one step. An edit that is not finished is taken back, with
+// the box's text, undo history, caret and scroll position as they were before.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include <QStringView>
 #include <QTextCursor>
@@ -26,6 +27,17 @@ void InSlices(QStringView text, LongCommand& command, Work work) {
   }
 }
 
+// Appends pieces at the end of the box in slices, with the command's steps between, as
+// one undo step that Qt's document does not record paragraph by paragraph: Qt keeps two
+// undo records of 32 bytes for every paragraph an edit makes, 64 MB for a million
+// lines. The step is an undo item of our own instead, which undo runs to take the
+// appended text out (keeping it for redo) and redo to put it back, both with Qt's
+// recording off; the first redo is the append itself. done(piece) runs once a piece is
+// in. A cancelled command leaves the box, its undo history, caret and scroll position
+// as they were, and the window's closing leaves it as it is.
+void AppendAsOneStep(FoldedTextEdit& box, LongCommand& command, std::vector<QString>& pieces,
+                     const std::function<void(QString&)>& done);
+
 class SlicedEdit {
  public:
   SlicedEdit(FoldedTextEdit& box, LongCommand& command);
@@ -35,14 +47,10 @@ class SlicedEdit {
   SlicedEdit(const SlicedEdit&) = delete;
   SlicedEdit& operator=(const SlicedEdit&) = delete;
 
-  // Inserts text at the end of the box ('\n', '\r', CR LF or U+2029 break lines),
-  // folded as FoldedTextEdit::InsertFolded does. Raises EAbort between slices when the
-  // command is cancelled.
-  void Append(QStringView text);
   // Removes the text before document position end, from the start of the box.
   void RemoveBefore(int end);
   // The edit stays: undo takes it back, as one step.
-  void Finish() { finished_ = true; }
+  void Finish();
 
  private:
   struct Rollback;
@@ -52,12 +60,15 @@ class SlicedEdit {
   // when undo passes it while the edit is taken back.
   void BeginSlice();
   void TakeBack() noexcept;
+  // The box sizes its scroll range again, once, for all the slices.
+  void ResumeScrollRange();
 
   FoldedTextEdit& box_;
   LongCommand& command_;
   QTextCursor cursor_;
   std::shared_ptr<Rollback> rollback_;
   bool started_ = false, finished_ = false;
+  bool deferred_ = false, centerOnScroll_ = false;  // the box's own setting, while deferred_
   // The caret and the scroll position before the first slice.
   int caretAnchor_ = 0, caretPosition_ = 0, horizontal_ = 0, vertical_ = 0;
 };

@@ -175,6 +175,57 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QCOMPARE(B(into->Text()), B(reference.Text()));
   }
 
+  // Lines appended in pieces as small as a line each give what appending them one by
+  // one gives, with and without a command's slices, and one undo takes them back.
+  void appendInPiecesEqualsLineByLine_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("sliced");
+    const QString folded = QString(2 * FoldedTextEdit::kFold + 7, u'Q');
+    for (const bool sliced : {false, true}) {
+      const char* how = sliced ? "sliced" : "one insert";
+      QTest::addRow("%s, empty box", how) << "" << sliced;
+      QTest::addRow("%s, no break at the end", how) << "kept" << sliced;
+      QTest::addRow("%s, ends in a folded line", how) << "a\n" + folded << sliced;
+    }
+  }
+  void appendInPiecesEqualsLineByLine() {
+    QFETCH(QString, target);
+    QFETCH(bool, sliced);
+    const std::vector<std::string> lines = PlainLines(600);
+    TMemo reference;
+    reference.SetCodePage(form->TextCodePage());
+    reference.setPlainText(target);
+    for (const std::string& line : lines) reference.Lines->Add(line);
+    memo2->setPlainText(target);
+    const std::string before = memo2->Text();
+    {
+      TStringsAppend append(*memo2, 5);
+      for (const std::string& line : lines) append.Add(line);
+      if (sliced) {
+        LongCommand command(*form, QStringLiteral("Appending"), kAtOnce);
+        append.Commit(&command);
+      } else {
+        append.Commit();
+      }
+    }
+    QCOMPARE(B(memo2->Text()), B(reference.Text()));
+    memo2->undo();
+    QCOMPARE(B(memo2->Text()), B(before));
+  }
+
+  // A line command with nothing to append (every line empty) leaves no undo step.
+  void nothingAppendedLeavesNoUndoStep() {
+    memo1->setPlainText("\n\n\n");
+    memo2->setPlainText("kept");
+    const int steps = memo2->document()->availableUndoSteps();
+    {
+      Driver driver;
+      Click("Button3");
+    }
+    QCOMPARE(memo2->toPlainText(), QStringLiteral("kept"));
+    QCOMPARE(memo2->document()->availableUndoSteps(), steps);
+  }
+
   // Cancel in the progress dialog: no box changes, for each of the four buttons, and
   // the window takes input again.
   void cancelChangesNothing_data() {
@@ -278,6 +329,22 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QCOMPARE(memo2->toPlainText(), before);
     memo2->undo();
     QVERIFY(!memo2->toPlainText().endsWith(kTyped));
+  }
+
+  // A box filled in slices sizes its scroll range once, at the end: it scrolls as it
+  // does with the same text loaded whole.
+  void filledBoxScrollsAsLoaded() {
+    form->CommandTimings.eventsEveryMs = 0;
+    SetBoxes();
+    {
+      Driver driver;
+      Click("Button3");
+    }
+    const int filled = memo2->verticalScrollBar()->maximum();
+    QVERIFY(!memo2->centerOnScroll());
+    memo2->setPlainText(memo2->toPlainText());
+    QVERIFY(filled > 0);
+    QCOMPARE(filled, memo2->verticalScrollBar()->maximum());
   }
 
   // The dialog shows once a command has run longer than the delay, never for a short one.
