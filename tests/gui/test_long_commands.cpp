@@ -202,7 +202,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
       TStringsAppend append(*memo2, 5);
       for (const std::string& line : lines) append.Add(line);
       if (sliced) {
-        LongCommand command(*form, QStringLiteral("Appending"), kAtOnce);
+        LongCommand command(*form, Msg::EncryptingLines, kAtOnce);
         append.Commit(&command);
       } else {
         append.Commit();
