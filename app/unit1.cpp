@@ -183,9 +183,15 @@ void TForm1::Button1Click(QObject*) {
 void TForm1::Button2Click(QObject*) {
   BeginCommand();
   LongCommand command(*this, Msg::DecryptingText, CommandTimings);
-  const std::string cipherText = Memo2->Text(&command);
-  // Counted before Memo3 changes: after that no step may stop the command.
-  const qsizetype damaged = NonBase64In(Memo2->Joined(&command), command);
+  // The box is read once, for its bytes and for the count of characters outside Base64,
+  // which is made before Memo3 changes: after that no step may stop the command.
+  std::string cipherText;
+  qsizetype damaged = 0;
+  {
+    const QString joined = Memo2->Joined(&command);
+    cipherText = Memo2->Bytes(joined, &command);
+    damaged = NonBase64In(joined, command);
+  }
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
   std::string plain = DecryptWholeText(*MC_rijndael1, cipherText, password, StepsOf(command));

@@ -136,7 +136,11 @@ QString TMemo::Joined(LongCommand* command) const {
 std::string TMemo::Text(LongCommand* command) const {
   QString text = Joined(command);
   WipeOnExit wipe(text);
-  return StepwiseBytes(text, CodePage(), command);
+  return Bytes(text, command);
+}
+
+std::string TMemo::Bytes(const QString& joined, LongCommand* command) const {
+  return StepwiseBytes(joined, CodePage(), command);
 }
 
 void TMemo::SetText(const std::string& text, LongCommand* command) {

@@ -110,6 +110,8 @@ class TMemo : public FoldedTextEdit {
   // as it is) when a character has no byte form there. A long text is read with the
   // steps of command, which may raise EAbort.
   std::string Text(LongCommand* command = nullptr) const;
+  // The same of a text already read with Joined, for a command that needs both.
+  std::string Bytes(const QString& joined, LongCommand* command = nullptr) const;
   // Shows text up to its first NUL byte, as a new undo history. Writing the text the
   // box holds does nothing, so the cursor and the scroll position stay. With a
   // command, the text goes in with its steps between slices, and a cancelled command
