@@ -5,6 +5,7 @@
 #include "formats/textcheck_avx512.h"
 
 #include "crypto/cpu.h"
+#include "crypto/wipe.h"
 
 #if MEMOCRYPT_X86
 
@@ -61,25 +62,6 @@ AVX512_TARGET inline __m512i Look(const Tables& t, __m512i x, __m512i previous) 
                               _mm512_set1_epi8(1));
 }
 
-// The text leaves the registers as zeros, or the dynamic linker's lazy binding or a
-// signal's delivery would save it onto the stack: VZEROALL clears zmm0-zmm15 whole,
-// and zmm16-zmm31 (which only AVX-512 code uses) are cleared one by one.
-AVX512_TARGET inline void WipeWideRegisters() {
-  __asm__ __volatile__(
-      "vzeroall\n\t"
-      "vpxord %%zmm16, %%zmm16, %%zmm16\n\tvpxord %%zmm17, %%zmm17, %%zmm17\n\tvpxord %%zmm18, %%zmm18, %%zmm18\n\t"
-      "vpxord %%zmm19, %%zmm19, %%zmm19\n\tvpxord %%zmm20, %%zmm20, %%zmm20\n\tvpxord %%zmm21, %%zmm21, %%zmm21\n\t"
-      "vpxord %%zmm22, %%zmm22, %%zmm22\n\tvpxord %%zmm23, %%zmm23, %%zmm23\n\tvpxord %%zmm24, %%zmm24, %%zmm24\n\t"
-      "vpxord %%zmm25, %%zmm25, %%zmm25\n\tvpxord %%zmm26, %%zmm26, %%zmm26\n\tvpxord %%zmm27, %%zmm27, %%zmm27\n\t"
-      "vpxord %%zmm28, %%zmm28, %%zmm28\n\tvpxord %%zmm29, %%zmm29, %%zmm29\n\tvpxord %%zmm30, %%zmm30, %%zmm30\n\t"
-      "vpxord %%zmm31, %%zmm31, %%zmm31"
-      :
-      :
-      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12",
-        "xmm13", "xmm14", "xmm15", "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24",
-        "xmm25", "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31", "memory");
-}
-
 }  // namespace
 
 AVX512_TARGET TextRunResult Utf8Run(const unsigned char* p, std::size_t size, std::uint64_t* lines) noexcept {
@@ -134,7 +116,7 @@ AVX512_TARGET TextRunResult Utf8Run(const unsigned char* p, std::size_t size, st
   }
   if (lines != nullptr) *lines += lineFeeds;
   run.size = done - cut;
-  WipeWideRegisters();
+  WipeWideVectorRegisters();
   return run;
 }
 

@@ -48,24 +48,6 @@ AESNI_TARGET inline __m128i Decrypt(__m128i x, const __m128i k[15], unsigned rou
 // The round keys copied to the stack are wiped before the frame is given up.
 inline void WipeKeys(__m128i (&k)[15]) noexcept { SecureWipe(k, sizeof k); }
 
-// The round keys and blocks also leave the wide registers as zeros: VZEROALL clears
-// zmm0-zmm15 whole, and zmm16-zmm31 are cleared one by one.
-VAES_TARGET inline void WipeWideRegisters() {
-  __asm__ __volatile__(
-      "vzeroall\n\t"
-      "vpxord %%zmm16, %%zmm16, %%zmm16\n\tvpxord %%zmm17, %%zmm17, %%zmm17\n\tvpxord %%zmm18, %%zmm18, %%zmm18\n\t"
-      "vpxord %%zmm19, %%zmm19, %%zmm19\n\tvpxord %%zmm20, %%zmm20, %%zmm20\n\tvpxord %%zmm21, %%zmm21, %%zmm21\n\t"
-      "vpxord %%zmm22, %%zmm22, %%zmm22\n\tvpxord %%zmm23, %%zmm23, %%zmm23\n\tvpxord %%zmm24, %%zmm24, %%zmm24\n\t"
-      "vpxord %%zmm25, %%zmm25, %%zmm25\n\tvpxord %%zmm26, %%zmm26, %%zmm26\n\tvpxord %%zmm27, %%zmm27, %%zmm27\n\t"
-      "vpxord %%zmm28, %%zmm28, %%zmm28\n\tvpxord %%zmm29, %%zmm29, %%zmm29\n\tvpxord %%zmm30, %%zmm30, %%zmm30\n\t"
-      "vpxord %%zmm31, %%zmm31, %%zmm31"
-      :
-      :
-      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12",
-        "xmm13", "xmm14", "xmm15", "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24",
-        "xmm25", "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31", "memory");
-}
-
 }  // namespace
 
 // Single blocks read the round keys straight from the schedule: a copy would only be
@@ -225,7 +207,7 @@ VAES_TARGET void DecryptCBCVaes(RoundKeys dk, unsigned rounds, const std::uint8_
     }
     Store(chain, _mm512_extracti32x4_epi32(prev, 3));
     SecureWipe(k, sizeof k);
-    WipeWideRegisters();
+    WipeWideVectorRegisters();
   }
   DecryptCBC(dk, rounds, in + 16 * wide, out + 16 * wide, blocks - wide, chain);
 }
