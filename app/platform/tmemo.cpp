@@ -279,9 +279,13 @@ TStringsAppend::~TStringsAppend() {
 // the box as it would have as part of the whole. Its room is reserved at once: a piece
 // that grows moves, and leaves what it held behind in freed memory.
 void TStringsAppend::Add(const std::string& s) {
-  if (pending_.empty() || pending_.back().size() >= pieceCharacters_) {
+  // The line is at most as many characters as it has bytes, with a line break on
+  // either side: a line that would not fit in the room left starts a piece of its own.
+  const qsizetype need = static_cast<qsizetype>(s.size()) + 2;
+  if (pending_.empty() || pending_.back().size() >= pieceCharacters_ ||
+      pending_.back().size() + need > pending_.back().capacity()) {
     pending_.emplace_back();
-    pending_.back().reserve(pieceCharacters_ + pieceCharacters_ / 16);
+    pending_.back().reserve(std::max<qsizetype>(pieceCharacters_ + pieceCharacters_ / 16, need));
   }
   lastLineEmpty_ = AppendAdded(pending_.back(), lastLineEmpty_, s, memo_.CodePage());
   ++added_;

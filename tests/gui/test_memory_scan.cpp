@@ -133,13 +133,17 @@ class MemoryScanTest : public QObject, protected WindowFixture {
   // writable (a test table's, say) would be found as well.
   void commandsLeaveNoSecret_data() {
     QTest::addColumn<QString>("codePage");
-    QTest::newRow("UTF-8") << "UTF-8";
-    QTest::newRow("CP949") << "CP949";
+    QTest::addColumn<bool>("longLine");
+    QTest::newRow("UTF-8") << "UTF-8" << false;
+    QTest::newRow("CP949") << "CP949" << false;
+    // A line longer than the room left in the piece the decrypted lines gather in.
+    QTest::newRow("UTF-8, a line past a piece") << "UTF-8" << true;
   }
   void commandsLeaveNoSecret() {
     if (kAddressSanitizer)
       QSKIP("the address sanitizer keeps freed blocks and its own copies; the plain build runs the scan");
     QFETCH(QString, codePage);
+    QFETCH(bool, longLine);
     const bool cp949 = codePage == u"CP949";
     const char* passwordBytes = cp949 ? kPasswordCp949 : kPassword;
     const char* passphraseBytes = cp949 ? kPassphraseCp949 : kPassphrase;
@@ -179,9 +183,14 @@ class MemoryScanTest : public QObject, protected WindowFixture {
     };
 
     form->TextCodePage().Select(codePage.toStdString());
-    const QString plain = QString::fromUtf8(kMarker) + QStringLiteral("\nsecond line, ") + QString::fromUtf8(kMarker);
+    const QString plain = QString::fromUtf8(kMarker) + QStringLiteral("\nsecond line, ") +
+                          (longLine ? QString(1 << 21, u'x') : QString()) + QString::fromUtf8(kMarker);
     SetMemo(memo1, "");
-    Type(memo1, plain);
+    if (longLine) {
+      SetMemo(memo1, plain);  // typed, it would take minutes
+    } else {
+      Type(memo1, plain);
+    }
     Type(password, QString::fromUtf8(kPassword));
     Click("Button1");
     expectNothingLeft("Button1");
