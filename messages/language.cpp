@@ -4,7 +4,8 @@
 
 namespace {
 
-bool IsCLocale(std::string_view tag) { return tag == "C" || tag == "POSIX" || tag.starts_with("C."); }
+// No locale variable set at all is the C locale too.
+bool IsCLocale(std::string_view tag) { return tag.empty() || tag == "C" || tag == "POSIX" || tag.starts_with("C."); }
 
 // The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty, as setlocale
 // takes the message category's locale.

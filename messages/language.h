@@ -19,8 +19,8 @@ using EnvironmentLookup = const char* (*)(const char* name);
 
 // The language of the locale, in gettext's order: LANGUAGE, a colon-separated list of
 // which the first language we speak counts (gettext passes it over when the locale is
-// "C" or "POSIX"), then the first set of LC_ALL, LC_MESSAGES and LANG. English when
-// none names a language we speak.
+// "C" or "POSIX", or none is set), then the first set of LC_ALL, LC_MESSAGES and LANG.
+// English when none names a language we speak.
 Language LanguageFromLocale(EnvironmentLookup lookup);
 
 // The same, after an override variable (MEMOCRYPT_LANGUAGE for the tool): a tag in it

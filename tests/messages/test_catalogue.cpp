@@ -100,7 +100,7 @@ TEST(Language, IsFoundInTheLocaleAsGettextFindsIt) {
       {{{"LANGUAGE", "en"}, {"LC_ALL", "ko_KR.UTF-8"}}, Language::English},
       {{{"LANGUAGE", "ko"}, {"LANG", "C"}}, Language::English},  // gettext passes LANGUAGE over in C
       {{{"LANGUAGE", "ko"}, {"LANG", "C.UTF-8"}}, Language::English},
-      {{{"LANGUAGE", "ko"}}, Language::Korean},  // no locale at all is not "C" here
+      {{{"LANGUAGE", "ko"}}, Language::English},  // no locale at all is "C" too
   };
   for (const Case& c : cases) {
     g_environment = c.environment;
