@@ -186,6 +186,11 @@ void Output::PrepareUndo(OnFailure onFailure) {
   holding_ = true;
 }
 
+bool Output::WritesARegularFile() const {
+  struct stat s {};
+  return fstat(fd_, &s) == 0 && S_ISREG(s.st_mode);
+}
+
 Output::~Output() {
   if (!committed_ && cutBack_) {
     // An append-only file (chattr +a) refuses; it is said, since the promise fails.

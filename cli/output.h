@@ -71,6 +71,9 @@ class Output {
   std::uint64_t Written() const { return written_; }
   // Commit would replace a file that exists.
   bool ReplacesAFile() const { return replacement_ && replacesExisting_; }
+  // The bytes go to a regular file (a new one, or one written in place), not to a
+  // pipe, a terminal or a device.
+  bool WritesARegularFile() const;
 
  private:
   void PrepareUndo(OnFailure onFailure);

@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -107,13 +104,8 @@ void EncryptPipelined(Streams& s, const std::string& password) {
 // Whether the output is a regular file, where a write costs the kernel's copy into fresh
 // page-cache pages: there a writer thread overlaps it with decryption. To a device it
 // costs nothing, and a pipe or a terminal is held back in memory; there a second
-// thread would only move the pieces through another core's cache. A named output is
-// taken for a file: -o writes a new file but for a device or a pipe named (rare).
-bool WritesAFile(const Streams& s) {
-  if (s.output.Name() != OutputName("-", s.language)) return true;
-  struct stat status;
-  return fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode);
-}
+// thread would only move the pieces through another core's cache.
+bool WritesAFile(const Streams& s) { return s.output.WritesARegularFile(); }
 
 }  // namespace
 
