@@ -160,8 +160,7 @@ void TMemo::SetText(const std::string& text, LongCommand* command) {
     // text goes in unrecorded (AppendAsOneStep), as the history is replaced anyway;
     // the old one goes as an edit of Qt's, which a Cancel undoes.
     const int oldEnd = document()->characterCount() - 1;
-    const int anchor = textCursor().anchor(), position = textCursor().position();
-    const int horizontal = horizontalScrollBar()->value(), vertical = verticalScrollBar()->value();
+    const BoxView before = BoxView::Of(*this);
     std::vector<QString> pieces;
     if (oldEnd > 0) pieces.emplace_back(u'\n');
     pieces.push_back(shown);  // shares shown's text, which wipeShown wipes
@@ -175,12 +174,7 @@ void TMemo::SetText(const std::string& text, LongCommand* command) {
         if (!command->Closing()) {  // the removal was taken back; the new text goes too
           document()->undo();
           document()->clearUndoRedoStacks(QTextDocument::RedoStack);
-          QTextCursor caret = textCursor();
-          caret.setPosition(anchor);
-          caret.setPosition(position, QTextCursor::KeepAnchor);
-          setTextCursor(caret);
-          horizontalScrollBar()->setValue(horizontal);
-          verticalScrollBar()->setValue(vertical);
+          before.Restore(*this);
         }
         throw;
       }

@@ -43,6 +43,20 @@ class SlicedEdit::Marker : public QAbstractUndoItem {
   std::weak_ptr<Rollback> rollback_;
 };
 
+BoxView BoxView::Of(const FoldedTextEdit& box) {
+  return {box.textCursor().anchor(), box.textCursor().position(), box.horizontalScrollBar()->value(),
+          box.verticalScrollBar()->value()};
+}
+
+void BoxView::Restore(FoldedTextEdit& box) const {
+  QTextCursor caret = box.textCursor();
+  caret.setPosition(anchor);
+  caret.setPosition(position, QTextCursor::KeepAnchor);
+  box.setTextCursor(caret);
+  box.horizontalScrollBar()->setValue(horizontal);
+  box.verticalScrollBar()->setValue(vertical);
+}
+
 SlicedEdit::SlicedEdit(FoldedTextEdit& box, LongCommand& command)
     : box_(box), command_(command), cursor_(box.document()), rollback_(std::make_shared<Rollback>()) {
   rollback_->command = &command;
@@ -66,10 +80,7 @@ void SlicedEdit::ResumeScrollRange() {
 
 void SlicedEdit::BeginSlice() {
   if (!started_) {
-    caretAnchor_ = box_.textCursor().anchor();
-    caretPosition_ = box_.textCursor().position();
-    horizontal_ = box_.horizontalScrollBar()->value();
-    vertical_ = box_.verticalScrollBar()->value();
+    before_ = BoxView::Of(box_);
     // A box that does not center sizes its scroll range by laying out the last screen
     // of the text, after every slice; a slice that ends the text anew leaves those
     // layouts (over a kilobyte a paragraph) with their paragraphs. A centering box
@@ -112,14 +123,7 @@ void SlicedEdit::TakeBack() noexcept {
   rollback_->running = false;
   doc->clearUndoRedoStacks(QTextDocument::RedoStack);
   box_.viewport()->setUpdatesEnabled(true);
-  // A removal moves the caret, and undo does not move it back; the caret goes first,
-  // as setting it may scroll.
-  QTextCursor caret = box_.textCursor();
-  caret.setPosition(caretAnchor_);
-  caret.setPosition(caretPosition_, QTextCursor::KeepAnchor);
-  box_.setTextCursor(caret);
-  box_.horizontalScrollBar()->setValue(horizontal_);
-  box_.verticalScrollBar()->setValue(vertical_);
+  before_.Restore(box_);
 }
 
 namespace {
@@ -170,8 +174,7 @@ void AppendAsOneStep(FoldedTextEdit& box, LongCommand& command, std::vector<QStr
   // Nothing to append makes no undo step, as an edit that inserts nothing makes none.
   if (std::all_of(pieces.begin(), pieces.end(), [](const QString& piece) { return piece.isEmpty(); })) return;
   QTextDocument* doc = box.document();
-  const int caretAnchor = box.textCursor().anchor(), caretPosition = box.textCursor().position();
-  const int horizontal = box.horizontalScrollBar()->value(), vertical = box.verticalScrollBar()->value();
+  const BoxView before = BoxView::Of(box);
   std::exception_ptr stopped;
   // Runs inside Qt's redo, which must not be left by an exception.
   const auto append = std::make_shared<std::function<void()>>([&] {
@@ -210,12 +213,7 @@ void AppendAsOneStep(FoldedTextEdit& box, LongCommand& command, std::vector<QStr
   if (!command.Closing()) {
     doc->undo();
     doc->clearUndoRedoStacks(QTextDocument::RedoStack);
-    QTextCursor caret = box.textCursor();
-    caret.setPosition(caretAnchor);
-    caret.setPosition(caretPosition, QTextCursor::KeepAnchor);
-    box.setTextCursor(caret);
-    box.horizontalScrollBar()->setValue(horizontal);
-    box.verticalScrollBar()->setValue(vertical);
+    before.Restore(box);
   }
   std::rethrow_exception(stopped);
 }

@@ -27,6 +27,16 @@ void InSlices(QStringView text, LongCommand& command, Work work) {
   }
 }
 
+// Where a box's caret and scroll stand, to be put back when an edit is taken back: a
+// removal moves the caret, and undo does not move it back.
+struct BoxView {
+  static BoxView Of(const FoldedTextEdit& box);
+  // The caret goes first, as setting it may scroll.
+  void Restore(FoldedTextEdit& box) const;
+
+  int anchor = 0, position = 0, horizontal = 0, vertical = 0;
+};
+
 // Appends pieces at the end of the box in slices, with the command's steps between, as
 // one undo step that Qt's document does not record paragraph by paragraph: Qt keeps two
 // undo records of 32 bytes for every paragraph an edit makes, 64 MB for a million
@@ -69,6 +79,5 @@ class SlicedEdit {
   std::shared_ptr<Rollback> rollback_;
   bool started_ = false, finished_ = false;
   bool deferred_ = false, centerOnScroll_ = false;  // the box's own setting, while deferred_
-  // The caret and the scroll position before the first slice.
-  int caretAnchor_ = 0, caretPosition_ = 0, horizontal_ = 0, vertical_ = 0;
+  BoxView before_;  // the caret and the scroll position before the first slice
 };
