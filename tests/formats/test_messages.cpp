@@ -47,7 +47,7 @@ TEST(FormatsMessages, ErrorsAreShownInTheFrontEndsLanguage) {
          CodePageConverter converter("UTF-8", "CP949");
          ConvertWhole(converter, "a\n\xF0\x9F\x98\x80");
        },
-       "line 2: U+1F600 cannot be represented in CP949", "2번째 줄: CP949로 나타낼 수 없는 문자가 있습니다: U+1F600"},
+       "line 2: U+1F600 cannot be represented in CP949", "2번째 줄: CP949 코드 페이지로 나타낼 수 없는 문자가 있습니다: U+1F600"},
       {[] { StrictBase64DecodeStr("QUJD\n*"); }, "line 2, column 1: '*' is not a Base64 character",
        "2번째 줄 1번째 열: Base64 문자가 아닌 문자가 있습니다: '*'"},
   };

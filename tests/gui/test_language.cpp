@@ -244,7 +244,7 @@ class LanguageTest : public QObject, protected WindowFixture {
       });
       Click("Button1");
     }
-    QCOMPARE(seen.text, QString("비밀번호에 코드 페이지 ISO-8859-1로 나타낼 수 없는 문자가 있습니다."));
+    QCOMPARE(seen.text, QString("ISO-8859-1 코드 페이지로 나타낼 수 없는 문자가 비밀번호에 있습니다."));
     if (QtSpeaksKorean()) QCOMPARE(ok, QString("확인"));
     form->TextCodePage().Select("UTF-8");
 

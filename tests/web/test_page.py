@@ -855,8 +855,8 @@ class Languages(unittest.TestCase):
              ["Memo2가 온전한 Base64가 아닙니다(1번째 줄 3번째 열: Base64 텍스트가 끝나기 전에"], None),
             ("UTF-8", "", "not base64!!", "Button4", "pp", ["Memo2에 Base64가 아닌 문자 3개가 있어"], None),
             ("CP949", "😀", "", "Button1", "pw", None,
-             "\u201C😀\u201D (U+1F600) 문자는 코드 페이지 CP949로 나타낼 수 없습니다."),
-            ("CP949", "한글", "", "Button1", "pw😀", None, "비밀번호에 코드 페이지 CP949로 나타낼 수 없는 문자가 있습니다."),
+             "\u201C😀\u201D (U+1F600) 문자는 CP949 코드 페이지로 나타낼 수 없습니다."),
+            ("CP949", "한글", "", "Button1", "pw😀", None, "CP949 코드 페이지로 나타낼 수 없는 문자가 비밀번호에 있습니다."),
         ]
         for code_page, memo1, memo2, button, secret, status, error in cases:
             with self.subTest(button=button, memo1=memo1, memo2=memo2[:8], secret=secret):
@@ -915,7 +915,7 @@ class Languages(unittest.TestCase):
         marked = self.korean.execute_script(
             "return Array.from(document.body.querySelectorAll('[lang]'), e => e.id || e.textContent + ':' + e.lang)")
         self.assertEqual(sorted(marked), sorted([
-            "Label1", "Button1", "Button2", "Button3", "Button4", "Label2", "Licence", "Notices", "PassphraseTitle",
+            "Label1", "Button1", "Button2", "Button3", "Button4", "Licence", "Notices", "PassphraseTitle",
             "Enter passphrase:en", "English:en", "한국어:ko"]))
 
 
@@ -971,7 +971,7 @@ class NoProseOfItsOwn(unittest.TestCase):
 
             def handle_starttag(self, tag, attrs):
                 attrs = dict(attrs)
-                if tag in ("title", "style", "script") or attrs.get("id") in ("Licence", "Notices", "Label2"):
+                if tag in ("title", "style", "script") or attrs.get("id") in ("Licence", "Notices"):
                     self.skipped.append(tag)
                 elif self.skipped and tag == self.skipped[0]:
                     self.skipped.append(tag)
