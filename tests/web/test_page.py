@@ -712,9 +712,12 @@ class Files(unittest.TestCase):
             os.remove(os.path.join(target, old))
         driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": target})
         self.tool(box, "save").click()
-        WebDriverWait(driver, 10).until(
-            lambda d: [f for f in os.listdir(target) if not f.endswith(".crdownload")])
-        name = os.listdir(target)[0]
+        # Chromium reserves the file's name with an empty file before it writes the
+        # download to a .crdownload beside it: done is the name alone.
+        def done(_):
+            files = os.listdir(target)
+            return files if files and not any(f.endswith(".crdownload") for f in files) else None
+        name = WebDriverWait(driver, 10).until(done)[0]
         with open(os.path.join(target, name), "rb") as f:
             return f.read()
 
