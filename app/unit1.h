@@ -1,5 +1,5 @@
 // The main window: three boxes, the password box, and the four commands behind its
-// buttons. The controls come from unit1.ui; the commands' formats from commands/.
+// buttons. The controls come from unit1.ui; the commands' formats from formats/.
 // Under the boxes, the status line says what each command did and warns when a result
 // is probably wrong; beside it, the code page of the boxes and the window's language
 // can be chosen. The window speaks English or Korean: every text of its own comes
