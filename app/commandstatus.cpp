@@ -16,7 +16,16 @@ qsizetype NonBase64Characters(QStringView text) {
   return count;
 }
 
-Said NonBase64Warning(qsizetype count) { return Saying(Msg::OutsideBase64, {{"n", count}}); }
+Said SaidOf(const Phrase& phrase) {
+  if (!phrase) return {};
+  return [phrase](Language language) { return QString::fromStdString(phrase(language)); };
+}
+
+QList<Said> SaidOf(const std::vector<Phrase>& phrases) {
+  QList<Said> out;
+  for (const Phrase& phrase : phrases) out << SaidOf(phrase);
+  return out;
+}
 
 CheckedLines::CheckedLines(LineSink& target, const std::string& codePage)
     : target_(target), check_(codePage, TextCheck::Shape::OneLine) {}

@@ -1,7 +1,6 @@
-// What the window's commands say on the status line: a short summary of what each one
-// did, and the warnings for results that are probably not what the user wanted. Neither
-// format authenticates, so a wrong password shows only as decrypted bytes that are not
-// text; a damaged cipher text shows as characters outside Base64.
+// What the window needs to show its commands' reports (formats/report.h) on the status
+// line: the count of characters outside Base64 in a cipher box, the decrypted lines
+// checked on their way to the box, and the other reading kept while it is offered.
 #pragma once
 
 #include <cstddef>
@@ -13,12 +12,16 @@
 #include "app/platform/windowtext.h"
 #include "formats/lines.h"
 #include "formats/otherreading.h"
+#include "formats/report.h"
 #include "formats/textcheck.h"
 
 // Characters of a cipher text outside the Base64 alphabet and its pad "=", line breaks
 // left out: the lenient decoding reads each of them as "A".
 qsizetype NonBase64Characters(QStringView text);
-Said NonBase64Warning(qsizetype count);
+
+// A report's texts as the status line keeps them, said again in each language.
+Said SaidOf(const Phrase& phrase);
+QList<Said> SaidOf(const std::vector<Phrase>& phrases);
 
 // The decrypted lines of a line command on their way to the target box, each checked
 // as text.

@@ -17,7 +17,9 @@
 #include "formats/codepage.h"
 #include "app/platform/inputquery.h"
 #include "formats/lines.h"
+#include "formats/format.h"
 #include "formats/otherreading.h"
+#include "formats/report.h"
 #include "app/widgets/longcommand.h"
 #include "crypto/algorithms/mcrijndael.h"
 #include "crypto/algorithms/mcsha256.h"
@@ -56,26 +58,10 @@ qsizetype NonBase64In(QStringView text, LongCommand& command) {
   return count;
 }
 
-// A summary whose parameter is a count: "Decrypted {lines}" with "3 lines".
-Said Counted(Msg summary, const char* parameter, Msg count, long long n) {
-  return [=](Language language) {
-    return WindowText(language, summary, {{parameter, Count(language, count, n)}});
-  };
-}
-
-void AddIf(QList<Said>& warnings, bool when, const Said& warning) {
-  if (when) warnings << warning;
-}
-
-// What the decrypted-text warning needs of the other reading: none of its bytes.
-std::shared_ptr<const OtherReading> Outline(const OtherReading& other) {
-  auto outline = std::make_shared<OtherReading>();
-  outline->codePage = other.codePage;
-  outline->tried = other.tried;
-  outline->samePassword = other.samePassword;
-  outline->check = other.check;
-  return outline;
-}
+// The formats the window offers: the whole-text format behind the top buttons, the line
+// format behind the bottom ones. A cipher text given to Button2 is decrypted in the
+// listed format whose mark it bears.
+const Format* const kWindowFormats[] = {&kWholeTextFormat, &kLinesFormat};
 
 }  // namespace
 
@@ -164,22 +150,20 @@ void TForm1::BeginCommand() {
 }
 
 void TForm1::Button1Click(QObject*) {
+  const Format& format = kWholeTextFormat;
   BeginCommand();
   LongCommand command(*this, Msg::EncryptingText, CommandTimings);
   std::string text = Memo1->Text(&command);
   WipeOnExit wipeText(text);  // the plain text's bytes: the box keeps the only copy
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
-  Memo2->SetText(EncryptWholeText(*MC_rijndael1, text, password, StepsOf(command)), &command);
+  Memo2->SetText(EncryptText(format, text, password, {.component = MC_rijndael1}, StepsOf(command)), &command);
   Memo2->ShowStart();
-  QList<Said> warnings;
-  AddIf(warnings, password.empty(), Saying(Msg::PasswordWasEmpty));
-  StatusLine->Show(Counted(Msg::EncryptedWholeText, "characters", Msg::CountCharacters, Characters(text, codePage_)),
-                   warnings);
+  ShowReport(EncryptedReport(format, {.count = Characters(text, codePage_), .emptySecret = password.empty()}));
 }
 
 // Memo2's line breaks are left out before decoding (a whole-text cipher text is one
-// line, so they can only be a wrapping); DecryptWholeText does that.
+// line, so they can only be a wrapping); the format's lenient reading does that.
 void TForm1::Button2Click(QObject*) {
   BeginCommand();
   LongCommand command(*this, Msg::DecryptingText, CommandTimings);
@@ -187,34 +171,36 @@ void TForm1::Button2Click(QObject*) {
   // which is made before Memo3 changes: after that no step may stop the command.
   std::string cipherText;
   qsizetype damaged = 0;
+  const Format* format = nullptr;
   {
     const QString joined = Memo2->Joined(&command);
     cipherText = Memo2->Bytes(joined, &command);
-    damaged = NonBase64In(joined, command);
+    format = &FormatToDecrypt(kWindowFormats, kWholeTextFormat, cipherText);
+    if (format->traits.base64) damaged = NonBase64In(joined, command);
   }
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
-  std::string plain = DecryptWholeText(*MC_rijndael1, cipherText, password, StepsOf(command));
+  std::string plain = DecryptText(*format, cipherText, password, {.component = MC_rijndael1}, StepsOf(command));
   WipeOnExit wipePlain(plain);
   const std::string codePage = codePage_.Name();
-  const TextCheckResult check = CheckText(plain, codePage);
+  DecryptedFacts facts{.outsideBase64 = static_cast<std::uint64_t>(damaged), .emptySecret = password.empty(),
+                       .codePage = codePage, .other = &kept_.other};
+  if (!format->traits.authenticated) facts.check = CheckText(plain, codePage);
   Memo3->SetText(plain, &command);
   Memo3->ShowStart();
-  if (WantsOtherReading(check, codePage)) {
+  if (!format->traits.authenticated && WantsOtherReading(facts.check, codePage)) {
     kept_.whole = true;
-    ReadWholeTextOtherWay(cipherText, true, password, codePage, Base64Reading::Lenient, kept_.other);
+    ReadWholeTextOtherWay(*format, cipherText, true, password, codePage, Base64Reading::Lenient, kept_.other);
   }
-  QList<Said> warnings;
-  AddIf(warnings, damaged > 0, NonBase64Warning(damaged));
-  AddIf(warnings, password.empty(), Saying(Msg::PasswordWasEmpty));
-  ReportDecrypted(Counted(Msg::DecryptedWholeText, "characters", Msg::CountCharacters, Characters(plain, codePage_)),
-                  warnings, check);
+  facts.count = Characters(plain, codePage_);
+  ShowDecrypted(DecryptedReport(*format, facts), facts.check);
 }
 
 // The source is read (and checked against the code page) before the prompt, so a bad
 // character stops the command before it asks for anything. The target changes only at
 // Commit, and a run cancelled there is taken back: it leaves the box as it was.
 void TForm1::Button3Click(QObject*) {
+  const Format& format = kLinesFormat;
   TStringsSnapshot source = ReadLines(*Memo1);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
@@ -224,26 +210,17 @@ void TForm1::Button3Click(QObject*) {
   source.ReportTo(&command);
   const std::size_t lines = source.Count();
   TStringsAppend target(*Memo2);
-  EncryptLines(passphrase, source, target);
+  EncryptLines(format, passphrase, source, target);
   source.Release();
   target.Commit(&command);
   Memo2->ShowLine(target.FirstBlock());
-  const long long encrypted = static_cast<long long>(target.Added());
-  const long long skipped = static_cast<long long>(lines) - encrypted;
-  Said summary = Counted(Msg::EncryptedLines, "lines", Msg::CountLines, encrypted);
-  if (skipped > 0) {
-    summary = [encrypted, skipped](::Language language) {
-      return WindowText(language, Msg::EncryptedLinesSkipping,
-                        {{"lines", Count(language, Msg::CountLines, encrypted)},
-                         {"skipped", Count(language, Msg::CountEmptyLines, skipped)}});
-    };
-  }
-  QList<Said> warnings;
-  AddIf(warnings, passphrase.empty(), Saying(Msg::PassphraseWasEmpty));
-  StatusLine->Show(summary, warnings);
+  const std::uint64_t encrypted = target.Added();
+  ShowReport(EncryptedReport(format, {.count = encrypted, .skipped = lines - encrypted,
+                                      .emptySecret = passphrase.empty()}));
 }
 
 void TForm1::Button4Click(QObject*) {
+  const Format& format = kLinesFormat;
   TStringsSnapshot source = ReadLines(*Memo2);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
@@ -251,15 +228,17 @@ void TForm1::Button4Click(QObject*) {
   BeginCommand();
   LongCommand command(*this, Msg::DecryptingLines, CommandTimings);
   source.ReportTo(&command);
-  const qsizetype damaged = NonBase64In(source.Joined(), command);
+  const qsizetype damaged = format.traits.base64 ? NonBase64In(source.Joined(), command) : 0;
   TStringsAppend target(*Memo3);
   const std::string codePage = codePage_.Name();
   CheckedLines checked(target, codePage);
-  DecryptLines(passphrase, source, checked);
-  const TextCheckResult check = checked.Result();
-  if (WantsOtherReading(check, codePage)) {
+  DecryptLines(format, passphrase, source, checked);
+  DecryptedFacts facts{.outsideBase64 = static_cast<std::uint64_t>(damaged), .emptySecret = passphrase.empty(),
+                       .codePage = codePage, .other = &kept_.other};
+  if (!format.traits.authenticated) facts.check = checked.Result();
+  if (!format.traits.authenticated && WantsOtherReading(facts.check, codePage)) {
     kept_.from = Memo3->document()->characterCount() - 1;
-    ReadLinesOtherWay(source, passphrase, codePage, Base64Reading::Lenient, kept_.other);
+    ReadLinesOtherWay(format, source, passphrase, codePage, Base64Reading::Lenient, kept_.other);
   }
   source.Release();
   {
@@ -273,11 +252,8 @@ void TForm1::Button4Click(QObject*) {
     }
   }
   Memo3->ShowLine(target.FirstBlock());
-  QList<Said> warnings;
-  AddIf(warnings, damaged > 0, NonBase64Warning(damaged));
-  AddIf(warnings, passphrase.empty(), Saying(Msg::PassphraseWasEmpty));
-  ReportDecrypted(Counted(Msg::DecryptedLines, "lines", Msg::CountLines, static_cast<long long>(checked.Added())),
-                  warnings, check);
+  facts.count = checked.Added();
+  ShowDecrypted(DecryptedReport(format, facts), facts.check);
 }
 
 // Reading a long box is a command of its own, over before the prompt opens.
@@ -286,16 +262,14 @@ TStringsSnapshot TForm1::ReadLines(const TMemo& memo) {
   return TStringsSnapshot(memo, &reading);
 }
 
-void TForm1::ReportDecrypted(const Said& summary, QList<Said> warnings, const TextCheckResult& check) {
-  const std::string codePage = codePage_.Name();
-  if (!DecryptedWarning(check, codePage, kept_.other).empty()) {
-    warnings.prepend([check, codePage, other = Outline(kept_.other)](::Language language) {
-      return QString::fromStdString(DecryptedWarning(check, codePage, *other, language));
-    });
-  }
+void TForm1::ShowReport(const Report& report, const QList<Said>& more) {
+  StatusLine->Show(SaidOf(report.summary), SaidOf(report.warnings) + more);
+}
+
+void TForm1::ShowDecrypted(const Report& report, const TextCheckResult& check, const QList<Said>& more) {
   // The other reading's bytes stay only while they are offered.
-  if (!OffersOtherReading(check, codePage, kept_.other)) kept_.Clear();
-  StatusLine->Show(summary, warnings);
+  if (!OffersOtherReading(check, codePage_.Name(), kept_.other)) kept_.Clear();
+  ShowReport(report, more);
   if (!kept_.Empty()) {
     StatusLine->OfferAction(Saying(Msg::ReadAsCodePage, {{"codepage", kept_.other.codePage}}),
                             [this] { ReadOtherWay(); });
@@ -327,14 +301,14 @@ void TForm1::ReadOtherWay() {
     check = checked.Result();
   }
   kept_.Clear();  // and so nothing more to offer
-  QList<Said> warnings;
-  AddIf(warnings, bool(problem), problem);
-  ReportDecrypted(Saying(Msg::ShownAsCodePage, {{"codepage", name}}), warnings, check);
+  QList<Said> more;
+  if (problem) more << problem;
+  ShowDecrypted(ShownOtherReport(name, check), check, more);
 }
 
 void TForm1::CodePageChosen(const QString& name, const Said& problem) {
   QList<Said> warnings;
-  AddIf(warnings, bool(problem), problem);
+  if (problem) warnings << problem;
   StatusLine->Show(Saying(Msg::CodePageChosen, {{"codepage", name.toStdString()}}), warnings);
 }
 

@@ -15,6 +15,7 @@
 #include "app/platform/tmemo.h"
 #include "app/platform/windowcodepage.h"
 #include "app/widgets/longcommand.h"
+#include "formats/report.h"
 #include "messages/language.h"
 #include "ui_unit1.h"
 
@@ -60,8 +61,10 @@ class TForm1 : public TForm, public Ui::TForm1 {
   void BeginCommand();
   // The lines of a box, read before a line command asks for its passphrase.
   TStringsSnapshot ReadLines(const TMemo& memo);
-  // The status of a decrypt; offers the other reading ("Read as CP949") when it is text.
-  void ReportDecrypted(const Said& summary, QList<Said> warnings, const TextCheckResult& check);
+  // Shows a command's report on the status line, with the window's own warnings after it.
+  void ShowReport(const Report& report, const QList<Said>& more = {});
+  // The report of a decrypt; offers the other reading ("Read as CP949") when it is text.
+  void ShowDecrypted(const Report& report, const TextCheckResult& check, const QList<Said>& more = {});
   // Shows the other reading of the last decrypt, and selects its code page.
   void ReadOtherWay();
   void CodePageChosen(const QString& name, const Said& problem);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/lines.h"
+#include "formats/format.h"
 
 class CipherStart {
  public:

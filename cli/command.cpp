@@ -13,13 +13,11 @@
 #include "cli/password.h"
 #include "cli/progress.h"
 #include "cli/run.h"
+#include "cli/toolformats.h"
 #include "crypto/wipe.h"
 #include "formats/codepage.h"
 
 namespace {
-
-// The window's passphrase box takes at most this many bytes.
-constexpr std::size_t kWindowPassphraseMax = 255;
 
 // The terminal, the password sources and our files speak UTF-8.
 constexpr const char* kTerminalEncoding = "UTF-8";
@@ -84,20 +82,22 @@ int RunCommand(const Options& o) {
   if (encrypting && password.empty())
     Warn(o.language, Text(o.language, Msg::EmptyPasswordWarning));
   if (plainText) ConvertPassword(password, o.encoding);
-  if (o.lines && password.size() > kWindowPassphraseMax)
-    Warn(o.language,
-         Text(o.language, Msg::LongPassphraseWarning, {{"bytes", password.size()}, {"limit", kWindowPassphraseMax}}));
+  // The window's prompt takes at most the format's limit.
+  const std::size_t limit = o.format->traits.secretLimit;
+  if (limit > 0 && password.size() > limit)
+    Warn(o.language, Text(o.language, Msg::LongPassphraseWarning, {{"bytes", password.size()}, {"limit", limit}}));
 
   // A decrypt fault leaves no text behind, on a descriptor as in a file: it shows only
   // where the text is wrong, which may be near its end.
   Output output(o.out, encrypting ? OnFailure::KeepWritten : OnFailure::WriteNothing, o.language);
   {
     Progress progress(input, o.quiet);
-    Streams streams{input, output, progress, plainText.get(), o.language, o.lenient, o.binary, o.crlf};
-    if (o.lines)
-      (encrypting ? EncryptLinesStream : DecryptLinesStream)(streams, password);
+    Streams streams{input,       output,     progress, *o.format, ToolFormatList(), plainText.get(),
+                    o.language,  o.lenient,  o.binary, o.crlf};
+    if (encrypting)
+      EncryptStream(streams, password);
     else
-      (encrypting ? EncryptWholeTextStream : DecryptWholeTextStream)(streams, password);
+      DecryptStream(streams, password);
   }
   if (!encrypting && output.Written() == 0) ReportNoCipherText(o, output);
   output.Commit();

@@ -96,6 +96,9 @@ struct FormatTraits {
   // Decrypted text may hold Base64 damage that the lenient reading read as "A": the
   // front ends count the characters outside Base64 in the cipher text.
   bool base64 = true;
+  // A whole text: the tool ends the cipher text with a line end (LF), and decrypting
+  // takes one LF or CR LF at the end of its input as that line end, not cipher text.
+  bool lineEnded = true;
 };
 
 struct Format {

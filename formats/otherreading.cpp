@@ -2,7 +2,6 @@
 
 #include "crypto/wipe.h"
 #include "formats/codepage.h"
-#include "formats/wholetext.h"
 
 namespace {
 
@@ -56,22 +55,6 @@ bool OffersOtherReading(const TextCheckResult& own, const std::string& codePage,
   return other.Reads() && (!own.ok || (!IsUtf8Name(codePage) && other.check.nonAscii));
 }
 
-std::string DecryptedWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
-                             Language language) {
-  if (own.ok) {
-    if (!OffersOtherReading(own, codePage, other)) return {};
-    return Text(language, Msg::AlsoValidOther, {{"other", other.codePage}});
-  }
-  Msg message = Msg::NotTextWrongPassword;
-  if (other.Reads()) {
-    message = other.samePassword ? Msg::NotTextReadsAsOther : Msg::NotTextReadsAsOtherPassword;
-  } else if (own.fault == TextCheckResult::Fault::Control && own.otherwiseText) {
-    message = Msg::NotTextOrHoldsIt;
-  }
-  return Text(language, message,
-              {{"codepage", codePage}, {"finding", TextCheckFinding(own, codePage, language)}, {"other", other.codePage}});
-}
-
 void OtherReading::Clear() {
   Wipe(text);
   for (std::string& line : lines) Wipe(line);
@@ -80,31 +63,33 @@ void OtherReading::Clear() {
   check = {};
 }
 
-void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const std::string& password,
-                           const std::string& codePage, Base64Reading reading, OtherReading& out) {
+void ReadWholeTextOtherWay(const Format& format, const std::string& cipherText, bool complete,
+                           const std::string& password, const std::string& codePage, Base64Reading reading,
+                           OtherReading& out) {
   std::string otherPassword;
   WipeOnExit wipe(otherPassword);
   const bool held = ConvertPassword(password, codePage, otherPassword);
-  ReadWholeTextOtherWay(cipherText, complete, password, held ? &otherPassword : nullptr, codePage, reading, out);
+  ReadWholeTextOtherWay(format, cipherText, complete, password, held ? &otherPassword : nullptr, codePage, reading,
+                        out);
 }
 
-void ReadLinesOtherWay(const LineSource& cipherLines, const std::string& passphrase, const std::string& codePage,
-                       Base64Reading reading, OtherReading& out) {
+void ReadLinesOtherWay(const Format& format, const LineSource& cipherLines, const std::string& passphrase,
+                       const std::string& codePage, Base64Reading reading, OtherReading& out) {
   std::string otherPassphrase;
   WipeOnExit wipe(otherPassphrase);
   const bool held = ConvertPassword(passphrase, codePage, otherPassphrase);
-  ReadLinesOtherWay(cipherLines, passphrase, held ? &otherPassphrase : nullptr, codePage, reading, out);
+  ReadLinesOtherWay(format, cipherLines, passphrase, held ? &otherPassphrase : nullptr, codePage, reading, out);
 }
 
-void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const std::string& password,
-                           const std::string* otherPassword, const std::string& codePage, Base64Reading reading,
-                           OtherReading& out) {
+void ReadWholeTextOtherWay(const Format& format, const std::string& cipherText, bool complete,
+                           const std::string& password, const std::string* otherPassword, const std::string& codePage,
+                           Base64Reading reading, OtherReading& out) {
   if (!Begin(password, otherPassword, codePage, out)) return;
   try {
-    WholeTextDecryptor decryptor(*otherPassword, reading);
+    const std::unique_ptr<TextStream> decryptor = format.decryptor(*otherPassword, {.reading = reading});
     out.text.reserve(3 * (cipherText.size() / 4) + 16);  // never grown: no freed copy is left
-    decryptor.Update(cipherText.data(), cipherText.size(), out.text);
-    if (complete) decryptor.Final(out.text);
+    decryptor->Update(cipherText.data(), cipherText.size(), out.text);
+    if (complete) decryptor->Final(out.text);
   } catch (const Base64Error&) {
     out.Clear();  // the reading itself stops, whatever the code page
     return;
@@ -115,14 +100,14 @@ void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const s
   out.check = check.Result();
 }
 
-void ReadLinesOtherWay(const LineSource& cipherLines, const std::string& passphrase,
+void ReadLinesOtherWay(const Format& format, const LineSource& cipherLines, const std::string& passphrase,
                        const std::string* otherPassphrase, const std::string& codePage, Base64Reading reading,
                        OtherReading& out) {
   if (!Begin(passphrase, otherPassphrase, codePage, out)) return;
   out.lines.reserve(cipherLines.Count());  // never grown: no freed copy of a line is left
   KeptLines kept(out);
   try {
-    DecryptLines(*otherPassphrase, cipherLines, kept, reading);
+    DecryptLines(format, *otherPassphrase, cipherLines, kept, reading);
   } catch (const Base64Error&) {
     out.Clear();
     return;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formats/base64input.h"
-#include "formats/lines.h"
+#include "formats/format.h"
 #include "formats/textcheck.h"
 #include "messages/language.h"
 
@@ -41,26 +41,23 @@ bool WantsOtherReading(const TextCheckResult& own, const std::string& codePage);
 // text, and the decrypt's own is not, or it holds characters beyond ASCII in UTF-8
 // while the decrypt's own is in another code page, so the text may be UTF-8.
 bool OffersOtherReading(const TextCheckResult& own, const std::string& codePage, const OtherReading& other);
-// The window's and the page's warning for a decrypt: what the check found in bytes
-// that are not text and what reads them instead, or that a text may be UTF-8; empty
-// when there is nothing to say.
-std::string DecryptedWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
-                             Language language = Language::English);
 
-// Decrypts a whole-text cipher text (only its start when complete is false: no end of
-// the text is checked) with password, given in codePage, taken in the other code page.
-void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const std::string& password,
-                           const std::string& codePage, Base64Reading reading, OtherReading& out);
-// The same for cipher lines of the line format, from the first line of a run.
-void ReadLinesOtherWay(const LineSource& cipherLines, const std::string& passphrase, const std::string& codePage,
-                       Base64Reading reading, OtherReading& out);
+// Decrypts a cipher text of a whole-text format (only its start when complete is false:
+// no end of the text is checked) with password, given in codePage, taken in the other
+// code page.
+void ReadWholeTextOtherWay(const Format& format, const std::string& cipherText, bool complete,
+                           const std::string& password, const std::string& codePage, Base64Reading reading,
+                           OtherReading& out);
+// The same for cipher lines of a line format, from the first line of a run.
+void ReadLinesOtherWay(const Format& format, const LineSource& cipherLines, const std::string& passphrase,
+                       const std::string& codePage, Base64Reading reading, OtherReading& out);
 
 // The same with the password already in the other code page, for a caller that converts
 // it itself (the page, whose C library cannot convert to CP949): otherPassword is null
 // when the other code page cannot hold the password.
-void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const std::string& password,
-                           const std::string* otherPassword, const std::string& codePage, Base64Reading reading,
-                           OtherReading& out);
-void ReadLinesOtherWay(const LineSource& cipherLines, const std::string& passphrase,
+void ReadWholeTextOtherWay(const Format& format, const std::string& cipherText, bool complete,
+                           const std::string& password, const std::string* otherPassword, const std::string& codePage,
+                           Base64Reading reading, OtherReading& out);
+void ReadLinesOtherWay(const Format& format, const LineSource& cipherLines, const std::string& passphrase,
                        const std::string* otherPassphrase, const std::string& codePage, Base64Reading reading,
                        OtherReading& out);

@@ -1,0 +1,91 @@
+// What a command tells the user after it ran, composed once from the catalogue for the
+// window, the page and the tool: its summary, its warnings in the order they are shown,
+// and the advice after a decrypted text failed its check. The front ends measure what
+// only they can see (the characters of their boxes) and show what comes back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/format.h"
+#include "formats/otherreading.h"
+#include "formats/textcheck.h"
+#include "messages/language.h"
+
+// A text said in whichever language it is shown in: a front end that changes language
+// says it again.
+using Phrase = std::function<std::string(Language)>;
+
+struct Report {
+  Phrase summary;                // null: none
+  std::vector<Phrase> warnings;  // in the order shown
+  // Each of them in language.
+  std::string Summary(Language language) const { return summary ? summary(language) : std::string(); }
+  std::vector<std::string> Warnings(Language language) const;
+};
+
+// What an encryption found.
+struct EncryptedFacts {
+  // Characters of a whole text (a CR LF line break counted once), lines of a line format.
+  std::uint64_t count = 0;
+  // A line format: the empty lines left out.
+  std::uint64_t skipped = 0;
+  bool emptySecret = false;
+};
+
+// What a decryption found.
+struct DecryptedFacts {
+  std::uint64_t count = 0;  // as EncryptedFacts::count
+  // A format read through Base64: characters of the cipher text outside Base64, which
+  // the lenient reading read as "A"; and, where the front end looks for it, the strict
+  // reading's fault in a text without such characters (empty: none).
+  std::uint64_t outsideBase64 = 0;
+  std::string base64Fault;
+  bool emptySecret = false;
+  // A format that is not authenticated: the check of the decrypted bytes in codePage,
+  // and the other reading as tried (its bytes are not kept by the report).
+  TextCheckResult check;
+  std::string codePage;
+  const OtherReading* other = nullptr;
+};
+
+Report EncryptedReport(const Format& format, const EncryptedFacts& facts);
+Report DecryptedReport(const Format& format, const DecryptedFacts& facts);
+// After the other reading of the last decrypt is shown in its code page: check is its
+// own check there.
+Report ShownOtherReport(const std::string& codePage, const TextCheckResult& check);
+
+// The window's and the page's warning for a decrypt: what the check found in bytes
+// that are not text and what reads them instead, or that a text may be UTF-8; empty
+// when there is nothing to say.
+std::string DecryptedWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
+                             Language language = Language::English);
+
+// The empty-secret warning of a format: "The password was empty", "The passphrase was empty".
+Phrase EmptySecretWarning(const Format& format);
+
+// The tool's words for the same findings, which name its input and its options.
+// The advice after decrypted bytes that are not text: what reads them instead (the
+// other reading, tried on the whole input or on its start), --binary for a text that
+// only holds an odd control character, or that the password may be wrong.
+std::string NotTextAdvice(const TextCheckResult& own, const OtherReading& other, bool whole, Language language);
+// After a decrypt that passed its check, when the other reading is text too and holds
+// characters beyond ASCII: the warning naming the input, or empty when there is none.
+std::string AlsoValidWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
+                             bool whole, const std::string& name, Language language);
+
+// How a line added to a box joins its text: the window's boxes and the page's add
+// lines by this one rule. A line fills an empty last line and a break follows it;
+// otherwise a break comes first. A NUL ends the line as a box shows it, and then no
+// break follows, so the next line starts with one.
+struct AddedLine {
+  bool breakBefore = false;
+  std::string_view text;  // the line up to a NUL
+  bool breakAfter = false;
+  bool lastEmpty = false;  // the box's last line is empty afterwards
+};
+AddedLine AddLine(bool lastEmpty, std::string_view line);
