@@ -1,5 +1,7 @@
 #include "formats/report.h"
 
+#include "crypto/mcbase64.h"
+#include "crypto/utf8.h"
 #include "formats/codepage.h"
 #include "messages/catalogue.h"
 
@@ -136,6 +138,25 @@ std::string AlsoValidWarning(const TextCheckResult& own, const std::string& code
   if (!OffersOtherReading(own, codePage, other)) return {};
   return Text(language, Msg::DecryptedAlsoValid,
               {{"name", name}, {"other", other.codePage}, {"advice", ReadsAs(other, whole, language)}});
+}
+
+std::uint64_t OutsideBase64(std::string_view text, const std::string& codePage) {
+  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
+  const bool utf8 = IsUtf8Name(codePage);
+  std::uint64_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      const Base64Class kind = kBase64Classes[b];
+      count += !(kind == Base64Class::Alphabet || kind == Base64Class::Pad || b == '\n' || b == '\r');
+    } else if (utf8) {
+      count += (b & 0xC0) != 0x80;  // a lead byte: one character, whatever follows
+    } else {
+      ++count;  // a lead byte and its trail
+      ++i;
+    }
+  }
+  return count;
 }
 
 AddedLine AddLine(bool lastEmpty, std::string_view line) {

@@ -78,6 +78,11 @@ std::string NotTextAdvice(const TextCheckResult& own, const OtherReading& other,
 std::string AlsoValidWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
                              bool whole, const std::string& name, Language language);
 
+// Characters of a cipher text's bytes in codePage outside the Base64 alphabet and its
+// pad "=", line breaks left out: the lenient reading reads each as "A". A character of
+// several bytes is one; a byte-order mark at the start is none (the reading skips it).
+std::uint64_t OutsideBase64(std::string_view cipherText, const std::string& codePage);
+
 // How a line added to a box joins its text: the window's boxes and the page's add
 // lines by this one rule. A line fills an empty last line and a break follows it;
 // otherwise a break comes first. A NUL ends the line as a box shows it, and then no
