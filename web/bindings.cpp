@@ -275,10 +275,14 @@ val DecryptWhole(const val& cipherText, const SecretBytes& password, const Secre
     if (format.traits.base64) {
       found.outsideBase64 = OutsideBase64(text, codePage);
       try {
-        // The strict reading of the same shared reader (a byte-order mark skipped alike).
+        // The strict reading of the same shared reader (a byte-order mark skipped alike),
+        // of the text as one line: its line breaks are a wrapping, which the lenient
+        // reading leaves out.
+        std::string joined = text;
+        std::erase_if(joined, [](char c) { return c == '\r' || c == '\n'; });
         Base64Input strict;
         strict.Start(Base64Reading::Strict, Base64Input::Breaks::Skip);
-        strict.Piece(text.data(), text.size());
+        strict.Piece(joined.data(), joined.size());
         strict.End();
       } catch (const Base64Error& e) {
         found.base64Fault = e.Text(language);

@@ -103,12 +103,11 @@ const commands = {
     }
   },
 
-  // A whole-text cipher text is one line: line breaks in the box are a wrapped cipher
-  // text, and are left out rather than read as "A".
+  // The box's text goes as the window reads it, its lines joined by CR LF; the format
+  // decides what its line breaks are.
   decryptWhole({ text, codePage, password, otherPassword, passwordError, language }) {
-    const joined = text.replace(/\n/g, "");
     if (passwordError) otherPassword?.fill(0);
-    const cipher = CodePage.encode(joined, codePage);
+    const cipher = CodePage.encode(wholeText(text), codePage);
     if (passwordError) throw new Error(passwordError);
     // Characters of a text in another code page than UTF-8, counted as the box will show it.
     const characters = (bytes) => CodePage.characters(boxText(bytes, codePage));
