@@ -39,6 +39,8 @@ struct Streams {
   // The window's line ends: encrypting a whole text, LF becomes CR LF first;
   // decrypting, CR LF becomes LF after.
   bool crlf = false;
+  // Encrypting: what the format is told besides the password (its work factor).
+  EncryptSettings settings = {};
 };
 
 // The command: the loop of the format's shape.

@@ -108,7 +108,7 @@ bool WritesAFile(const Streams& s) { return s.output.WritesARegularFile(); }
 }  // namespace
 
 void EncryptTextStream(Streams& s, const std::string& password) {
-  const std::unique_ptr<TextStream> encryptor = s.format.encryptor(password, {});
+  const std::unique_ptr<TextStream> encryptor = s.format.encryptor(password, s.settings);
   // Text in another code page is converted on the way, piece by piece in one thread.
   if (!s.plainText && encryptor->SplitUnit() > 0) return EncryptPipelined(s, *encryptor);
   std::string plain, converted, text;
