@@ -159,7 +159,8 @@ void TForm1::Button1Click(QObject*) {
   WipeOnExit wipe(password);
   Memo2->SetText(EncryptText(format, text, password, {.component = MC_rijndael1}, StepsOf(command)), &command);
   Memo2->ShowStart();
-  ShowReport(EncryptedReport(format, {.count = Characters(text, codePage_), .emptySecret = password.empty()}));
+  ShowReport(EncryptedReport(
+      format, {.count = static_cast<std::uint64_t>(Characters(text, codePage_)), .emptySecret = password.empty()}));
 }
 
 // Memo2's line breaks are left out before decoding (a whole-text cipher text is one
@@ -192,7 +193,7 @@ void TForm1::Button2Click(QObject*) {
     kept_.whole = true;
     ReadWholeTextOtherWay(*format, cipherText, true, password, codePage, Base64Reading::Lenient, kept_.other);
   }
-  facts.count = Characters(plain, codePage_);
+  facts.count = static_cast<std::uint64_t>(Characters(plain, codePage_));
   ShowDecrypted(DecryptedReport(*format, facts), facts.check);
 }
 
