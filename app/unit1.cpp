@@ -157,7 +157,9 @@ void TForm1::Button1Click(QObject*) {
   WipeOnExit wipeText(text);  // the plain text's bytes: the box keeps the only copy
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
-  Memo2->SetText(EncryptText(format, text, password, {.component = MC_rijndael1}, StepsOf(command)), &command);
+  Memo2->SetText(EncryptText(format, text, password, {.keying = StepsOf(command), .component = MC_rijndael1},
+                             StepsOf(command)),
+                 &command);
   Memo2->ShowStart();
   ShowReport(EncryptedReport(
       format, {.count = static_cast<std::uint64_t>(Characters(text, codePage_)), .emptySecret = password.empty()}));
@@ -181,7 +183,8 @@ void TForm1::Button2Click(QObject*) {
   }
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
-  std::string plain = DecryptText(*format, cipherText, password, {.component = MC_rijndael1}, StepsOf(command));
+  std::string plain = DecryptText(*format, cipherText, password,
+                                  {.keying = StepsOf(command), .component = MC_rijndael1}, StepsOf(command));
   WipeOnExit wipePlain(plain);
   const std::string codePage = codePage_.Name();
   DecryptedFacts facts{.outsideBase64 = static_cast<std::uint64_t>(damaged), .emptySecret = password.empty(),

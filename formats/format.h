@@ -26,11 +26,19 @@ enum class FormatShape { WholeText, Lines };
 // window asks a password in its box and a passphrase in a prompt.
 enum class SecretKind { Password, Passphrase };
 
+// Told how many steps of how many are done, between pieces of a long run; it may
+// raise to stop the run (the window's Cancel).
+using TextProgress = std::function<void(std::size_t done, std::size_t total)>;
+
 // What an encryption may be told besides its secret.
 struct EncryptSettings {
   // A format with a work factor (FormatTraits::workFactor): its log2, 0 for the format's
   // own default.
   unsigned workFactor = 0;
+  // A format with a binary form (FormatTraits::binaryForm) writes it instead of text.
+  bool binary = false;
+  // A format whose key derivation takes long tells how far it is; it may raise to stop.
+  TextProgress keying;
   // The window's cipher component, keyed and burnt in place of a cipher of the format's
   // own by a format built on that cipher; null elsewhere.
   TMC_cipher* component = nullptr;
@@ -40,6 +48,7 @@ struct EncryptSettings {
 struct DecryptSettings {
   // A format read through Base64: lenient as the window reads it, or strict.
   Base64Reading reading = Base64Reading::Lenient;
+  TextProgress keying;
   TMC_cipher* component = nullptr;
 };
 
@@ -88,6 +97,8 @@ struct FormatTraits {
   std::size_t secretLimit = 0;
   // Encryption takes a work factor (EncryptSettings::workFactor).
   bool workFactor = false;
+  // Encryption can write a binary form as well as text (EncryptSettings::binary).
+  bool binaryForm = false;
   // Decryption says for itself whether the secret and the cipher text are right: a
   // failure is a definite verdict (a MessageError), and no text check, other reading or
   // "may be wrong" applies. Otherwise a wrong secret shows only as bytes that are not
@@ -137,10 +148,6 @@ class LineSink {
   virtual ~LineSink() = default;
   virtual void Add(const std::string& line) = 0;
 };
-
-// Told how many input bytes of how many are done, between pieces of a long run; it may
-// raise to stop the run (the window's Cancel).
-using TextProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 // The formats a front end offers, in its order.
 using FormatList = std::span<const Format* const>;

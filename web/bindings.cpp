@@ -21,7 +21,6 @@
 #include "formats/lines.h"
 #include "formats/otherreading.h"
 #include "formats/report.h"
-#include "crypto/algorithms/mcrijndael.h"
 #include "formats/textcheck.h"
 #include "formats/wholetext.h"
 #include "crypto/wipe.h"
@@ -235,9 +234,8 @@ val EncryptWhole(const val& text, const SecretBytes& password, const std::string
     const Format& format = kWholeTextFormat;
     std::string plain = FromArray(text);
     WipeOnExit wipePlain(plain);
-    TMC_rijndael cipher;
     val result = val::object();
-    result.set("text", EncryptText(format, plain, password.bytes(), {.component = &cipher}));
+    result.set("text", EncryptText(format, plain, password.bytes()));
     const double characters = facts["characters"].isNumber() ? facts["characters"].as<double>() : 0;
     SetReport(result,
               EncryptedReport(format, {.count = static_cast<std::uint64_t>(characters),
@@ -260,8 +258,7 @@ val DecryptWhole(const val& cipherText, const SecretBytes& password, const Secre
   return Guarded(language, [&] {
     const std::string text = FromArray(cipherText);
     const Format& format = FormatToDecrypt(kPageFormats, kWholeTextFormat, text);
-    TMC_rijndael cipher;
-    std::string plain = DecryptText(format, text, password.bytes(), {.component = &cipher});
+    std::string plain = DecryptText(format, text, password.bytes());
     WipeOnExit wipePlain(plain);
     DecryptedFacts found{.emptySecret = password.bytes().empty(), .codePage = codePage};
     OtherReading other;
