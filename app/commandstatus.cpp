@@ -1,19 +1,10 @@
 #include "app/commandstatus.h"
 
-#include "crypto/mcbase64.h"
 
-qsizetype NonBase64Characters(QStringView text) {
-  qsizetype count = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i].unicode();
-    const Base64Class kind = c < 0x80 ? kBase64Classes[c] : Base64Class::Other;
-    const bool base64 = kind == Base64Class::Alphabet || kind == Base64Class::Pad;
-    if (base64 || c == u'\n' || c == u'\r') continue;
-    // A character beyond the 16-bit range is one character, not two.
-    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
-    ++count;
-  }
-  return count;
+std::string DamageCountedLines::Get(std::size_t index) const {
+  std::string line = source_.Get(index);
+  damage_.Update(line);
+  return line;
 }
 
 Said SaidOf(const Phrase& phrase) {

@@ -1,6 +1,6 @@
 // What the window needs to show its commands' reports (formats/report.h) on the status
-// line: the count of characters outside Base64 in a cipher box, the decrypted lines
-// checked on their way to the box, and the other reading kept while it is offered.
+// line: the characters outside Base64 in the cipher lines, the decrypted lines checked
+// on their way to the box, and the other reading kept while it is offered.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +15,19 @@
 #include "formats/report.h"
 #include "formats/textcheck.h"
 
-// Characters of a cipher text outside the Base64 alphabet and its pad "=", line breaks
-// left out: the lenient decoding reads each of them as "A".
-qsizetype NonBase64Characters(QStringView text);
+// The cipher lines a line command reads, with their characters outside Base64 counted
+// as they are read (Base64Damage).
+class DamageCountedLines : public LineSource {
+ public:
+  DamageCountedLines(const LineSource& source, const std::string& codePage) : source_(source), damage_(codePage) {}
+  std::size_t Count() const override { return source_.Count(); }
+  std::string Get(std::size_t index) const override;
+  std::uint64_t Damaged() const { return damage_.Characters(); }
+
+ private:
+  const LineSource& source_;
+  mutable Base64Damage damage_;
+};
 
 // A report's texts as the status line keeps them, said again in each language.
 Said SaidOf(const Phrase& phrase);

@@ -50,13 +50,15 @@ qsizetype Characters(const std::string& bytes, const WindowCodePage& codePage) {
   return count;
 }
 
-// The characters of a long text outside Base64, counted with the command's steps. A
-// byte-order mark at its start is no such character: the decoding skips it there.
-qsizetype NonBase64In(QStringView text, LongCommand& command) {
-  if (text.startsWith(QChar(kByteOrderMark))) text = text.sliced(1);
-  qsizetype count = 0;
-  InSlices(text, command, [&count](QStringView slice) { count += NonBase64Characters(slice); });
-  return count;
+// The characters of a long cipher text outside Base64, counted with the command's steps.
+std::uint64_t NonBase64In(std::string_view text, const std::string& codePage, LongCommand& command) {
+  constexpr std::size_t kSlice = 1 << 20;
+  Base64Damage damage(codePage);
+  for (std::size_t from = 0; from < text.size(); from += kSlice) {
+    command.Step(from, text.size());
+    damage.Update(text.substr(from, kSlice));
+  }
+  return damage.Characters();
 }
 
 // The formats the window offers: the whole-text format behind the top buttons, the line
@@ -170,34 +172,28 @@ void TForm1::Button1Click(QObject*) {
 void TForm1::Button2Click(QObject*) {
   BeginCommand();
   LongCommand command(*this, Msg::DecryptingText, CommandTimings);
-  // The box is read once, for its bytes and for the count of characters outside Base64,
-  // which is made before Memo3 changes: after that no step may stop the command.
-  std::string cipherText;
-  qsizetype damaged = 0;
-  const Format* format = nullptr;
-  {
-    const QString joined = Memo2->Joined(&command);
-    cipherText = Memo2->Bytes(joined, &command);
-    format = &FormatToDecrypt(kWindowFormats, kWholeTextFormat, cipherText);
-    if (format->traits.base64) damaged = NonBase64In(joined, command);
-  }
+  // The characters outside Base64 are counted before Memo3 changes: after that no step
+  // may stop the command.
+  std::string cipherText = Memo2->Text(&command);
+  const Format& format = FormatToDecrypt(kWindowFormats, kWholeTextFormat, cipherText);
+  const std::uint64_t damaged = format.traits.base64 ? NonBase64In(cipherText, codePage_.Name(), command) : 0;
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
-  std::string plain = DecryptText(*format, cipherText, password,
+  std::string plain = DecryptText(format, cipherText, password,
                                   {.keying = StepsOf(command), .component = MC_rijndael1}, StepsOf(command));
   WipeOnExit wipePlain(plain);
   const std::string codePage = codePage_.Name();
-  DecryptedFacts facts{.outsideBase64 = static_cast<std::uint64_t>(damaged), .emptySecret = password.empty(),
-                       .codePage = codePage, .other = &kept_.other};
-  if (!format->traits.authenticated) facts.check = CheckText(plain, codePage);
+  DecryptedFacts facts{.outsideBase64 = damaged, .emptySecret = password.empty(), .codePage = codePage,
+                       .other = &kept_.other};
+  if (!format.traits.authenticated) facts.check = CheckText(plain, codePage);
   Memo3->SetText(plain, &command);
   Memo3->ShowStart();
-  if (!format->traits.authenticated && WantsOtherReading(facts.check, codePage)) {
+  if (!format.traits.authenticated && WantsOtherReading(facts.check, codePage)) {
     kept_.whole = true;
-    ReadWholeTextOtherWay(*format, cipherText, true, password, codePage, Base64Reading::Lenient, kept_.other);
+    ReadWholeTextOtherWay(format, cipherText, true, password, codePage, Base64Reading::Lenient, kept_.other);
   }
   facts.count = static_cast<std::uint64_t>(Characters(plain, codePage_));
-  ShowDecrypted(DecryptedReport(*format, facts), facts.check);
+  ShowDecrypted(DecryptedReport(format, facts), facts.check);
 }
 
 // The source is read (and checked against the code page) before the prompt, so a bad
@@ -232,13 +228,13 @@ void TForm1::Button4Click(QObject*) {
   BeginCommand();
   LongCommand command(*this, Msg::DecryptingLines, CommandTimings);
   source.ReportTo(&command);
-  const qsizetype damaged = format.traits.base64 ? NonBase64In(source.Joined(), command) : 0;
   TStringsAppend target(*Memo3);
   const std::string codePage = codePage_.Name();
   CheckedLines checked(target, codePage);
-  DecryptLines(format, passphrase, source, checked);
-  DecryptedFacts facts{.outsideBase64 = static_cast<std::uint64_t>(damaged), .emptySecret = passphrase.empty(),
-                       .codePage = codePage, .other = &kept_.other};
+  const DamageCountedLines counted(source, codePage);
+  DecryptLines(format, passphrase, counted, checked);
+  DecryptedFacts facts{.outsideBase64 = format.traits.base64 ? counted.Damaged() : 0,
+                       .emptySecret = passphrase.empty(), .codePage = codePage, .other = &kept_.other};
   if (!format.traits.authenticated) facts.check = checked.Result();
   if (!format.traits.authenticated && WantsOtherReading(facts.check, codePage)) {
     kept_.from = Memo3->document()->characterCount() - 1;

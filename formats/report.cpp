@@ -140,23 +140,54 @@ std::string AlsoValidWarning(const TextCheckResult& own, const std::string& code
               {{"name", name}, {"other", other.codePage}, {"advice", ReadsAs(other, whole, language)}});
 }
 
-std::uint64_t OutsideBase64(std::string_view text, const std::string& codePage) {
-  if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
-  const bool utf8 = IsUtf8Name(codePage);
-  std::uint64_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+Base64Damage::Base64Damage(const std::string& codePage) : utf8_(IsUtf8Name(codePage)) {}
+
+void Base64Damage::Update(std::string_view text) {
+  if (!started_ && utf8_) {
+    const std::size_t take = std::min(text.size(), kUtf8ByteOrderMark.size() - start_.size());
+    start_.append(text.substr(0, take));
+    text.remove_prefix(take);
+    if (start_.size() < kUtf8ByteOrderMark.size() && kUtf8ByteOrderMark.starts_with(start_)) return;
+    started_ = true;
+    Count(start_ == kUtf8ByteOrderMark ? std::string_view() : std::string_view(start_));
+    start_.clear();
+  }
+  Count(text);
+}
+
+std::uint64_t Base64Damage::Characters() const {
+  if (start_.empty()) return characters_;
+  Base64Damage rest(*this);  // a text shorter than a byte-order mark, held back
+  rest.started_ = true;
+  rest.start_.clear();
+  rest.Count(start_);
+  return rest.characters_;
+}
+
+void Base64Damage::Count(std::string_view text) {
+  std::size_t i = 0;
+  if (trailDue_ && !text.empty()) {
+    trailDue_ = false;
+    i = 1;
+  }
+  for (; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
       const Base64Class kind = kBase64Classes[b];
-      count += !(kind == Base64Class::Alphabet || kind == Base64Class::Pad || b == '\n' || b == '\r');
-    } else if (utf8) {
-      count += (b & 0xC0) != 0x80;  // a lead byte: one character, whatever follows
+      characters_ += !(kind == Base64Class::Alphabet || kind == Base64Class::Pad || b == '\n' || b == '\r');
+    } else if (utf8_) {
+      characters_ += (b & 0xC0) != 0x80;  // a lead byte: one character, whatever follows
     } else {
-      ++count;  // a lead byte and its trail
-      ++i;
+      ++characters_;  // a lead byte and its trail
+      if (++i == text.size()) trailDue_ = true;
     }
   }
-  return count;
+}
+
+std::uint64_t OutsideBase64(std::string_view text, const std::string& codePage) {
+  Base64Damage damage(codePage);
+  damage.Update(text);
+  return damage.Characters();
 }
 
 AddedLine AddLine(bool lastEmpty, std::string_view line) {

@@ -81,6 +81,22 @@ std::string AlsoValidWarning(const TextCheckResult& own, const std::string& code
 // Characters of a cipher text's bytes in codePage outside the Base64 alphabet and its
 // pad "=", line breaks left out: the lenient reading reads each as "A". A character of
 // several bytes is one; a byte-order mark at the start is none (the reading skips it).
+// The window and the page count by this one rule, the text given whole or in pieces.
+class Base64Damage {
+ public:
+  explicit Base64Damage(const std::string& codePage);
+  void Update(std::string_view piece);
+  std::uint64_t Characters() const;
+
+ private:
+  void Count(std::string_view bytes);
+
+  bool utf8_;
+  std::string start_;  // UTF-8: the first bytes, while they may still be a byte-order mark
+  bool started_ = false;
+  bool trailDue_ = false;  // CP949: the last piece ended with a lead byte
+  std::uint64_t characters_ = 0;
+};
 std::uint64_t OutsideBase64(std::string_view cipherText, const std::string& codePage);
 
 // How a line added to a box joins its text: the window's boxes and the page's add

@@ -127,10 +127,20 @@ TEST(Report, CharactersOutsideBase64AreCountedAsCharacters) {
       {"UTF-8", "a\xF0\x9F\x98\x80 AAAA", 2},        // an emoji is one
       {"UTF-8", "\xEF\xBB\xBFQUJD", 0},              // a byte-order mark at the start is none
       {"UTF-8", "QUJD\xEF\xBB\xBF", 1},              // elsewhere it is one
+      {"UTF-8", "\xEF\xBB", 1},                     // the start of one, and no more
       {"CP949", "a\xC7\xD1\xB0\xA1 AAAA", 3},        // 한가: a pair whose trail may be a letter
       {"CP949", "\xB0\x41QUJD", 1},
   };
-  for (const Case& c : cases) EXPECT_EQ(OutsideBase64(c.text, c.codePage), c.outside) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(OutsideBase64(c.text, c.codePage), c.outside) << c.text;
+    // In two pieces, split anywhere (inside a character too), as the window counts a long box.
+    for (std::size_t at = 0; at <= c.text.size(); ++at) {
+      Base64Damage damage(c.codePage);
+      damage.Update(std::string_view(c.text).substr(0, at));
+      damage.Update(std::string_view(c.text).substr(at));
+      EXPECT_EQ(damage.Characters(), c.outside) << c.text << " split at " << at;
+    }
+  }
 }
 
 }  // namespace
