@@ -16,26 +16,29 @@ constexpr std::size_t kBodySize = kAgeFileKeySize + kAgeTagSize;
 
 [[noreturn]] void Damaged() { throw MessageError(Msg::AgeHeaderDamaged); }
 
-// The memory scrypt needs at a factor, 128 * r * 2^factor = 2^(factor + 10) bytes.
-std::string MemoryText(std::uint64_t factor) {
-  static constexpr const char* kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
-  const std::uint64_t bits = factor + 10;
-  const std::uint64_t unit = std::min<std::uint64_t>(bits / 10, 6);
-  const std::uint64_t rest = bits - 10 * unit;
-  if (rest >= 20) return "2^" + std::to_string(bits) + " B";
-  return std::to_string(std::uint64_t{1} << rest) + ' ' + kUnits[unit];
-}
-
 // The factor as the stanza writes it: digits without a leading zero. Saturates far
 // above any factor that could be read.
+constexpr std::uint64_t kFactorCap = std::uint64_t{1} << 40;
 std::uint64_t ReadFactor(std::string_view text) {
   if (text.empty() || text[0] < '1' || text[0] > '9') Damaged();
   std::uint64_t factor = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') Damaged();
-    factor = std::min<std::uint64_t>(factor * 10 + static_cast<unsigned>(c - '0'), std::uint64_t{1} << 40);
+    factor = std::min<std::uint64_t>(factor * 10 + static_cast<unsigned>(c - '0'), kFactorCap);
   }
   return factor;
+}
+
+// The memory scrypt needs at a factor, 128 * r * 2^factor = 2^(factor + 10) bytes, in
+// the largest unit that keeps the number short.
+std::string MemoryText(std::uint64_t factor, std::string_view text) {
+  static constexpr const char* kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB", "PiB", "EiB"};
+  const std::uint64_t bits = factor + 10;
+  const std::uint64_t unit = std::min<std::uint64_t>(bits / 10, 6);
+  const std::uint64_t rest = bits - 10 * unit;
+  if (rest < 20) return std::to_string(std::uint64_t{1} << rest) + ' ' + kUnits[unit];
+  if (factor < kFactorCap) return "2^" + std::to_string(bits) + " B";
+  return "2^(" + std::string(text) + " + 10) B";
 }
 
 // scrypt of the passphrase under the labelled salt.
@@ -75,7 +78,7 @@ void UnwrapWithPassphrase(std::span<const AgeStanza> stanzas, std::string_view p
   const std::uint64_t factor = ReadFactor(stanza.arguments[2]);
   if (stanza.body.size() != kBodySize) Damaged();
   if (factor > kAgeHighestWorkFactor)
-    throw MessageError(Msg::AgeWorkFactorTooHigh, {{"factor", stanza.arguments[2]}, {"memory", MemoryText(factor)}});
+    throw MessageError(Msg::AgeWorkFactorTooHigh, {{"factor", stanza.arguments[2]}, {"memory", MemoryText(factor, stanza.arguments[2])}});
   std::array<std::uint8_t, kAgeKeySize> key;
   WrapKey(passphrase, {reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size()},
           static_cast<unsigned>(factor), key, progress);

@@ -10,7 +10,7 @@
 struct Verdict {
   bool thrown = false;
   Msg message{};
-  std::string parameter;  // the value of the message's one parameter, if it has one
+  std::string parameter;  // the values of the message's parameters, joined by ", "
 
   friend bool operator==(const Verdict&, const Verdict&) = default;
 };
@@ -19,7 +19,9 @@ inline Verdict VerdictOf(const std::function<void()>& run) {
   try {
     run();
   } catch (const MessageError& e) {
-    return {true, e.Id(), e.Args().empty() ? std::string() : e.Args().front().Value()};
+    std::string values;
+    for (const MessageArg& arg : e.Args()) values += (values.empty() ? "" : ", ") + arg.Value();
+    return {true, e.Id(), values};
   }
   return {};
 }
