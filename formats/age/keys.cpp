@@ -18,14 +18,14 @@ std::span<const std::uint8_t> Bytes(std::string_view text) {
 
 }  // namespace
 
-void AgeDeriveKey(std::span<const std::uint8_t> ikm, std::span<const std::uint8_t> salt, std::string_view label,
-                  std::span<std::uint8_t, kAgeKeySize> out) {
-  HkdfSha256(ikm, salt, Bytes(label), out);
+void AgePayloadKey(AgeFileKey fileKey, std::span<const std::uint8_t, kAgeNonceSize> nonce,
+                   std::span<std::uint8_t, kAgeKeySize> key) {
+  HkdfSha256(fileKey, nonce, Bytes("payload"), key);
 }
 
 void AgeHeaderMac(AgeFileKey fileKey, std::string_view macInput, std::span<std::uint8_t, 32> mac) {
   std::array<std::uint8_t, kAgeKeySize> key;
-  AgeDeriveKey(fileKey, {}, "header", key);
+  HkdfSha256(fileKey, {}, Bytes("header"), key);
   HmacSha256(key, Bytes(macInput), mac);
   SecureWipe(key.data(), key.size());
 }

@@ -13,9 +13,12 @@ inline constexpr std::size_t kAgeTagSize = 16;
 
 using AgeFileKey = std::span<const std::uint8_t, kAgeFileKeySize>;
 
-// HKDF-SHA-256 of ikm with salt and the label as its info, 32 bytes.
-void AgeDeriveKey(std::span<const std::uint8_t> ikm, std::span<const std::uint8_t> salt, std::string_view label,
-                  std::span<std::uint8_t, kAgeKeySize> out);
+inline constexpr std::size_t kAgeNonceSize = 16;
+
+// The payload's key: HKDF-SHA-256 of the file key, salted with the payload's nonce,
+// under "payload".
+void AgePayloadKey(AgeFileKey fileKey, std::span<const std::uint8_t, kAgeNonceSize> nonce,
+                   std::span<std::uint8_t, kAgeKeySize> key);
 
 // HMAC-SHA-256 under HKDF(file key, no salt, "header") over the header up to and
 // including "---".

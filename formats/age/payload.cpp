@@ -26,7 +26,7 @@ std::span<const std::uint8_t> Bytes(const char* data, std::size_t size) {
 
 AgePayloadWriter::AgePayloadWriter(AgeFileKey fileKey, std::span<const std::uint8_t, kAgeNonceSize> nonce) {
   std::copy(nonce.begin(), nonce.end(), nonce_.begin());
-  AgeDeriveKey(fileKey, nonce, "payload", key_);
+  AgePayloadKey(fileKey, nonce, key_);
   plain_.reserve(kAgeChunkSize);
 }
 
@@ -94,7 +94,7 @@ void AgePayloadReader::Update(const char* data, std::size_t size, std::string& o
     data += take;
     size -= take;
     if (nonce_.size() < kAgeNonceSize) return;
-    AgeDeriveKey(fileKey_, Bytes(nonce_.data(), nonce_.size()), "payload", key_);
+    AgePayloadKey(fileKey_, Bytes(nonce_.data(), nonce_.size()).first<kAgeNonceSize>(), key_);
     SecureWipe(fileKey_.data(), fileKey_.size());
   }
   while (size > 0) {

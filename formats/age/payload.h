@@ -13,7 +13,6 @@
 #include "formats/age/keys.h"
 
 inline constexpr std::size_t kAgeChunkSize = 64 * 1024;
-inline constexpr std::size_t kAgeNonceSize = 16;
 
 class AgePayloadWriter {
  public:
