@@ -25,7 +25,7 @@ Detected Detect(std::string_view s) {
     return kBase64Classes[static_cast<unsigned char>(c)] != Base64Class::Space;
   });
   if (text == s.end()) return s.size() > kMostLeadingSpace ? Detected::NotAge : Detected::TooFew;
-  const std::string_view rest(text, s.end());
+  const std::string_view rest = s.substr(static_cast<std::size_t>(text - s.begin()));
   // Whether rest begins with what, or with as much of it as there is.
   const auto opens = [&](std::string_view what) {
     return rest.substr(0, what.size()) == what.substr(0, std::min(what.size(), rest.size()));
