@@ -4,7 +4,12 @@
 
 #include "formats/age/armor.h"
 #include "tests/formats/age/verdict.h"
+#include "tests/support/cpu_paths.h"
 #include "tests/support/testutil.h"
+
+// The armor's lines go through the Base64 code's vector paths.
+MEMOCRYPT_CPU_PATHS(Armor, "base64");
+MEMOCRYPT_CPU_PATHS(ArmorRefuses, "base64");
 
 namespace {
 

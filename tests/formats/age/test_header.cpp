@@ -4,7 +4,10 @@
 
 #include "formats/age/header.h"
 #include "tests/formats/age/verdict.h"
+#include "tests/support/cpu_paths.h"
 #include "tests/support/testutil.h"
+
+MEMOCRYPT_CPU_PATHS(AgeBase64, "base64");
 
 namespace {
 
