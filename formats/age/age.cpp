@@ -77,9 +77,9 @@ AgeEncryptor::AgeEncryptor(std::string_view passphrase, const AgeEncryptOptions&
 
 AgeEncryptor::~AgeEncryptor() = default;
 
-void AgeEncryptor::Emit(std::string& bytes, std::string& out) {
-  if (armor_) armor_->Update(bytes.data(), bytes.size(), out);
-  bytes.clear();
+void AgeEncryptor::Armor(std::string& out) {
+  armor_->Update(bytes_.data(), bytes_.size(), out);
+  bytes_.clear();
 }
 
 void AgeEncryptor::Update(const char* data, std::size_t size, std::string& out) {
@@ -94,7 +94,7 @@ void AgeEncryptor::Update(const char* data, std::size_t size, std::string& out) 
     bytes_ += header_;
     header_.clear();
     payload_->Update(data, piece, bytes_);
-    Emit(bytes_, out);
+    Armor(out);
     data += piece;
     size -= piece;
   } while (size > 0);
@@ -106,7 +106,7 @@ void AgeEncryptor::Final(std::string& out) {
   header_.clear();
   payload_->Final(bytes);
   if (armor_) {
-    Emit(bytes_, out);
+    Armor(out);
     armor_->Final(out);
   }
 }

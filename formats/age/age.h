@@ -53,8 +53,8 @@ class AgeEncryptor {
   void Final(std::string& out);
 
  private:
-  // Passes cipher bytes through the armor, or appends them as they are.
-  void Emit(std::string& bytes, std::string& out);
+  // Passes the cipher bytes gathered in bytes_ through the armor.
+  void Armor(std::string& out);
 
   std::string header_;  // until the first output
   std::unique_ptr<AgePayloadWriter> payload_;
