@@ -33,30 +33,27 @@ def text_of(size, hangul):
 
 
 def run_age(args, passphrases):
-    """Runs age under a pseudo-terminal, answering each passphrase prompt in turn.
+    """Runs age on a pseudo-terminal of its own (setsid -c makes it the controlling
+    terminal, which age opens for the passphrase), answering each prompt in turn.
     Returns (exit status, what it wrote to the terminal)."""
-    pid, fd = pty.fork()
-    if pid == 0:
-        try:
-            os.execv(AGE, [AGE] + args)
-        finally:
-            os._exit(127)
+    master, slave = pty.openpty()
+    child = subprocess.Popen(["setsid", "-c", AGE] + args, stdin=slave, stdout=slave, stderr=slave)
+    os.close(slave)
     seen = b""
     answered = 0
     while True:
         try:
-            data = os.read(fd, 4096)
+            data = os.read(master, 4096)
         except OSError:  # the terminal closes with the child
             break
         if not data:
             break
         seen += data
         while answered < len(passphrases) and seen.lower().count(b"passphrase") > answered:
-            os.write(fd, passphrases[answered].encode("utf-8") + b"\n")
+            os.write(master, passphrases[answered].encode("utf-8") + b"\n")
             answered += 1
-    os.close(fd)
-    _, status = os.waitpid(pid, 0)
-    return os.waitstatus_to_exitcode(status), seen.decode("utf-8", "replace")
+    os.close(master)
+    return child.wait(), seen.decode("utf-8", "replace")
 
 
 def read_file(path):
