@@ -82,6 +82,9 @@ class AgeDecryptor {
   void Update(const char* data, std::size_t size, std::string& out);
   void Final(std::string& out);
 
+  // Armored or Binary once the first bytes told, NotAge before.
+  AgeForm Form() const { return form_; }
+
  private:
   // The text as it came, through the armor when it has one.
   void Feed(const char* data, std::size_t size, std::string& out);

@@ -106,6 +106,15 @@ TEST(Age, DetectsTheFormFromTheFirstBytes) {
       {"", AgeForm::NotAge},
   };
   for (const auto& [start, form] : cases) EXPECT_EQ(DetectAge(start), form) << start;
+  // The decryptor tells the same from the bytes it has had.
+  for (const Bytes& text : {binary, armored}) {
+    AgeDecryptor decryptor(kPassphrase);
+    Bytes out;
+    decryptor.Update(text.data(), 10, out);
+    EXPECT_EQ(decryptor.Form(), AgeForm::NotAge);
+    decryptor.Update(text.data() + 10, text.size() - 10, out);
+    EXPECT_EQ(decryptor.Form(), text == binary ? AgeForm::Binary : AgeForm::Armored);
+  }
 }
 
 TEST(Age, KeyDerivationReportsProgressAndCancels) {
