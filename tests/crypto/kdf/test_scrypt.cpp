@@ -9,10 +9,16 @@
 #include "crypto/exception.h"
 #include "crypto/kdf/pbkdf2_sha256.h"
 #include "crypto/kdf/scrypt.h"
+#include "tests/support/cpu_paths.h"
 #include "tests/support/testutil.h"
 #include "tests/support/vectorfile.h"
 
 namespace {
+
+// RFC 7914 vectors, and OpenSSL, on every path of Salsa20/8 and SHA-256.
+MEMOCRYPT_CPU_PATHS(ScryptVectors, "scrypt", "sha");
+MEMOCRYPT_CPU_PATHS(Scrypt, "scrypt", "sha");
+MEMOCRYPT_CPU_PATHS(Pbkdf2HmacSha256, "sha");
 
 Bytes Derive(const Bytes& password, const Bytes& salt, unsigned log2N, unsigned r, unsigned p, std::size_t length,
              const ScryptProgress& progress = {}) {
