@@ -15,9 +15,9 @@
 
 namespace {
 
-// RFC 7914 vectors, and OpenSSL, on every path of Salsa20/8 and SHA-256.
-MEMOCRYPT_CPU_PATHS(ScryptVectors, "scrypt", "sha");
-MEMOCRYPT_CPU_PATHS(Scrypt, "scrypt", "sha");
+// RFC 7914 vectors, and OpenSSL, on every path of SHA-256 (Salsa20/8 has one).
+MEMOCRYPT_CPU_PATHS(ScryptVectors, "sha");
+MEMOCRYPT_CPU_PATHS(Scrypt, "sha");
 MEMOCRYPT_CPU_PATHS(Pbkdf2HmacSha256, "sha");
 
 Bytes Derive(const Bytes& password, const Bytes& salt, unsigned log2N, unsigned r, unsigned p, std::size_t length,
