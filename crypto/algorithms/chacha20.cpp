@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "crypto/algorithms/chacha20_avx2.h"
+#include "crypto/algorithms/chacha20_avx512.h"
 #include "crypto/algorithms/chacha20_state.h"
 #include "crypto/cpu.h"
 #include "crypto/wipe.h"
@@ -46,6 +48,16 @@ void ChaCha20Xor(std::span<const std::uint8_t, 32> key, std::span<const std::uin
                  std::uint32_t counter, const std::uint8_t* in, std::uint8_t* out, std::size_t size) noexcept {
   std::uint32_t state[16];
   chacha20::InitState(state, key, nonce, counter);
+#if MEMOCRYPT_X86
+  if (Cpu().avx512) {
+    chacha20_avx512::Xor(state, in, out, size);
+    return SecureWipe(state, sizeof state);
+  }
+  if (Cpu().avx2) {
+    chacha20_avx2::Xor(state, in, out, size);
+    return SecureWipe(state, sizeof state);
+  }
+#endif
   std::uint8_t stream[64];
   for (std::size_t at = 0; at < size; at += 64) {
     chacha20::Block(state, stream);
@@ -58,6 +70,10 @@ void ChaCha20Xor(std::span<const std::uint8_t, 32> key, std::span<const std::uin
 }
 
 const char* ChaCha20Provider() noexcept {
+#if MEMOCRYPT_X86
+  if (Cpu().avx512) return "AVX-512";
+  if (Cpu().avx2) return "AVX2";
+#endif
   return "portable";
 }
 

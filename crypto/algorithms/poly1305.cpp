@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "crypto/algorithms/poly1305_avx2.h"
+#include "crypto/algorithms/poly1305_avx512.h"
+#include "crypto/cpu.h"
 #include "crypto/wipe.h"
 
 namespace {
@@ -19,6 +22,26 @@ std::uint64_t Load64(const std::uint8_t* p) noexcept {
 
 void Store64(std::uint8_t* p, std::uint64_t x) noexcept {
   for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(x >> (8 * i));
+}
+
+// h = h * r mod 2^130 - 5, partly reduced. The limbs stay below 2^45 going in, so
+// each product sum fits 128 bits; multiplying the top limbs by 20 = 4 * 5 folds what
+// lies above 2^130 back in.
+void MultiplyMod(std::uint64_t h[3], const std::uint64_t r[3]) noexcept {
+  const std::uint64_t r0 = r[0], r1 = r[1], r2 = r[2];
+  const std::uint64_t s1 = r1 * 20, s2 = r2 * 20;
+  const std::uint64_t h0 = h[0], h1 = h[1], h2 = h[2];
+  const u128 d0 = u128{h0} * r0 + u128{h1} * s2 + u128{h2} * s1;
+  u128 d1 = u128{h0} * r1 + u128{h1} * r0 + u128{h2} * s2;
+  u128 d2 = u128{h0} * r2 + u128{h1} * r1 + u128{h2} * r0;
+  h[0] = static_cast<std::uint64_t>(d0) & kMask44;
+  d1 += static_cast<std::uint64_t>(d0 >> 44);
+  h[1] = static_cast<std::uint64_t>(d1) & kMask44;
+  d2 += static_cast<std::uint64_t>(d1 >> 44);
+  h[2] = static_cast<std::uint64_t>(d2) & kMask42;
+  h[0] += static_cast<std::uint64_t>(d2 >> 42) * 5;
+  h[1] += h[0] >> 44;
+  h[0] &= kMask44;
 }
 
 }  // namespace
@@ -39,37 +62,58 @@ Poly1305::~Poly1305() {
   SecureWipe(r_, sizeof r_);
   SecureWipe(s_, sizeof s_);
   SecureWipe(buffer_, sizeof buffer_);
+  SecureWipe(powers_, sizeof powers_);
 }
 
-// h = (h + block + hibit * 2^128) * r mod 2^130 - 5 for each 16-byte block. The limbs
-// stay below 2^45 between blocks, so each product sum fits 128 bits; multiplying the
-// top limbs by 20 = 4 * 5 folds what lies above 2^130 back in.
+// h = (h + block + hibit * 2^128) * r mod 2^130 - 5 for each 16-byte block.
 void Poly1305::Blocks(const std::uint8_t* m, std::size_t count, std::uint64_t hibit) noexcept {
-  const std::uint64_t r0 = r_[0], r1 = r_[1], r2 = r_[2];
-  const std::uint64_t s1 = r1 * 20, s2 = r2 * 20;
-  std::uint64_t h0 = h_[0], h1 = h_[1], h2 = h_[2];
+#if MEMOCRYPT_X86
+  if (hibit && Cpu().avx512 && count >= poly1305_avx512::kMinimumBlocks) {
+    if (!havePowers_) Powers();
+    const std::size_t done = poly1305_avx512::Blocks(h_, powers_, m, count);
+    m += 16 * done;
+    count -= done;
+  }
+  if (hibit && Cpu().avx2 && count >= poly1305_avx2::kMinimumBlocks) {
+    if (!havePowers_) Powers();
+    const std::size_t done = poly1305_avx2::Blocks(h_, powers_, m, count);
+    m += 16 * done;
+    count -= done;
+  }
+#endif
+  // A local copy, which the message bytes cannot alias, stays in registers.
+  std::uint64_t h[3] = {h_[0], h_[1], h_[2]};
   for (; count > 0; --count, m += 16) {
     const std::uint64_t t0 = Load64(m), t1 = Load64(m + 8);
-    h0 += t0 & kMask44;
-    h1 += ((t0 >> 44) | (t1 << 20)) & kMask44;
-    h2 += ((t1 >> 24) & kMask42) | hibit;
-
-    const u128 d0 = u128{h0} * r0 + u128{h1} * s2 + u128{h2} * s1;
-    u128 d1 = u128{h0} * r1 + u128{h1} * r0 + u128{h2} * s2;
-    u128 d2 = u128{h0} * r2 + u128{h1} * r1 + u128{h2} * r0;
-
-    h0 = static_cast<std::uint64_t>(d0) & kMask44;
-    d1 += static_cast<std::uint64_t>(d0 >> 44);
-    h1 = static_cast<std::uint64_t>(d1) & kMask44;
-    d2 += static_cast<std::uint64_t>(d1 >> 44);
-    h2 = static_cast<std::uint64_t>(d2) & kMask42;
-    h0 += static_cast<std::uint64_t>(d2 >> 42) * 5;
-    h1 += h0 >> 44;
-    h0 &= kMask44;
+    h[0] += t0 & kMask44;
+    h[1] += ((t0 >> 44) | (t1 << 20)) & kMask44;
+    h[2] += ((t1 >> 24) & kMask42) | hibit;
+    MultiplyMod(h, r_);
   }
-  h_[0] = h0;
-  h_[1] = h1;
-  h_[2] = h2;
+  std::memcpy(h_, h, sizeof h);
+  SecureWipe(h, sizeof h);
+}
+
+// r to r^8 in five limbs of 26 bits, for the vector paths that take four or eight
+// blocks at a time.
+void Poly1305::Powers() noexcept {
+  std::uint64_t p[3] = {r_[0], r_[1], r_[2]};
+  for (int k = 0; k < 8; ++k) {
+    if (k > 0) MultiplyMod(p, r_);
+    // Carried fully, so that each 26-bit limb is in range.
+    std::uint64_t q0 = p[0], q1 = p[1], q2 = p[2];
+    q2 += q1 >> 44, q1 &= kMask44;
+    q0 += (q2 >> 42) * 5, q2 &= kMask42;
+    q1 += q0 >> 44, q0 &= kMask44;
+    q2 += q1 >> 44, q1 &= kMask44;
+    powers_[k][0] = static_cast<std::uint32_t>(q0 & 0x3FFFFFF);
+    powers_[k][1] = static_cast<std::uint32_t>(((q0 >> 26) | (q1 << 18)) & 0x3FFFFFF);
+    powers_[k][2] = static_cast<std::uint32_t>((q1 >> 8) & 0x3FFFFFF);
+    powers_[k][3] = static_cast<std::uint32_t>(((q1 >> 34) | (q2 << 10)) & 0x3FFFFFF);
+    powers_[k][4] = static_cast<std::uint32_t>(q2 >> 16);
+  }
+  SecureWipe(p, sizeof p);
+  havePowers_ = true;
 }
 
 void Poly1305::Update(const std::uint8_t* data, std::size_t size) noexcept {
@@ -136,10 +180,18 @@ void Poly1305::Final(std::span<std::uint8_t, 16> tag) noexcept {
   SecureWipe(r_, sizeof r_);
   SecureWipe(s_, sizeof s_);
   SecureWipe(buffer_, sizeof buffer_);
+  SecureWipe(powers_, sizeof powers_);
+  havePowers_ = false;
   fill_ = 0;
 }
 
-const char* Poly1305::Provider() noexcept { return "portable"; }
+const char* Poly1305::Provider() noexcept {
+#if MEMOCRYPT_X86
+  if (Cpu().avx512) return "AVX-512";
+  if (Cpu().avx2) return "AVX2";
+#endif
+  return "portable";
+}
 
 bool Poly1305::SelfTest() {
   // RFC 8439 section 2.5.2.

@@ -25,6 +25,7 @@ class Poly1305 {
 
  private:
   void Blocks(const std::uint8_t* blocks, std::size_t count, std::uint64_t hibit) noexcept;
+  void Powers() noexcept;
 
   // The accumulator and r in limbs of 44, 44 and 42 bits; s the key's second half.
   std::uint64_t h_[3] = {};
@@ -33,6 +34,9 @@ class Poly1305 {
   // Bytes waiting for a whole block, always below 16 between calls.
   std::uint8_t buffer_[16] = {};
   std::size_t fill_ = 0;
+  // r to r^8 for the vector paths, made when they first run.
+  std::uint32_t powers_[8][5] = {};
+  bool havePowers_ = false;
 };
 
 // The tag of message under a one-time key.

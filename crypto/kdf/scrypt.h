@@ -17,7 +17,7 @@ using ScryptProgress = std::function<bool(std::uint64_t done, std::uint64_t tota
 void Scrypt(std::span<const std::uint8_t> password, std::span<const std::uint8_t> salt, unsigned log2N,
             unsigned r, unsigned p, std::span<std::uint8_t> out, const ScryptProgress& progress = {});
 
-// The code that runs on this machine's Salsa20/8: "AVX2", "SSE2" or "portable".
+// The code that runs Salsa20/8: "portable", the only path (see scrypt.cpp).
 const char* ScryptProvider() noexcept;
 
 // RFC 7914 section 12's first vector (empty password and salt, N = 16, r = 1, p = 1).

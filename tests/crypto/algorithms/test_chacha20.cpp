@@ -5,10 +5,15 @@
 #include <string>
 
 #include "crypto/algorithms/chacha20.h"
+#include "tests/support/cpu_paths.h"
 #include "tests/support/testutil.h"
 #include "tests/support/vectorfile.h"
 
 namespace {
+
+// RFC 7539 vectors, and OpenSSL, on every path of ChaCha20.
+MEMOCRYPT_CPU_PATHS(ChaCha20Vectors, "chacha20");
+MEMOCRYPT_CPU_PATHS(ChaCha20, "chacha20");
 
 Bytes Xor(const Bytes& key, const Bytes& nonce, std::uint32_t counter, const Bytes& in) {
   Bytes out(in.size(), '\0');

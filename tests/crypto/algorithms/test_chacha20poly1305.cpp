@@ -6,10 +6,15 @@
 #include <string>
 
 #include "crypto/algorithms/chacha20poly1305.h"
+#include "tests/support/cpu_paths.h"
 #include "tests/support/testutil.h"
 #include "tests/support/vectorfile.h"
 
 namespace {
+
+// The AEAD's vectors, OpenSSL and the refusals on every path of both its halves.
+MEMOCRYPT_CPU_PATHS(ChaCha20Poly1305Vectors, "chacha20", "poly1305");
+MEMOCRYPT_CPU_PATHS(ChaCha20Poly1305, "chacha20", "poly1305");
 
 Bytes Seal(const Bytes& key, const Bytes& nonce, const Bytes& aad, const Bytes& plain) {
   Bytes sealed(plain.size() + 16, '\0');

@@ -6,10 +6,15 @@
 #include <string>
 
 #include "crypto/algorithms/poly1305.h"
+#include "tests/support/cpu_paths.h"
 #include "tests/support/testutil.h"
 #include "tests/support/vectorfile.h"
 
 namespace {
+
+// RFC 7539 vectors, and OpenSSL, on every path of Poly1305.
+MEMOCRYPT_CPU_PATHS(Poly1305Vectors, "poly1305");
+MEMOCRYPT_CPU_PATHS(Poly1305, "poly1305");
 
 Bytes Mac(const Bytes& key, const Bytes& message) {
   Bytes tag(16, '\0');

@@ -11,10 +11,17 @@
 #include "crypto/exception.h"
 #include "crypto/kdf/hkdf_sha256.h"
 #include "crypto/kdf/hmac_sha256.h"
+#include "tests/support/cpu_paths.h"
 #include "tests/support/testutil.h"
 #include "tests/support/vectorfile.h"
 
 namespace {
+
+// RFC 4231 and RFC 5869 vectors, and OpenSSL, on every path of SHA-256.
+MEMOCRYPT_CPU_PATHS(HmacSha256Vectors, "sha");
+MEMOCRYPT_CPU_PATHS(HmacSha256, "sha");
+MEMOCRYPT_CPU_PATHS(HkdfSha256Vectors, "sha");
+MEMOCRYPT_CPU_PATHS(HkdfSha256, "sha");
 
 Bytes Hmac(const Bytes& key, const Bytes& message) {
   Bytes mac(32, '\0');

@@ -9,10 +9,16 @@
 #include "crypto/exception.h"
 #include "crypto/kdf/pbkdf2_sha256.h"
 #include "crypto/kdf/scrypt.h"
+#include "tests/support/cpu_paths.h"
 #include "tests/support/testutil.h"
 #include "tests/support/vectorfile.h"
 
 namespace {
+
+// RFC 7914 vectors, and OpenSSL, on every path of SHA-256 (Salsa20/8 has one).
+MEMOCRYPT_CPU_PATHS(ScryptVectors, "sha");
+MEMOCRYPT_CPU_PATHS(Scrypt, "sha");
+MEMOCRYPT_CPU_PATHS(Pbkdf2HmacSha256, "sha");
 
 Bytes Derive(const Bytes& password, const Bytes& salt, unsigned log2N, unsigned r, unsigned p, std::size_t length,
              const ScryptProgress& progress = {}) {
