@@ -11,6 +11,9 @@
 #include "formats/age/age.h"
 #include "tests/formats/age/reference.h"
 #include "tests/formats/age/verdict.h"
+#include "tests/support/cpu_paths.h"
+
+MEMOCRYPT_CPU_PATHS(Age, "chacha20", "poly1305", "base64");
 
 namespace {
 

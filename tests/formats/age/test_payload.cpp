@@ -6,6 +6,10 @@
 #include "formats/age/payload.h"
 #include "tests/formats/age/reference.h"
 #include "tests/formats/age/verdict.h"
+#include "tests/support/cpu_paths.h"
+
+// Whole chunks go through the AEAD's vector paths.
+MEMOCRYPT_CPU_PATHS(AgePayload, "chacha20", "poly1305");
 
 namespace {
 
