@@ -19,20 +19,30 @@ std::size_t AlphabetRun(const char* p, std::size_t size) {
   return Base64AlphabetRun(reinterpret_cast<const std::uint8_t*>(p), size);
 }
 
-// Appends the Base64 text of whole lines of 48 bytes, each with its LF.
-void EncodeLines(const char* in, std::size_t lines, std::string& out) {
-  const std::size_t at = out.size();
-  out.resize(at + lines * (kLineChars + 1));
-  auto* o = reinterpret_cast<std::uint8_t*>(out.data() + at);
-  for (std::size_t i = 0; i < lines; ++i, in += kLineBytes, o += kLineChars + 1) {
-    Base64EncodeBuffer(reinterpret_cast<const std::uint8_t*>(in), o, kLineBytes);
-    o[kLineChars] = '\n';
-  }
-}
-
 }  // namespace
 
 ArmorWriter::ArmorWriter(std::string_view label) : label_(label) {}
+
+void ArmorWriter::EncodeLines(const char* in, std::size_t lines, std::string& out) {
+  // Encoded in pieces of many lines, then cut into lines: the vector code runs best on
+  // long inputs, and a line of 48 bytes is too short for it.
+  constexpr std::size_t kLinesAtOnce = 1024;
+  while (lines > 0) {
+    const std::size_t n = std::min(lines, kLinesAtOnce);
+    chars_.resize(n * kLineChars);
+    Base64EncodeBuffer(reinterpret_cast<const std::uint8_t*>(in), reinterpret_cast<std::uint8_t*>(chars_.data()),
+                       n * kLineBytes);
+    const std::size_t at = out.size();
+    out.resize(at + n * (kLineChars + 1));
+    char* o = out.data() + at;
+    for (std::size_t i = 0; i < n; ++i, o += kLineChars + 1) {
+      std::memcpy(o, chars_.data() + i * kLineChars, kLineChars);
+      o[kLineChars] = '\n';
+    }
+    in += n * kLineBytes;
+    lines -= n;
+  }
+}
 
 void ArmorWriter::Begin(std::string& out) {
   if (begun_) return;

@@ -21,9 +21,12 @@ class ArmorWriter {
 
  private:
   void Begin(std::string& out);
+  // Appends the Base64 text of whole lines of 48 bytes, each with its LF.
+  void EncodeLines(const char* in, std::size_t lines, std::string& out);
 
   std::string label_;
   std::string pending_;  // bytes short of a whole line (48 bytes)
+  std::string chars_;    // the Base64 text of many lines, before it is cut into lines
   bool begun_ = false;
 };
 
