@@ -8,12 +8,11 @@
 #include <string_view>
 
 inline constexpr std::size_t kAgeFileKeySize = 16;
-inline constexpr std::size_t kAgeKeySize = 32;     // every derived key
+inline constexpr std::size_t kAgeNonceSize = 16;  // the payload's
+inline constexpr std::size_t kAgeKeySize = 32;    // every derived key
 inline constexpr std::size_t kAgeTagSize = 16;
 
 using AgeFileKey = std::span<const std::uint8_t, kAgeFileKeySize>;
-
-inline constexpr std::size_t kAgeNonceSize = 16;
 
 // The payload's key: HKDF-SHA-256 of the file key, salted with the payload's nonce,
 // under "payload".

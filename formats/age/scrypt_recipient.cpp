@@ -78,7 +78,8 @@ void UnwrapWithPassphrase(std::span<const AgeStanza> stanzas, std::string_view p
   const std::uint64_t factor = ReadFactor(stanza.arguments[2]);
   if (stanza.body.size() != kBodySize) Damaged();
   if (factor > kAgeHighestWorkFactor)
-    throw MessageError(Msg::AgeWorkFactorTooHigh, {{"factor", stanza.arguments[2]}, {"memory", MemoryText(factor, stanza.arguments[2])}});
+    throw MessageError(Msg::AgeWorkFactorTooHigh,
+                       {{"factor", stanza.arguments[2]}, {"memory", MemoryText(factor, stanza.arguments[2])}});
   std::array<std::uint8_t, kAgeKeySize> key;
   WrapKey(passphrase, {reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size()},
           static_cast<unsigned>(factor), key, progress);

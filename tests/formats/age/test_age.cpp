@@ -175,6 +175,9 @@ struct Good {
       ref::Seal(ref::Scrypt(kPassphrase, "age-encryption.org/v1/scrypt" + salt, 10), Bytes(12, '\0'), fileKey));
   std::string Stanza(const std::string& arguments) const { return "-> scrypt " + arguments + "\n" + body + "\n"; }
   std::string Stanza() const { return Stanza(saltText + " 10"); }
+  std::string StanzaWithBody(const Bytes& other) const {
+    return "-> scrypt " + saltText + " 10\n" + ref::UnpaddedBase64(other) + "\n";
+  }
 };
 
 Bytes FromFile(const std::string& name) {
@@ -237,10 +240,8 @@ std::vector<Case> Cases() {
       {"FactorZero", WithStanzas(good.Stanza(good.saltText + " 0")), damaged},
       {"FactorSigned", WithStanzas(good.Stanza(good.saltText + " +10")), damaged},
       {"FactorNotDecimal", WithStanzas(good.Stanza(good.saltText + " 0xA")), damaged},
-      {"BodyOf31Bytes", WithStanzas("-> scrypt " + good.saltText + " 10\n" + ref::UnpaddedBase64(Bytes(31, 'x')) + "\n"),
-       damaged},
-      {"BodyOf33Bytes", WithStanzas("-> scrypt " + good.saltText + " 10\n" + ref::UnpaddedBase64(Bytes(33, 'x')) + "\n"),
-       damaged},
+      {"BodyOf31Bytes", WithStanzas(good.StanzaWithBody(Bytes(31, 'x'))), damaged},
+      {"BodyOf33Bytes", WithStanzas(good.StanzaWithBody(Bytes(33, 'x'))), damaged},
       {"ScryptBesideAnotherStanza", WithStanzas(good.Stanza() + "-> X25519 abc\n" + good.body + "\n"), damaged},
       {"ScryptAfterAnotherStanza", WithStanzas("-> X25519 abc\n" + good.body + "\n" + good.Stanza()), damaged},
       {"TwoScryptStanzas", WithStanzas(good.Stanza() + good.Stanza()), damaged},

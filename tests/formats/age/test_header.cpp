@@ -29,7 +29,9 @@ std::string ReadHeader(AgeHeaderReader& reader, const std::string& text, std::si
 TEST(AgeBase64, IsUnpaddedAndOnlyTheCanonicalFormReads) {
   // RFC 4648 section 10 without its padding.
   const std::pair<const char*, const char*> vectors[] = {
-      {"", ""}, {"f", "Zg"}, {"fo", "Zm8"}, {"foo", "Zm9v"}, {"foob", "Zm9vYg"}, {"fooba", "Zm9vYmE"}, {"foobar", "Zm9vYmFy"}};
+      {"", ""},         {"f", "Zg"},          {"fo", "Zm8"},         {"foo", "Zm9v"},
+      {"foob", "Zm9vYg"}, {"fooba", "Zm9vYmE"}, {"foobar", "Zm9vYmFy"},
+  };
   for (const auto& [plain, text] : vectors) {
     EXPECT_EQ(EncodeAgeBase64(Span(plain)), text);
     std::string out;

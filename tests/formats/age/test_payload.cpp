@@ -72,7 +72,8 @@ struct FaultKit {
   Bytes a = rng.Next(kChunk), b = rng.Next(kChunk), c = rng.Next(100);
 
   std::vector<Fault> Faults() {
-    const Bytes good = nonce + ref::Chunk(key, 0, false, a) + ref::Chunk(key, 1, false, b) + ref::Chunk(key, 2, true, c);
+    const Bytes good =
+        nonce + ref::Chunk(key, 0, false, a) + ref::Chunk(key, 1, false, b) + ref::Chunk(key, 2, true, c);
     const std::size_t sealed = kChunk + 16;
     Bytes flipped = good;
     flipped[16 + sealed + 5] ^= 1;
