@@ -19,7 +19,8 @@ constexpr const char* kPage = "/usr/share/memocrypt/web/memocrypt.html";
 // The notes after the options, each paragraph wrapped to the help's width.
 std::string Footer(Language language) {
   std::string out;
-  for (const Msg note : {Msg::HelpNotePassword, Msg::HelpNoteFormats, Msg::HelpNoteEncoding, Msg::HelpNoteChecks,
+  for (const Msg note : {Msg::HelpNotePassword, Msg::HelpNoteFormats, Msg::HelpNoteAge,
+                         Msg::HelpNoteEncoding, Msg::HelpNoteChecks,
                          Msg::HelpNoteNoCipherText, Msg::HelpNoteLanguage})
     out += "\n" + Wrapped(Text(language, note), kHelpWidth) + "\n";
   // The commands stand on lines of their own, as they are typed.
@@ -93,12 +94,13 @@ class HelpFormatter : public CLI::Formatter {
 };
 
 // Each format but the default has a flag that chooses it; chosen[i] is ToolFormats()[i]'s.
-void AddCipherOptions(CLI::App& command, Options& o, std::deque<bool>& chosen) {
+// reencrypt reads only the formats it moves texts from (oldOnly).
+void AddCipherOptions(CLI::App& command, Options& o, std::deque<bool>& chosen, bool oldOnly = false) {
   const Language l = o.language;
   std::vector<CLI::Option*> flags;
   for (std::size_t i = 0; i < ToolFormats().size(); ++i) {
     const ToolFormat& row = ToolFormats()[i];
-    if (!row.flag) continue;
+    if (!row.flag || (oldOnly && row.format == &ReencryptTarget())) continue;
     CLI::Option* flag = command.add_flag(row.flag, chosen[i], Text(l, row.help));
     for (CLI::Option* other : flags) flag->excludes(other);
     flags.push_back(flag);
@@ -124,6 +126,42 @@ void AddCipherOptions(CLI::App& command, Options& o, std::deque<bool>& chosen) {
 void AddLineEndOption(CLI::App& command, Options& o, Direction direction) {
   command.add_flag("--crlf", o.crlf,
                    Text(o.language, direction == Direction::Encrypt ? Msg::HelpCrlfEncrypt : Msg::HelpCrlfDecrypt));
+}
+
+// Writing an age text: how slow its key is to guess, and whether it goes without armor.
+void AddAgeOptions(CLI::App& command, Options& o) {
+  const Language l = o.language;
+  command.add_option("--work-factor", o.workFactor, Text(l, Msg::HelpWorkFactor))
+      ->type_name("N")
+      ->check(CLI::Validator(
+          [l](std::string& value) {
+            const bool ok = value.size() == 2 && value >= "10" && value <= "22";
+            return ok ? std::string() : Text(l, Msg::AgeWorkFactorRange, {{"factor", value}});
+          },
+          "", ""));
+  command.add_flag("--no-armor", o.noArmor, Text(l, Msg::HelpNoArmor));
+}
+
+// reencrypt: the new passphrase's sources, beside the old password's.
+void AddNewPassphraseOptions(CLI::App& command, Options& o) {
+  const Language l = o.language;
+  CLI::Option* file = command.add_option("--new-password-file", o.newPasswordFile, Text(l, Msg::HelpNewPasswordFile))
+                          ->type_name("FILE")
+                          ->check(NotEmpty(l));
+  CLI::Option* env = command.add_option("--new-password-env", o.newPasswordEnv, Text(l, Msg::HelpNewPasswordEnv))
+                         ->type_name("VAR")
+                         ->check(NotEmpty(l));
+  CLI::Option* fd = command.add_option("--new-password-fd", o.newPasswordFd, Text(l, Msg::HelpNewPasswordFd))
+                        ->type_name("N")
+                        ->check(Descriptor(l));
+  CLI::Option* same = command.add_flag("--same-password", o.samePassword, Text(l, Msg::HelpSamePassword));
+  file->excludes(env)->excludes(fd)->excludes(same);
+  env->excludes(fd)->excludes(same);
+  fd->excludes(same);
+  CLI::Option* keep = command.add_flag("--keep-bytes", o.keepBytes, Text(l, Msg::HelpKeepBytes));
+  keep->excludes(command.get_option("--encoding"));
+  command.add_flag("--lenient", o.lenient, Text(l, Msg::HelpLenient));
+  command.add_flag("--force", o.force, Text(l, Msg::HelpForce));
 }
 
 // Only decrypting reads Base64 and makes bytes that may not be text.
@@ -183,21 +221,27 @@ Invocation ParseArguments(int argc, const char* const* argv, Language language, 
   const std::string subcommands = Text(language, Msg::HelpSubcommands);
   CLI::App* encrypt = app.add_subcommand("encrypt", Text(language, Msg::HelpEncrypt))->group(subcommands);
   CLI::App* decrypt = app.add_subcommand("decrypt", Text(language, Msg::HelpDecrypt))->group(subcommands);
+  CLI::App* reencrypt = app.add_subcommand("reencrypt", Text(language, Msg::HelpReencrypt))->group(subcommands);
   CLI::App* selftest = app.add_subcommand("selftest", Text(language, Msg::HelpSelfTest))->group(subcommands);
   // A subcommand makes its help flag before it takes the option group's name.
-  for (CLI::App* command : {encrypt, decrypt, selftest}) command->get_help_ptr()->group(Text(language, Msg::HelpOptions));
+  for (CLI::App* command : {encrypt, decrypt, reencrypt, selftest})
+    command->get_help_ptr()->group(Text(language, Msg::HelpOptions));
   std::deque<bool> chosen(ToolFormats().size(), false);
   AddCipherOptions(*encrypt, options, chosen);
   AddCipherOptions(*decrypt, options, chosen);
+  AddCipherOptions(*reencrypt, options, chosen, true);
   AddLineEndOption(*encrypt, options, Direction::Encrypt);
   AddLineEndOption(*decrypt, options, Direction::Decrypt);
   AddDecryptOptions(*decrypt, options);
+  AddAgeOptions(*encrypt, options);
+  AddAgeOptions(*reencrypt, options);
+  AddNewPassphraseOptions(*reencrypt, options);
 
   // CLI11 would only say that a subcommand is required; name the word it did not know.
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word.empty() || word[0] == '-') continue;
-    if (word == "encrypt" || word == "decrypt" || word == "selftest") break;
+    if (word == "encrypt" || word == "decrypt" || word == "reencrypt" || word == "selftest") break;
     throw UsageError(Msg::SeeHelp, {{"problem", Text(language, Msg::UnknownSubcommand, {{"command", word}})}});
   }
   try {
@@ -218,10 +262,19 @@ Invocation ParseArguments(int argc, const char* const* argv, Language language, 
     result.kind = Invocation::Kind::SelfTest;
   } else {
     result.kind = Invocation::Kind::Cipher;
-    options.direction = encrypt->parsed() ? Direction::Encrypt : Direction::Decrypt;
+    options.direction = encrypt->parsed()     ? Direction::Encrypt
+                        : reencrypt->parsed() ? Direction::Reencrypt
+                                              : Direction::Decrypt;
     options.format = ToolFormats().front().format;
     for (std::size_t i = 0; i < chosen.size(); ++i)
       if (chosen[i]) options.format = ToolFormats()[i].format;
+    // Encrypting, the age options need a format that takes them.
+    const FormatTraits& traits = options.format->traits;
+    if (encrypt->parsed() && ((options.workFactor != 0 && !traits.workFactor) || (options.noArmor && !traits.binaryForm)))
+      throw UsageError(Msg::SeeHelp, {{"problem", Text(language, Msg::OptionNeedsAge,
+                                                       {{"option", options.noArmor && !traits.binaryForm
+                                                                       ? "--no-armor"
+                                                                       : "--work-factor"}})}});
   }
   return result;
 }

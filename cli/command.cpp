@@ -12,6 +12,7 @@
 #include "cli/output.h"
 #include "cli/password.h"
 #include "cli/progress.h"
+#include "cli/reencrypt.h"
 #include "cli/run.h"
 #include "cli/toolformats.h"
 #include "crypto/wipe.h"
@@ -26,6 +27,8 @@ std::unique_ptr<CodePageConverter> PlainTextConverter(const Options& o) {
   if (o.encoding.empty()) return nullptr;
   try {
     const bool encrypting = o.direction == Direction::Encrypt;
+    // An age text holds the input's bytes and a UTF-8 passphrase.
+    if (encrypting && o.format->traits.authenticated) throw UsageError(Msg::AgeRefusesEncoding);
     return std::make_unique<CodePageConverter>(encrypting ? kTerminalEncoding : o.encoding,
                                                encrypting ? o.encoding : kTerminalEncoding);
   } catch (const RefusedCodePageName& e) {
@@ -62,11 +65,36 @@ void ReportNoCipherText(const Options& o, const Output& output) {
   Warn(o.language, Text(o.language, Msg::NoCipherTextWarning));
 }
 
+// An encryption that writes an age text: bad usage that shows before anything is read.
+void CheckAgeEncryption(const Options& o) {
+  if (o.direction == Direction::Decrypt) return;
+  if (o.direction == Direction::Encrypt && !o.format->traits.authenticated) return;
+  if (o.crlf) throw UsageError(Msg::AgeRefusesCrlf);
+  // Binary bytes would garble the terminal and may drive it; age's own tool refuses too.
+  if (o.noArmor && o.out == "-" && isatty(STDOUT_FILENO)) throw UsageError(Msg::BinaryToTerminal);
+}
+
+// The old text's password, converted for its code page, and the new text's
+// passphrase. --same-password takes the old one as it was typed, in UTF-8.
+void ObtainSecrets(const Options& o, std::string& password, std::string& passphrase) {
+  const bool encrypting = o.direction == Direction::Encrypt;
+  password = ObtainPassword(o, encrypting);
+  // Decrypting with an empty password stays silent: texts made so must stay readable.
+  if (encrypting && password.empty())
+    Warn(o.language, Text(o.language, Msg::EmptyPasswordWarning));
+  if (o.direction == Direction::Reencrypt) {
+    passphrase = o.samePassword ? password : ObtainNewPassphrase(o);
+    if (passphrase.empty()) Warn(o.language, Text(o.language, Msg::EmptyPasswordWarning));
+  }
+  if (!o.encoding.empty()) ConvertPassword(password, o.encoding);
+}
+
 }  // namespace
 
 int RunCommand(const Options& o) {
   InstallSignalCleanup();
   // Bad usage shows before anything is read, asked or written.
+  CheckAgeEncryption(o);
   std::unique_ptr<CodePageConverter> plainText = PlainTextConverter(o);
   CheckPasswordFd(o);
 
@@ -76,12 +104,9 @@ int RunCommand(const Options& o) {
   CheckOutput(o.out, input, o.language);
 
   const bool encrypting = o.direction == Direction::Encrypt;
-  std::string password = ObtainPassword(o, encrypting);
-  WipeOnExit wipePassword(password);
-  // Decrypting with an empty password stays silent: texts made so must stay readable.
-  if (encrypting && password.empty())
-    Warn(o.language, Text(o.language, Msg::EmptyPasswordWarning));
-  if (plainText) ConvertPassword(password, o.encoding);
+  std::string password, passphrase;
+  WipeOnExit wipePassword(password), wipePassphrase(passphrase);
+  ObtainSecrets(o, password, passphrase);
   // The window's prompt takes at most the format's limit.
   const std::size_t limit = o.format->traits.secretLimit;
   if (limit > 0 && password.size() > limit)
@@ -90,16 +115,24 @@ int RunCommand(const Options& o) {
   // A decrypt fault leaves no text behind, on a descriptor as in a file: it shows only
   // where the text is wrong, which may be near its end.
   Output output(o.out, encrypting ? OnFailure::KeepWritten : OnFailure::WriteNothing, o.language);
+  EncryptSettings settings;
+  settings.workFactor = o.workFactor;
+  settings.binary = o.noArmor;
+  std::uint64_t decrypted = 0;
   {
-    Progress progress(input, o.quiet);
-    Streams streams{input,       output,     progress, *o.format, ToolFormatList(), plainText.get(),
-                    o.language,  o.lenient,  o.binary, o.crlf};
-    if (encrypting)
+    Progress progress(input, o.quiet, o.language);
+    Streams streams{input,      output,    progress, *o.format, ToolFormatList(), plainText.get(),
+                    o.language, o.lenient, o.binary, o.crlf,    settings};
+    if (encrypting) {
       EncryptStream(streams, password);
-    else
+    } else if (o.direction == Direction::Decrypt) {
       DecryptStream(streams, password);
+      decrypted = output.Written();
+    } else {
+      decrypted = ReencryptStream(streams, password, passphrase, o.keepBytes);
+    }
   }
-  if (!encrypting && output.Written() == 0) ReportNoCipherText(o, output);
+  if (!encrypting && decrypted == 0) ReportNoCipherText(o, output);
   output.Commit();
   return 0;
 }

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "cli/diagnostics.h"
 #include "cli/failure.h"
@@ -23,11 +25,31 @@ Input::~Input() {
 }
 
 std::size_t Input::Read(char* buffer, std::size_t size) {
+  if (aheadAt_ < ahead_.size()) {
+    const std::size_t n = std::min(size, ahead_.size() - aheadAt_);
+    std::memcpy(buffer, ahead_.data() + aheadAt_, n);
+    aheadAt_ += n;
+    return n;
+  }
   for (;;) {
     const ssize_t n = read(fd_, buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) throw SystemFailure(Msg::CannotRead, errno, {{"name", name_}});
   }
+}
+
+std::string_view Input::PeekFirstLine(std::size_t most) {
+  if (ahead_.empty()) {
+    char c = 0;
+    while (ahead_.size() < most && c != '\n') {
+      const ssize_t n = read(fd_, &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw SystemFailure(Msg::CannotRead, errno, {{"name", name_}});
+      if (n == 0) break;
+      ahead_ += c;
+    }
+  }
+  return ahead_;
 }
 
 std::uint64_t Input::RegularSize() const {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "messages/language.h"
 
@@ -21,6 +22,10 @@ class Input {
 
   // Reads up to size bytes; 0 only at the end of the input.
   std::size_t Read(char* buffer, std::size_t size);
+  // The input's first line, up to and with its LF, or its first most bytes, or all of a
+  // shorter input, read ahead and given again by Read. No more is read than that, so a
+  // filter that waits for its next line still gets its first one as it comes.
+  std::string_view PeekFirstLine(std::size_t most);
 
   // "standard input" or the path, as messages in the language name it (InputName).
   const std::string& Name() const { return name_; }
@@ -32,6 +37,8 @@ class Input {
  private:
   int fd_;
   bool owned_;
+  std::string ahead_;  // read by PeekFirstLine, not yet by Read
+  std::size_t aheadAt_ = 0;
   std::string name_;
   struct stat status_ {};
 };

@@ -7,7 +7,8 @@
 
 struct Format;
 
-enum class Direction { Encrypt, Decrypt };
+// Reencrypt decrypts a text of an old format and encrypts it again as an age text.
+enum class Direction { Encrypt, Decrypt, Reencrypt };
 
 struct Options {
   // The language of every message, chosen once in main.
@@ -33,4 +34,16 @@ struct Options {
   bool crlf = false;
   // Decrypting: an input without cipher text empties an existing -o file.
   bool force = false;
+  // Writing an age text: its work factor (log2; 0 for the format's default), and its
+  // binary form instead of the armor.
+  unsigned workFactor = 0;
+  bool noArmor = false;
+  // reencrypt: where the new passphrase comes from (none set: the terminal, twice), or
+  // the old password kept; and the decrypted bytes kept as they are instead of UTF-8
+  // with LF line ends.
+  std::string newPasswordFile;
+  std::string newPasswordEnv;
+  int newPasswordFd = -1;
+  bool samePassword = false;
+  bool keepBytes = false;
 };

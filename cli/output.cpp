@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "cli/diagnostics.h"
 #include "cli/failure.h"
@@ -166,6 +167,9 @@ Output::Output(const std::string& path, OnFailure onFailure, Language language)
   group_ = existing.st_gid;
 }
 
+Output::Output(Sink sink, std::string name, Language language)
+    : name_(std::move(name)), language_(language), sink_(std::move(sink)) {}
+
 // Written through: a regular file can be cut back to its old end afterwards, unless
 // the run would write over bytes already in it (a descriptor opened for reading and
 // writing at its start); those, and a pipe or a terminal, which keep what they were
@@ -187,6 +191,7 @@ void Output::PrepareUndo(OnFailure onFailure) {
 }
 
 bool Output::WritesARegularFile() const {
+  if (sink_) return false;
   struct stat s {};
   return fstat(fd_, &s) == 0 && S_ISREG(s.st_mode);
 }
@@ -217,6 +222,7 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::string& nam
 
 void Output::Write(const char* data, std::size_t size) {
   written_ += size;
+  if (sink_) return sink_(data, size);
   if (holding_ && buffer_.Size() + size > kHoldLimit) StopHolding();
   if (holding_) return buffer_.Append(data, size);
   if (buffer_.Size() + size > kBufferSize) Flush();
@@ -234,10 +240,14 @@ void Output::StopHolding() {
 }
 
 void Output::Flush() {
-  if (!holding_) buffer_.WriteTo(fd_, name_);
+  if (!holding_ && !sink_) buffer_.WriteTo(fd_, name_);
 }
 
 void Output::Commit() {
+  if (sink_) {
+    committed_ = true;
+    return;
+  }
   holding_ = false;
   Flush();
   committed_ = true;  // all of it is out: nothing to undo

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,6 +53,11 @@ class Output {
   // in place: reopening a descriptor's link would truncate what it points to.
   // Its messages are in the language.
   Output(const std::string& path, OnFailure onFailure, Language language);
+  // An output in memory: every Write goes to sink as it comes, and nothing to a
+  // descriptor. A stage whose bytes the next stage takes (reencrypt's decryption) writes
+  // there; name is the output as messages name it.
+  using Sink = std::function<void(const char* data, std::size_t size)>;
+  Output(Sink sink, std::string name, Language language);
   // Without Commit the new file goes, and with WriteNothing a regular file is cut
   // back to where it stood and held bytes are dropped. The buffers are wiped.
   ~Output();
@@ -81,6 +87,7 @@ class Output {
 
   std::string name_;  // for messages, in their language
   Language language_;
+  Sink sink_;  // set for an output in memory
   std::unique_ptr<ReplacementFile> replacement_;  // null when writing in place
   int fd_ = -1;
   bool ownsFd_ = false;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <array>
 
 #include "cli/failure.h"
 #include "cli/input.h"
@@ -80,33 +81,54 @@ std::string FromEnvironment(const std::string& name) {
   return password;
 }
 
+// The old password's descriptor, and reencrypt's new passphrase's.
+std::array<int, 2> PasswordFds(const Options& options) { return {options.passwordFd, options.newPasswordFd}; }
+
+// One source of a secret, as the options name it.
+struct Source {
+  const std::string& file;
+  const std::string& env;
+  int fd;
+};
+
+std::string Obtain(const Source& source, const Options& options, const Prompts& prompts, bool confirm) {
+  const Language language = options.language;
+  if (!source.file.empty()) return FromFile(source.file, language);
+  if (!source.env.empty()) return FromEnvironment(source.env);
+  if (source.fd >= 0) {
+    const std::string what = Text(language, Msg::DescriptorSource, {{"fd", std::to_string(source.fd)}});
+    // A terminal is read as the prompt reads it: without echo.
+    if (isatty(source.fd)) return ReadFromTerminal(source.fd, what, language, prompts);
+    return ReadFirstLine(source.fd, what);
+  }
+  return AskOnTerminal(confirm, language, prompts);
+}
+
 }  // namespace
 
 void CheckPasswordFd(const Options& options) {
   // A standard descriptor that was closed holds /dev/null now (GuardStandardDescriptors).
-  if (options.passwordFd >= 0 &&
-      (fcntl(options.passwordFd, F_GETFD) == -1 || StandardDescriptorWasClosed(options.passwordFd)))
-    throw UsageError(Msg::PasswordFdNotOpen, {{"fd", std::to_string(options.passwordFd)}});
+  for (const int fd : PasswordFds(options))
+    if (fd >= 0 && (fcntl(fd, F_GETFD) == -1 || StandardDescriptorWasClosed(fd)))
+      throw UsageError(Msg::PasswordFdNotOpen, {{"fd", std::to_string(fd)}});
 }
 
 void CheckPasswordFdIsNotInput(const Options& options, const Input& input) {
-  struct stat password {};
-  if (options.passwordFd < 0 || fstat(options.passwordFd, &password) != 0) return;
-  const struct stat& text = input.Status();
-  if (password.st_dev != text.st_dev || password.st_ino != text.st_ino) return;
-  throw UsageError(options.in == "-" ? Msg::PasswordFdReadsStandardInput : Msg::PasswordFdReadsInput,
-                   {{"fd", std::to_string(options.passwordFd)}, {"name", input.Name()}});
+  for (const int fd : PasswordFds(options)) {
+    struct stat password {};
+    if (fd < 0 || fstat(fd, &password) != 0) continue;
+    const struct stat& text = input.Status();
+    if (password.st_dev != text.st_dev || password.st_ino != text.st_ino) continue;
+    throw UsageError(options.in == "-" ? Msg::PasswordFdReadsStandardInput : Msg::PasswordFdReadsInput,
+                     {{"fd", std::to_string(fd)}, {"name", input.Name()}});
+  }
 }
 
 std::string ObtainPassword(const Options& options, bool confirm) {
-  const Language language = options.language;
-  if (!options.passwordFile.empty()) return FromFile(options.passwordFile, language);
-  if (!options.passwordEnv.empty()) return FromEnvironment(options.passwordEnv);
-  if (options.passwordFd >= 0) {
-    const std::string what = Text(language, Msg::DescriptorSource, {{"fd", std::to_string(options.passwordFd)}});
-    // A terminal is read as the prompt reads it: without echo.
-    if (isatty(options.passwordFd)) return ReadFromTerminal(options.passwordFd, what, language);
-    return ReadFirstLine(options.passwordFd, what);
-  }
-  return AskOnTerminal(confirm, language);
+  return Obtain({options.passwordFile, options.passwordEnv, options.passwordFd}, options, {}, confirm);
+}
+
+std::string ObtainNewPassphrase(const Options& options) {
+  return Obtain({options.newPasswordFile, options.newPasswordEnv, options.newPasswordFd}, options,
+                {Msg::PromptNewPassphrase, Msg::PromptNewPassphraseAgain}, true);
 }

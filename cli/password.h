@@ -1,6 +1,6 @@
 // Where the password comes from: a file, an environment variable, an open descriptor,
 // or, with none of these, the terminal. Never the command line, where other users can
-// read it. The caller wipes the returned string (WipeOnExit).
+// read it. The descriptors' checks cover reencrypt's new passphrase too. The caller wipes the returned string (WipeOnExit).
 #pragma once
 
 #include <string>
@@ -17,3 +17,5 @@ void CheckPasswordFdIsNotInput(const Options& options, const Input& input);
 
 // When encrypting (confirm), a password typed on the terminal is asked twice.
 std::string ObtainPassword(const Options& options, bool confirm);
+// reencrypt: the new passphrase, from its own sources, or asked twice on the terminal.
+std::string ObtainNewPassphrase(const Options& options);

@@ -90,15 +90,15 @@ class Terminal {
 
 }  // namespace
 
-std::string AskOnTerminal(bool confirm, Language language) {
+std::string AskOnTerminal(bool confirm, Language language, const Prompts& prompts) {
   Terminal terminal;
   const std::string source = Text(language, Msg::TerminalSource);
   for (int attempt = 1;; ++attempt) {
-    std::string password = terminal.Ask(Text(language, Msg::PromptPassword), source);
+    std::string password = terminal.Ask(Text(language, prompts.first), source);
     if (!confirm) return password;
     bool same = false;
     try {
-      std::string again = terminal.Ask(Text(language, Msg::PromptPasswordAgain), source);
+      std::string again = terminal.Ask(Text(language, prompts.again), source);
       same = again == password;
       Wipe(again);
     } catch (...) {
@@ -112,7 +112,7 @@ std::string AskOnTerminal(bool confirm, Language language) {
   }
 }
 
-std::string ReadFromTerminal(int fd, const std::string& what, Language language) {
+std::string ReadFromTerminal(int fd, const std::string& what, Language language, const Prompts& prompts) {
   Terminal terminal(fd);
-  return terminal.Ask(Text(language, Msg::PromptPassword), what);
+  return terminal.Ask(Text(language, prompts.first), what);
 }

@@ -41,6 +41,9 @@ struct Streams {
   bool crlf = false;
   // Encrypting: what the format is told besides the password (its work factor).
   EncryptSettings settings = {};
+  // Decrypting: the format the input is read in, set by the loop before the first
+  // decrypted byte goes out.
+  const Format* read = nullptr;
 };
 
 // The command: the loop of the format's shape.
@@ -67,5 +70,8 @@ void ConvertDecrypted(const Streams& streams, const std::string& plain, bool las
 // After a decrypt that passed its check: a warning when the other reading is also text
 // and holds characters beyond ASCII (a UTF-8 text read as CP949 passes as CP949).
 void WarnOfOtherReading(const TextCheckResult& own, const Streams& streams, const OtherReading& other, bool whole);
+// Refuses the options that mean nothing for a text of that format, now that the input
+// has shown which format it is in, with a message that says why.
+void RefuseOptionsFor(const Format& format, const Streams& streams);
 // The code page the decrypted bytes are in.
 std::string DecryptedCodePage(const Streams& streams);

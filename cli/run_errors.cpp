@@ -30,6 +30,14 @@ Failure PlainTextFailure(const CodePageError& error, const Streams& s) {
   return Failure(Msg::CannotEncryptInvalid, {{"name", s.input.Name()}, {"line", std::to_string(error.line)}, {"codepage", c.From()}});
 }
 
+void RefuseOptionsFor(const Format& format, const Streams& s) {
+  if (format.traits.shape != s.format.traits.shape) throw UsageError(Msg::AgeRefusesLines);
+  // An authenticated text's bytes are written as they are: it was checked as it was made.
+  if (format.traits.authenticated && s.plainText) throw UsageError(Msg::AgeRefusesEncoding);
+  if (format.traits.authenticated && s.crlf) throw UsageError(Msg::AgeRefusesCrlf);
+  if (!format.traits.base64 && s.lenient) throw UsageError(Msg::AgeRefusesLenient);
+}
+
 std::string DecryptedCodePage(const Streams& s) { return s.plainText ? s.plainText->From() : "UTF-8"; }
 
 Failure NotTextFailure(const TextCheckResult& r, const std::string& codePage, const Streams& s,

@@ -63,6 +63,7 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
 }
 
 void DecryptLinesStream(Streams& s, const std::string& password) {
+  s.read = &s.format;
   const std::unique_ptr<LineStream> run = s.format.lines(password);
   LineStream& cipher = *run;
   LineReader reader(s.input, s.progress, FlushBeforeRead(s));

@@ -108,7 +108,9 @@ bool WritesAFile(const Streams& s) { return s.output.WritesARegularFile(); }
 }  // namespace
 
 void EncryptTextStream(Streams& s, const std::string& password) {
-  const std::unique_ptr<TextStream> encryptor = s.format.encryptor(password, s.settings);
+  EncryptSettings settings = s.settings;
+  settings.keying = [&s](std::size_t done, std::size_t total) { s.progress.Keying(done, total); };
+  const std::unique_ptr<TextStream> encryptor = s.format.encryptor(password, settings);
   // Text in another code page is converted on the way, piece by piece in one thread.
   if (!s.plainText && encryptor->SplitUnit() > 0) return EncryptPipelined(s, *encryptor);
   std::string plain, converted, text;
@@ -161,7 +163,11 @@ void DecryptTextStream(Streams& s, const std::string& password) {
     held += n;
   }
   const Format& format = FormatToDecrypt(s.listed, s.format, std::string_view(text.data(), held));
-  const std::unique_ptr<TextStream> decryptor = format.decryptor(password, {.reading = reading});
+  if (&format != &s.format) RefuseOptionsFor(format, s);
+  s.read = &format;
+  const std::unique_ptr<TextStream> decryptor = format.decryptor(
+      password, {.reading = reading,
+                 .keying = [&s](std::size_t done, std::size_t total) { s.progress.Keying(done, total); }});
   const std::string codePage = DecryptedCodePage(s);
   // An authenticated format says for itself whether the text is right.
   std::unique_ptr<TextCheck> check;
@@ -237,6 +243,12 @@ void DecryptTextStream(Streams& s, const std::string& password) {
     emit(text.data(), held, true);
     writer.Finish();
   } catch (const Base64Error& e) {
+    throw Failure(Msg::CannotDecrypt, {{"name", s.input.Name()}, {"problem", ErrorText(e, s.language)}});
+  } catch (const Failure&) {
+    throw;
+  } catch (const MessageError& e) {
+    // An authenticated format's verdict on the text: wrong passphrase, damage, ...
+    if (!format.traits.authenticated) throw;
     throw Failure(Msg::CannotDecrypt, {{"name", s.input.Name()}, {"problem", ErrorText(e, s.language)}});
   }
   if (check && WantsOtherReading(check->Result(), codePage)) {

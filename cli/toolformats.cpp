@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "formats/agetext.h"
 #include "formats/lines.h"
 #include "formats/wholetext.h"
 
@@ -11,6 +12,7 @@ namespace {
 constexpr ToolFormat kToolFormats[] = {
     {&kWholeTextFormat, nullptr, Msg::HelpNoteFormats},
     {&kLinesFormat, "--lines", Msg::HelpLines},
+    {&kAgeFormat, "--age", Msg::HelpAge},
 };
 
 constexpr auto kToolFormatList = [] {
@@ -24,3 +26,5 @@ constexpr auto kToolFormatList = [] {
 std::span<const ToolFormat> ToolFormats() { return kToolFormats; }
 
 FormatList ToolFormatList() { return kToolFormatList; }
+
+const Format& ReencryptTarget() { return kAgeFormat; }

@@ -17,3 +17,5 @@ struct ToolFormat {
 std::span<const ToolFormat> ToolFormats();
 // The same, as the formats alone.
 FormatList ToolFormatList();
+// The format reencrypt moves old texts to.
+const Format& ReencryptTarget();
