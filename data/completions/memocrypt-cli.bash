@@ -12,7 +12,7 @@ _memocrypt_cli()
     local command='' word i
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            encrypt | decrypt | selftest)
+            encrypt | decrypt | reencrypt | selftest)
                 command=${COMP_WORDS[i]}
                 break
                 ;;
@@ -30,17 +30,21 @@ _memocrypt_cli()
     fi
     if [[ -n $command && $command != selftest ]]; then
         case $prev in
-            -i | --in | -o | --out | --password-file)
+            -i | --in | -o | --out | --password-file | --new-password-file)
                 compopt -o filenames 2>/dev/null
                 COMPREPLY=($(compgen -f -- "$cur"))
                 return
                 ;;
-            --password-env)
+            --password-env | --new-password-env)
                 COMPREPLY=($(compgen -e -- "$cur"))
                 return
                 ;;
-            --password-fd)
+            --password-fd | --new-password-fd)
                 COMPREPLY=($(compgen -W '0 3 4 5 6 7 8 9' -- "$cur"))
+                return
+                ;;
+            --work-factor)
+                COMPREPLY=($(compgen -W '10 11 12 13 14 15 16 17 18 19 20 21 22' -- "$cur"))
                 return
                 ;;
             --encoding)
@@ -53,12 +57,17 @@ _memocrypt_cli()
 
     local options
     case $command in
-        '') options='encrypt decrypt selftest -h --help --version' ;;
+        '') options='encrypt decrypt reencrypt selftest -h --help --version' ;;
         selftest) options='-h --help' ;;
-        encrypt | decrypt)
+        encrypt | decrypt | reencrypt)
             options='--lines -i --in -o --out --password-file --password-env --password-fd
-                     --encoding --crlf -q --quiet -h --help'
-            [[ $command == decrypt ]] && options+=' --lenient --binary --force'
+                     --encoding -q --quiet -h --help'
+            [[ $command != reencrypt ]] && options+=' --age --crlf'
+            [[ $command != encrypt ]] && options+=' --lenient --force'
+            [[ $command == decrypt ]] && options+=' --binary'
+            [[ $command != decrypt ]] && options+=' --work-factor --no-armor'
+            [[ $command == reencrypt ]] &&
+                options+=' --new-password-file --new-password-env --new-password-fd --same-password --keep-bytes'
             # Options already given are not offered again; one password source excludes the others.
             for ((i = 1; i < COMP_CWORD; i++)); do
                 word=${COMP_WORDS[i]%%=*}
@@ -71,7 +80,14 @@ _memocrypt_cli()
                     -i | --in) options=${options//--in/} options=${options//-i /} ;;
                     -o | --out) options=${options//--out/} options=${options//-o /} ;;
                     -q | --quiet) options=${options//--quiet/} options=${options//-q /} ;;
-                    --lines | --encoding | --crlf | --lenient | --binary | --force) options=${options//$word/} ;;
+                    --new-password-file | --new-password-env | --new-password-fd | --same-password)
+                        options=${options//--new-password-file/}
+                        options=${options//--new-password-env/}
+                        options=${options//--new-password-fd/}
+                        options=${options//--same-password/}
+                        ;;
+                    --lines | --age | --encoding | --crlf | --lenient | --binary | --force | --work-factor | \
+                        --no-armor | --keep-bytes) options=${options//$word/} ;;
                 esac
             done
             ;;
