@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""The age format against the real peer, Debian's age: it decrypts what memocrypt
-writes and memocrypt decrypts what `age -p` writes, armored and binary, at the sizes
-around a chunk, in ASCII and in Hangul. age reads a passphrase only from a terminal, so
-it runs under a pseudo-terminal here.
+"""memocrypt-cli against the real peer, Debian's age: age decrypts what
+`memocrypt-cli encrypt --age` and `reencrypt` write and memocrypt-cli decrypts what
+`age -p` writes, armored and binary, at the sizes around a chunk, in ASCII and in
+Hangul. age reads a passphrase only from a terminal, so it runs under a
+pseudo-terminal here.
 
-Usage: test_age_peer.py AGE_DRIVER [AGE]"""
+Usage: test_age_peer.py MEMOCRYPT_CLI [AGE]"""
 import base64
 import concurrent.futures
 import os
@@ -15,7 +16,7 @@ import sys
 import tempfile
 import unittest
 
-DRIVER = sys.argv[1] if len(sys.argv) > 1 else None
+CLI = sys.argv[1] if len(sys.argv) > 1 else None
 AGE = sys.argv[2] if len(sys.argv) > 2 else "/usr/bin/age"
 CHUNK = 64 * 1024
 SIZES = [0, 1, CHUNK - 1, CHUNK, CHUNK + 1, 2 * CHUNK, 3 * 1024 * 1024]
@@ -70,9 +71,10 @@ def header_of(armored):
     return base64.b64decode(body).split(b"\n---")[0]
 
 
-def run_driver(args, data, passphrase):
-    env = dict(os.environ, MEMOCRYPT_AGE_PASSPHRASE=passphrase)
-    return subprocess.run([DRIVER] + args, input=data, capture_output=True, env=env)
+def run_cli(args, data, passphrase, **extra):
+    """memocrypt-cli with the passphrase in PW (and other variables), speaking English."""
+    env = dict(os.environ, PW=passphrase, MEMOCRYPT_LANGUAGE="en", **extra)
+    return subprocess.run([CLI] + args + ["--password-env", "PW"], input=data, capture_output=True, env=env)
 
 
 class AgePeer(unittest.TestCase):
@@ -100,8 +102,8 @@ class AgePeer(unittest.TestCase):
             size, armored, hangul, passphrase = case
             plain = text_of(size, hangul)
             name = self.path(f"ours-{size}-{armored}")
-            made = run_driver(["encrypt", "--work-factor", "10"] + ([] if armored else ["--binary"]), plain,
-                              passphrase)
+            made = run_cli(["encrypt", "--age", "--work-factor", "10"] + ([] if armored else ["--no-armor"]), plain,
+                           passphrase)
             self.assertEqual(made.returncode, 0, made.stderr)
             self.assertEqual(made.stdout.startswith(b"-----BEGIN AGE ENCRYPTED FILE-----\n"), armored)
             with open(name + ".age", "wb") as f:
@@ -112,7 +114,7 @@ class AgePeer(unittest.TestCase):
         list(self.pool.map(one, self.cases()))
 
     def test_age_reads_the_default_work_factor_and_refuses_a_wrong_passphrase(self):
-        made = run_driver(["encrypt"], "가".encode("utf-8"), "기본 작업 계수")
+        made = run_cli(["encrypt", "--age"], "가".encode("utf-8"), "기본 작업 계수")
         self.assertEqual(made.returncode, 0, made.stderr)
         self.assertIn(b"\n-> scrypt ", header_of(made.stdout))
         self.assertTrue(header_of(made.stdout).split(b"\n")[1].endswith(b" 18"))
@@ -136,14 +138,29 @@ class AgePeer(unittest.TestCase):
             self.assertEqual(status, 0, seen)
             with open(name + ".age", "rb") as f:
                 text = f.read()
-            read = run_driver(["decrypt"], text, passphrase)
+            read = run_cli(["decrypt"], text, passphrase)
             self.assertEqual(read.returncode, 0, read.stderr)
             self.assertEqual(read.stdout, plain, (size, armored))
             if size == 1:
-                wrong = run_driver(["decrypt"], text, passphrase + "!")
+                wrong = run_cli(["decrypt"], text, passphrase + "!")
                 self.assertEqual((wrong.returncode, wrong.stdout), (1, b""))
-                self.assertIn(b"Wrong passphrase", wrong.stderr)
+                self.assertEqual(wrong.stderr, b"memocrypt-cli: cannot decrypt standard input: Wrong passphrase\n")
         list(self.pool.map(one, self.cases()))
+
+    def test_age_opens_what_reencrypt_writes(self):
+        """An old whole text with CR LF line ends and a line-format text, moved to age: age
+        gives the text as UTF-8 with LF line ends."""
+        text = "첫 줄\r\nsecond line\r\n" + "한글 " * 30000
+        for old_format, moved in (([], text.replace("\r\n", "\n")), (["--lines"], text.replace("\r\n", "\n") + "\n")):
+            old = run_cli(["encrypt"] + old_format, text.encode("utf-8"), "old password")
+            self.assertEqual(old.returncode, 0, old.stderr)
+            name = self.path("moved" + "".join(old_format))
+            made = run_cli(["reencrypt", "--work-factor", "10", "--new-password-env", "NEW", "-o", name + ".age"]
+                           + old_format, old.stdout, "old password", NEW="새 암호 문구")
+            self.assertEqual(made.returncode, 0, made.stderr)
+            status, seen = run_age(["-d", "-o", name + ".txt", name + ".age"], ["새 암호 문구"])
+            self.assertEqual(status, 0, seen)
+            self.assertEqual(read_file(name + ".txt"), moved.encode("utf-8"), old_format)
 
 
 if __name__ == "__main__":
