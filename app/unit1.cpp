@@ -74,6 +74,8 @@ std::shared_ptr<const OtherReading> Outline(const OtherReading& other) {
   outline->tried = other.tried;
   outline->samePassword = other.samePassword;
   outline->check = other.check;
+  outline->plausible = other.plausible;
+  outline->thin = other.thin;
   return outline;
 }
 

@@ -2,6 +2,7 @@
 // module's streaming forms. None holds the whole input, nor a whole line.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "messages/language.h"
@@ -14,6 +15,7 @@ class Output;
 class Progress;
 struct OtherReading;
 struct TextCheckResult;
+enum class LaterFault : std::uint8_t;
 
 struct Streams {
   Input& input;
@@ -46,9 +48,10 @@ void DecryptLinesStream(Streams& streams, const std::string& password);
 Failure PlainTextFailure(const CodePageError& error, const Streams& streams);
 // The message for decrypted bytes that are not text in codePage: what the check found,
 // and what reads the text instead (the other reading, tried on the whole input or on
-// its start), or --binary for a text that only holds an odd control character.
+// its start), what a fault after a stretch of text is (later), or --binary for a text
+// that only holds an odd control character.
 Failure NotTextFailure(const TextCheckResult& result, const std::string& codePage, const Streams& streams,
-                       const OtherReading& other, bool whole);
+                       const OtherReading& other, bool whole, LaterFault later);
 // --binary under another code page: the decrypted bytes converted to UTF-8 into utf8
 // (emptied first), unchecked but for what the conversion needs.
 void ConvertDecrypted(const Streams& streams, const std::string& plain, bool last, std::string& utf8);

@@ -14,8 +14,9 @@ std::string ReadsAs(const OtherReading& other, bool whole, Language language) {
   const std::string remedy = IsUtf8Name(other.codePage)
                                  ? Text(language, Msg::RemedyLeaveOutEncoding)
                                  : Text(language, Msg::RemedyAddEncoding, {{"codepage", other.codePage}});
-  const Msg said = whole ? (other.samePassword ? Msg::ReadsAs : Msg::ReadsAsWithPassword)
-                         : (other.samePassword ? Msg::StartReadsAs : Msg::StartReadsAsWithPassword);
+  const Msg said = other.thin ? (other.samePassword ? Msg::MayReadAs : Msg::MayReadAsWithPassword)
+                   : whole   ? (other.samePassword ? Msg::ReadsAs : Msg::ReadsAsWithPassword)
+                             : (other.samePassword ? Msg::StartReadsAs : Msg::StartReadsAsWithPassword);
   return Text(language, said, {{"codepage", other.codePage}, {"remedy", remedy}});
 }
 
@@ -42,8 +43,12 @@ Failure PlainTextFailure(const CodePageError& error, const Streams& s) {
 std::string DecryptedCodePage(const Streams& s) { return s.plainText ? s.plainText->From() : "UTF-8"; }
 
 Failure NotTextFailure(const TextCheckResult& r, const std::string& codePage, const Streams& s,
-                       const OtherReading& other, bool whole) {
-  if (other.Reads()) return DecryptedNotText(r, codePage, s, ReadsAs(other, whole, s.language));
+                       const OtherReading& other, bool whole, LaterFault later) {
+  if (OffersOtherReading(r, codePage, other)) return DecryptedNotText(r, codePage, s, ReadsAs(other, whole, s.language));
+  if (later != LaterFault::None)
+    return DecryptedNotText(r, codePage, s,
+                            Text(s.language, Msg::AdviceLater,
+                                 {{"later", LaterFaultText(later, r, codePage, s.language)}}));
   if (r.fault == TextCheckResult::Fault::Control && r.otherwiseText)
     return DecryptedNotText(r, codePage, s, Text(s.language, Msg::AdviceBinary));
   return DecryptedNotText(r, codePage, s, Text(s.language, Msg::AdviceWrongPassword));

@@ -70,6 +70,9 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   // Each decrypted line is one line of text: a LF inside it would split it.
   std::unique_ptr<TextCheck> check;
   if (!s.binary) check = std::make_unique<TextCheck>(codePage, TextCheck::Shape::OneLine);
+  // Under another code page, every line checked as UTF-8 too, however many there are.
+  OtherReadingBeside beside(s.binary ? "" : password, s.binary ? "UTF-8" : codePage, TextCheck::Shape::OneLine);
+  std::uint64_t checked = 0;  // the decrypted bytes checked before the piece under way
   CipherStart start;
   // The other reading of the complete lines of the start; it speaks of a line only
   // when it reached that line.
@@ -97,6 +100,7 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
       if (!started) {
         cipher.BeginLine(reading, line);
         if (check) check->StartLine(line);
+        beside.StartLine(line);
         if (s.plainText) s.plainText->StartLine(line);
       }
       started = true;
@@ -123,8 +127,12 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
             if (!more) start.End();
             readOtherWay(other, check->Result().line);
           }
-          throw NotTextFailure(check->Result(), codePage, s, other, start.Whole());
+          throw NotTextFailure(check->Result(), codePage, s, other, start.Whole(),
+                               WeighLaterFault(check->Result(), codePage, plain, checked, piece.lineEnds));
         }
+        checked += plain.size();
+        beside.Update(plain.data(), plain.size());
+        if (piece.lineEnds) beside.Finish();
       } else if (converted) {
         ConvertDecrypted(s, plain, piece.lineEnds, utf8);
       }
@@ -148,6 +156,7 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
     start.End();
     OtherReading other;
     readOtherWay(other, 0);
-    WarnOfOtherReading(check->Result(), s, other, start.Whole());
+    beside.Into(other);
+    WarnOfOtherReading(check->Result(), s, other, start.Whole() || beside.Active());
   }
 }

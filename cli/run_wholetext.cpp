@@ -147,6 +147,9 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
   const std::string codePage = DecryptedCodePage(s);
   std::unique_ptr<TextCheck> check;
   if (!s.binary) check = std::make_unique<TextCheck>(codePage);
+  // Under another code page, the whole text checked as UTF-8 too, however long.
+  OtherReadingBeside beside(s.binary ? "" : password, s.binary ? "UTF-8" : codePage, TextCheck::Shape::Text);
+  std::uint64_t checked = 0;  // the decrypted bytes checked before the piece under way
   CipherStart start;
   // The other reading of the start, after a fault within it.
   auto readOtherWay = [&](OtherReading& other) {
@@ -194,8 +197,12 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
       if (!check->Ok()) {
         OtherReading other;
         readOtherWay(other);
-        throw NotTextFailure(check->Result(), codePage, s, other, start.Whole());
+        throw NotTextFailure(check->Result(), codePage, s, other, start.Whole(),
+                             WeighLaterFault(check->Result(), codePage, plain, checked, last));
       }
+      checked += plain.size();
+      beside.Update(plain.data(), plain.size());
+      if (last) beside.Finish();
     } else if (converted) {
       ConvertDecrypted(s, plain, last, *converted);
     }
@@ -228,6 +235,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
   if (check && WantsOtherReading(check->Result(), codePage)) {
     OtherReading other;
     ReadWholeTextOtherWay(start.Bytes(), start.Whole(), password, codePage, reading, other);
-    WarnOfOtherReading(check->Result(), s, other, start.Whole());
+    beside.Into(other);
+    WarnOfOtherReading(check->Result(), s, other, start.Whole() || beside.Active());
   }
 }
