@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "messages/language.h"
 
@@ -43,9 +44,16 @@ void EncryptLinesStream(Streams& streams, const std::string& password);
 void DecryptLinesStream(Streams& streams, const std::string& password);
 
 // The message for a conversion that failed on the plain text being encrypted; it
-// names the line. (Decrypted text is converted by its check, whose fault is
-// NotTextFailure.)
-Failure PlainTextFailure(const CodePageError& error, const Streams& streams);
+// names the line, and for input that is not UTF-8 but reads in the code page it was to
+// be converted to, says to leave out --encoding. piece is the input read so far, or
+// its piece under way (from the start of the input when first). (Decrypted text is
+// converted by its check, whose fault is NotTextFailure.)
+Failure PlainTextFailure(const CodePageError& error, const Streams& streams, std::string_view piece, bool first);
+// Before a plain text that is not UTF-8 text is encrypted as it is: what it is, and
+// the option that decrypts it again. piece is where the check found the fault, after
+// ASCII alone when asciiBefore, and last when it reaches the end.
+void WarnOfPlainText(const TextCheckResult& check, const Streams& streams, std::string_view piece, bool asciiBefore,
+                     bool last);
 // The message for decrypted bytes that are not text in codePage: what the check found,
 // and what reads the text instead (the other reading, tried on the whole input or on
 // its start), what a fault after a stretch of text is (later), or --binary for a text

@@ -30,8 +30,12 @@ Failure DecryptedNotText(const TextCheckResult& r, const std::string& codePage, 
 
 }  // namespace
 
-Failure PlainTextFailure(const CodePageError& error, const Streams& s) {
+Failure PlainTextFailure(const CodePageError& error, const Streams& s, std::string_view piece, bool first) {
   const CodePageConverter& c = *s.plainText;
+  // Not UTF-8, or UTF-8 the code page lacks, where the bytes are text in it already.
+  if (first && ReadsAsText(piece, c.To(), false))
+    return Failure(Msg::CannotEncryptReadsAs,
+                   {{"name", s.input.Name()}, {"line", std::to_string(error.line)}, {"codepage", c.From()}, {"other", c.To()}});
   if (error.kind == CodePageError::Kind::Unrepresentable)
     return Failure(Msg::CannotEncryptUnrepresentable, {{"name", s.input.Name()},
                                                        {"line", std::to_string(error.line)},
@@ -62,6 +66,20 @@ void ConvertDecrypted(const Streams& s, const std::string& plain, bool last, std
     r.ok = false, r.fault = TextCheckResult::Fault::NotInCodePage, r.line = e.line, r.byte = e.byte;
     throw DecryptedNotText(r, s.plainText->From(), s, Text(s.language, Msg::AdviceWrongPassword));
   }
+}
+
+void WarnOfPlainText(const TextCheckResult& r, const Streams& s, std::string_view piece, bool asciiBefore,
+                     bool last) {
+  const std::string other = OtherCodePage("UTF-8");
+  const bool readsAsOther =
+      r.fault != TextCheckResult::Fault::Control && asciiBefore && ReadsAsText(piece, other, last);
+  const std::string advice = readsAsOther ? Text(s.language, Msg::AdviceEncryptedAsOther, {{"other", other}})
+                                          : Text(s.language, Msg::AdviceEncryptedAsBytes);
+  Warn(s.language, Text(s.language, Msg::PlainTextNotText,
+                        {{"name", s.input.Name()},
+                         {"codepage", "UTF-8"},
+                         {"finding", TextCheckFinding(r, "UTF-8", s.language)},
+                         {"advice", advice}}));
 }
 
 void WarnOfOtherReading(const TextCheckResult& own, const Streams& s, const OtherReading& other, bool whole) {

@@ -36,9 +36,20 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
   if (s.plainText) converted.reserve(4 * LineReader::kMaxPiece);
   std::uint64_t line = 1;
   bool started = false;  // the line has bytes: empty lines leave no trace
-  LineReader::Piece piece;
+  // The text check a decrypt makes, made here before each piece goes on (without
+  // --encoding, where the bytes are encrypted as they are).
+  std::unique_ptr<TextCheck> check;
+  if (!s.plainText) check = std::make_unique<TextCheck>();
+  bool first = true;  // the piece is the first of the input
+  LineReader::Piece piece{};
   try {
-    while (reader.Next(piece)) {
+    for (; reader.Next(piece); first = first && piece.size == 0 && !piece.lineEnds) {
+      if (check && check->Ok()) {
+        static const char kLineFeed = '\n';
+        const bool asciiBefore = !check->Result().nonAscii;
+        if (!check->Update(piece.data, piece.size) || (piece.lineEnds && !check->Update(&kLineFeed, 1)))
+          WarnOfPlainText(check->Result(), s, {piece.data, piece.size}, asciiBefore, false);
+      }
       const std::string_view plain = ConvertPiece(s.plainText, piece.data, piece.size, piece.lineEnds, converted);
       if (!plain.empty()) {
         if (!started) cipher.BeginLine();
@@ -57,8 +68,9 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
       s.output.Write(text);
       text.clear();
     }
+    if (check && check->Ok() && !check->Finish()) WarnOfPlainText(check->Result(), s, {}, false, true);
   } catch (const CodePageError& e) {
-    throw PlainTextFailure(e, s);
+    throw PlainTextFailure(e, s, {piece.data, piece.size}, first);
   }
 }
 

@@ -89,7 +89,13 @@ void EncryptPipelined(Streams& s, const std::string& password) {
   stages.readFd = s.input.Descriptor();
   PlainTextReader reader(s);
   stages.read = [&reader](char* buffer, std::size_t size) { return reader.Read(buffer, size); };
-  stages.work = [&](char* data, std::size_t size, bool) {
+  // The text check a decrypt makes, made here before each piece goes on: a text that is
+  // not UTF-8 text is said to be so before anything of it is written.
+  TextCheck check;
+  stages.work = [&](char* data, std::size_t size, bool last) {
+    const bool asciiBefore = !check.Result().nonAscii;
+    if (check.Ok() && !(check.Update(data, size) && (!last || check.Finish())))
+      WarnOfPlainText(check.Result(), s, {data, size}, asciiBefore, last);
     encryptor.EncryptInPlace(data, size);
   };
   stages.write = [&](const char* data, std::size_t size, bool last) {
@@ -118,9 +124,11 @@ void EncryptWholeTextStream(Streams& s, const std::string& password) {
   plain.resize(kReadSize);
   converted.reserve(4 * kReadSize);  // never grown: no freed copy is left
   PlainTextReader reader(s);
+  std::size_t n = 0;
+  bool first = true;
   try {
-    for (;;) {
-      const std::size_t n = reader.Read(plain.data(), plain.size());
+    for (;; first = false) {
+      n = reader.Read(plain.data(), plain.size());
       const std::string_view piece = ConvertPiece(s.plainText, plain.data(), n, n == 0, converted);
       text.clear();
       encryptor.Update(piece.data(), piece.size(), text);
@@ -128,7 +136,7 @@ void EncryptWholeTextStream(Streams& s, const std::string& password) {
       if (n == 0) break;
     }
   } catch (const CodePageError& e) {
-    throw PlainTextFailure(e, s);
+    throw PlainTextFailure(e, s, {plain.data(), n}, first);
   }
   text.clear();
   encryptor.Final(text);

@@ -128,6 +128,13 @@ LaterFault WeighLaterFault(const TextCheckResult& own, const std::string& codePa
   return reads ? LaterFault::OtherCodePage : LaterFault::Damaged;
 }
 
+bool ReadsAsText(std::string_view bytes, const std::string& codePage, bool last) {
+  TextCheck check(codePage);
+  check.Update(bytes.data(), bytes.size());
+  if (last) check.Finish();
+  return check.Ok() && check.Result().nonAscii && WeighText(bytes, codePage).Plausible();
+}
+
 OtherReadingBeside::OtherReadingBeside(const std::string& password, const std::string& codePage,
                                        TextCheck::Shape shape) {
   if (IsUtf8Name(codePage)) return;

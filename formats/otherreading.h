@@ -58,6 +58,12 @@ inline constexpr std::uint64_t kTextBeforeLaterFault = 64;
 LaterFault WeighLaterFault(const TextCheckResult& own, const std::string& codePage, std::string_view bytes,
                            std::uint64_t bytesAt, bool last);
 
+// Whether bytes that fail the text check in their code page read as text in codePage:
+// valid there, beyond ASCII, and plausible (for a plain text about to be encrypted, which
+// no wrong password made). bytes are the text from its start, or its first piece; last
+// tells that they reach its end.
+bool ReadsAsText(std::string_view bytes, const std::string& codePage, bool last);
+
 // The other reading of a long text, made beside the decrypt when the password has the
 // same bytes in both code pages: the decrypt's own bytes are checked in the other code
 // page as they pass, so that it covers the whole text and not only its start. Does

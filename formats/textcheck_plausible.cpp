@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "crypto/utf8.h"
+#include "crypto/wipe.h"
 #include "formats/codepage.h"
 
 namespace {
@@ -32,6 +33,8 @@ bool CommonInCp949(unsigned char lead, unsigned char trail) {
 PlausibleText::PlausibleText(const std::string& codePage)
     : kind_(IsUtf8Name(codePage) ? Kind::Utf8 : IsCp949Name(codePage) ? Kind::Cp949 : Kind::Other) {}
 
+PlausibleText::~PlausibleText() { SecureWipe(carried_, sizeof carried_); }
+
 void PlausibleText::Update(const char* data, std::size_t size) {
   bytes_ += size;
   if (kind_ == Kind::Other) return;
@@ -39,6 +42,10 @@ void PlausibleText::Update(const char* data, std::size_t size) {
   if (pending_ > 0) {
     // A character cut at the end of the last piece: weighed with this one's first bytes.
     unsigned char joined[8];
+    struct WipeJoined {
+      unsigned char* p;
+      ~WipeJoined() { SecureWipe(p, 8); }
+    } wipeJoined{joined};
     const std::size_t taken = std::min<std::size_t>(size, 4);
     std::memcpy(joined, carried_, pending_);
     std::memcpy(joined + pending_, p, taken);
@@ -83,7 +90,7 @@ void PlausibleText::Weigh(const unsigned char* p, std::size_t size) {
   std::memcpy(carried_, p + i, pending_);
 }
 
-PlausibleText WeighText(const std::string& bytes, const std::string& codePage) {
+PlausibleText WeighText(std::string_view bytes, const std::string& codePage) {
   PlausibleText weight(codePage);
   weight.Update(bytes.data(), bytes.size());
   return weight;

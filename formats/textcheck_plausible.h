@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class PlausibleText {
  public:
@@ -25,6 +26,9 @@ class PlausibleText {
   // codePage as the text check takes it; CP949 and UTF-8 are weighed as above, any
   // other code page counts its bytes only.
   explicit PlausibleText(const std::string& codePage);
+  ~PlausibleText();
+  PlausibleText(const PlausibleText& other) = default;
+  PlausibleText& operator=(const PlausibleText& other) = default;
 
   // The next piece of the text (a character may be cut between pieces); bytes that are
   // not a character of the code page count as uncommon.
@@ -42,9 +46,9 @@ class PlausibleText {
 
   enum class Kind : std::uint8_t { Utf8, Cp949, Other } kind_;
   std::uint64_t bytes_ = 0, common_ = 0, uncommon_ = 0;
-  unsigned char carried_[4] = {};  // a character cut at the end of the last piece
+  unsigned char carried_[4] = {};  // a character cut at the end of the last piece: wiped
   std::size_t pending_ = 0;
 };
 
 // The weight of a whole text.
-PlausibleText WeighText(const std::string& bytes, const std::string& codePage);
+PlausibleText WeighText(std::string_view bytes, const std::string& codePage);
