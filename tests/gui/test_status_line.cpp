@@ -207,8 +207,10 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QTest::newRow("as written") << "" << "";
     QTest::newRow("wrapped at 76, LF") << "wrap76" << "";
     QTest::newRow("wrapped at 64, CR LF") << "wrap64crlf" << "";
-    QTest::newRow("two marks") << "marks" << "Memo2 held 2 characters outside Base64, read as \"A\"";
-    QTest::newRow("a Hangul syllable and a space") << "hangul" << "Memo2 held 2 characters outside Base64, read as \"A\"";
+    QTest::newRow("two marks") << "marks" << "Cipher text held 2 characters outside Base64, read as 2 \"A\"s";
+    // The syllable's three bytes are three "A"s.
+    QTest::newRow("a Hangul syllable and a space") << "hangul"
+                                                   << "Cipher text held 2 characters outside Base64, read as 4 \"A\"s";
   }
   void cipherTextInMemo2() {
     QFETCH(QString, how);
@@ -229,7 +231,8 @@ class StatusLineTest : public QObject, protected WindowFixture {
     form->Memo2->setPlainText(cipher);
     Click("Button2");
     if (how == "marks" || how == "hangul") {
-      QVERIFY(status->Text().contains(warning));
+      // The damage is the cause: it comes first, before what the text check found.
+      QVERIFY2(status->Text().startsWith(warning), qPrintable(status->Text()));
       QVERIFY(status->IsWarning());
       // What the tool's --lenient gives: the same bytes as the window.
       TMC_rijndael reference;
@@ -465,7 +468,9 @@ class StatusLineTest : public QObject, protected WindowFixture {
     form->Edt_Password->setText(QString::fromStdString(secret));
     Click(button.toLatin1().constData(), QString::fromStdString(secret));
     QVERIFY(form->Memo3->toPlainText().contains(u'\uFFFD'));
-    QVERIFY2(status->Text().contains("The decrypted text is not UTF-8 text: line 1 holds a byte ") &&
+    // The line as Memo3 numbers it, where the lines were appended.
+    const QString line = before.isEmpty() || button == "Button2" ? "1" : "2";
+    QVERIFY2(status->Text().contains("The decrypted text is not UTF-8 text: line " + line + " holds a byte ") &&
                  status->Text().contains(" that is not UTF-8; it reads as CP949"),
              qPrintable(status->Text()));
     QPushButton* action = Find<QPushButton>("StatusAction");

@@ -232,12 +232,13 @@ class DamagedInput(unittest.TestCase):
 
     # (Memo2, the warning expected besides the text check's)
     CASES = [
-        ("not base64!!", 'Memo2 held 3 characters outside Base64, read as "A"'),
-        ("aé한-_ AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Memo2 held 5 characters outside Base64'),
-        ("a😀 AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Memo2 held 2 characters outside Base64'),
-        ("QQ==QUJD", 'Memo2 is not whole Base64 (line 1, column 3: "=" before the end of the Base64 text)'),
-        ("=QQQ", "Memo2 is not whole Base64"),
-        ("YWJjZ", "Memo2 is not whole Base64"),
+        ("not base64!!", 'Cipher text held 3 characters outside Base64, read as 3 "A"s'),
+        # é, 한 and 😀 are read as an "A" for each of their bytes in UTF-8.
+        ("aé한-_ AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Cipher text held 5 characters outside Base64, read as 8 "A"s'),
+        ("a😀 AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Cipher text held 2 characters outside Base64, read as 5 "A"s'),
+        ("QQ==QUJD", 'Cipher text is not whole Base64 (line 1, column 3: "=" before the end of the Base64 text)'),
+        ("=QQQ", "Cipher text is not whole Base64"),
+        ("YWJjZ", "Cipher text is not whole Base64"),
     ]
 
     @classmethod
@@ -271,7 +272,7 @@ class DamagedInput(unittest.TestCase):
         page.run_line_command("Button4", "pp")
         expected = cli_bytes(["decrypt", "--lines", "--lenient", "--binary"], damaged.encode(), "pp")
         self.assertEqual(page.value("Memo3").encode(), expected)
-        self.assertIn('Memo2 held 1 character outside Base64, read as "A"', page.status())
+        self.assertIn('Cipher text held 1 character outside Base64, read as 1 "A"', page.status())
 
 
 class StatusLine(unittest.TestCase):
@@ -855,8 +856,8 @@ class Languages(unittest.TestCase):
             ("UTF-8", "", cp949, "Button2", "pw",
              ["복호화된 텍스트는 UTF-8 텍스트가 아닙니다: 1번째 줄에", "CP949 텍스트로는 읽힙니다"], None),
             ("UTF-8", "", "QQ==QUJD", "Button2", "pw",
-             ["Memo2가 온전한 Base64가 아닙니다(1번째 줄 3번째 열: Base64 텍스트가 끝나기 전에"], None),
-            ("UTF-8", "", "not base64!!", "Button4", "pp", ["Memo2에 Base64가 아닌 문자 3개가 있어"], None),
+             ["암호문이 온전한 Base64가 아닙니다(1번째 줄 3번째 열: Base64 텍스트가 끝나기 전에"], None),
+            ("UTF-8", "", "not base64!!", "Button4", "pp", ["암호문에 Base64가 아닌 문자 3개가 있어 \"A\" 3개로 읽었습니다"], None),
             ("CP949", "😀", "", "Button1", "pw", None,
              "\u201C😀\u201D (U+1F600) 문자는 CP949 코드 페이지로 나타낼 수 없습니다."),
             ("CP949", "한글", "", "Button1", "pw😀", None, "CP949 코드 페이지로 나타낼 수 없는 문자가 비밀번호에 있습니다."),
