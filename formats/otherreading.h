@@ -4,8 +4,8 @@
 // a Hangul password's differ between UTF-8 and CP949 (an ASCII one's do not), so the
 // other reading decrypts again with the password as the other code page has it, and
 // checks the result there. The front ends say what they find, or offer to show it, only
-// when the result is plausible text (formats/textcheck_plausible.h), and below 16 bytes
-// in words that leave a wrong password possible.
+// when the result is plausible text (formats/textcheck_plausible.h), and where the
+// evidence is thin in words that leave a wrong password possible.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +36,7 @@ struct OtherReading {
   bool samePassword = false;  // the password has the same bytes in both code pages
   TextCheckResult check;      // of the bytes below; meaningful when tried
   bool plausible = false;     // they look like a text, not chance bytes
-  bool thin = true;           // too few of them to rule a wrong password out
+  bool thin = true;           // too little of them to rule a wrong password out
   std::string text;                // whole text
   std::vector<std::string> lines;  // line format, one per cipher line
   bool Reads() const { return tried && check.ok && plausible; }

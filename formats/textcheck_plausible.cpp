@@ -28,6 +28,14 @@ bool CommonInCp949(unsigned char lead, unsigned char trail) {
   return lead >= 0xB0 && lead <= 0xC8 && trail >= 0xA1 && trail <= 0xFE;
 }
 
+// How rarely chance bytes give each kind of character, in bits: -log2 of its share of
+// the byte sequences of its length. Printable ASCII, tab, LF, CR: 98 of 256 bytes. A
+// common syllable: 2,350 of 65,536 pairs. A common two-byte UTF-8 character: 880 of
+// 65,536; one of three bytes about one in 260 triples, of four one in 3,300.
+constexpr double kAsciiBits = 1.39;
+constexpr double kSyllableBits = 4.8;
+constexpr double kUtf8Bits[5] = {0, 0, 6.2, 8.0, 11.7};
+
 }  // namespace
 
 PlausibleText::PlausibleText(const std::string& codePage)
@@ -36,8 +44,10 @@ PlausibleText::PlausibleText(const std::string& codePage)
 PlausibleText::~PlausibleText() { SecureWipe(carried_, sizeof carried_); }
 
 void PlausibleText::Update(const char* data, std::size_t size) {
-  bytes_ += size;
-  if (kind_ == Kind::Other) return;
+  if (kind_ == Kind::Other) {
+    evidence_ += kAsciiBits * static_cast<double>(size);  // counted as if ASCII
+    return;
+  }
   const auto* p = reinterpret_cast<const unsigned char*>(data);
   if (pending_ > 0) {
     // A character cut at the end of the last piece: weighed with this one's first bytes.
@@ -65,13 +75,14 @@ void PlausibleText::Weigh(const unsigned char* p, std::size_t size) {
   while (i < size) {
     const unsigned char c = p[i];
     if (c < 0x80) {
-      uncommon_ += !PlainAscii(c);
+      if (PlainAscii(c)) evidence_ += kAsciiBits;
+      else ++uncommon_;
       ++i;
       continue;
     }
     if (kind_ == Kind::Cp949) {
       if (i + 1 == size) break;  // cut
-      if (CommonInCp949(c, p[i + 1])) ++common_;
+      if (CommonInCp949(c, p[i + 1])) ++common_, evidence_ += kSyllableBits;
       else ++uncommon_;
       i += 2;
       continue;
@@ -82,7 +93,7 @@ void PlausibleText::Weigh(const unsigned char* p, std::size_t size) {
       ++uncommon_, ++i;
       continue;
     }
-    if (CommonInUtf8(u.codePoint)) ++common_;
+    if (CommonInUtf8(u.codePoint)) ++common_, evidence_ += kUtf8Bits[u.size];
     else ++uncommon_;
     i += u.size;
   }

@@ -9,8 +9,11 @@
 // seven; in both the control characters that texts seldom hold (bell, escape, form
 // feed and the like) and the private use area. A text is plausible when it holds at
 // most one such character for every two of the common ones beyond ASCII; random bytes
-// pass about one time in 120 at six bytes, one in 10,000 at twelve (measured by
-// scripts/textcheck-figures.sh). Below 16 bytes the evidence stays thin either way.
+// pass about one time in 110 at six bytes, one in 25,000 at sixteen (measured by
+// scripts/textcheck-figures.sh). The evidence is how rarely chance bytes would give
+// what the text holds: each printable ASCII byte one time in 2.6 (1.4 bits), each
+// common syllable one in 28 (4.8 bits), and so on; under 20 bits, one time in a
+// million, it stays thin, and a wrong password is still possible.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +23,8 @@
 
 class PlausibleText {
  public:
-  // Bytes from this many on are strong evidence when they are plausible.
-  static constexpr std::uint64_t kConvincingBytes = 16;
+  // Evidence from this many bits on is strong.
+  static constexpr double kConvincingBits = 20;
 
   // codePage as the text check takes it; CP949 and UTF-8 are weighed as above, any
   // other code page counts its bytes only.
@@ -37,7 +40,8 @@ class PlausibleText {
   void StartLine() { pending_ = 0; }
 
   bool Plausible() const { return 2 * uncommon_ <= common_; }
-  bool Thin() const { return bytes_ < kConvincingBytes; }
+  bool Thin() const { return evidence_ < kConvincingBits; }
+  double Evidence() const { return evidence_; }
   std::uint64_t Common() const { return common_; }
   std::uint64_t Uncommon() const { return uncommon_; }
 
@@ -45,7 +49,8 @@ class PlausibleText {
   void Weigh(const unsigned char* p, std::size_t size);
 
   enum class Kind : std::uint8_t { Utf8, Cp949, Other } kind_;
-  std::uint64_t bytes_ = 0, common_ = 0, uncommon_ = 0;
+  std::uint64_t common_ = 0, uncommon_ = 0;
+  double evidence_ = 0;  // bits
   unsigned char carried_[4] = {};  // a character cut at the end of the last piece: wiped
   std::size_t pending_ = 0;
 };

@@ -100,7 +100,9 @@ TEST(PlausibleText, WeighsTheCharactersChanceGives) {
       EXPECT_EQ(pieces.Uncommon(), WeighText(k.bytes, k.codePage).Uncommon()) << k.name << " cut at " << cut;
     }
   }
+  // Two syllables are thin evidence, five and a space are not.
   EXPECT_TRUE(WeighText("\xbe\xc8\xb3\xe7", "CP949").Thin());
+  EXPECT_FALSE(WeighText(In("CP949", "한국어 메모"), "CP949").Thin());
   EXPECT_FALSE(WeighText("sixteen bytes!!!", "UTF-8").Thin());
 }
 

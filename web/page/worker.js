@@ -105,12 +105,13 @@ function outsideBase64(text) {
 // what the decoding read as "A" (a Hangul syllable is two or three).
 function damage(text, bytes, fault, language) {
   const outside = outsideBase64(text);
+  const box = Messages.text(language, "CipherTextName");
   if (outside > 0) {
-    return [Messages.text(language, "OutsideBase64",
-                          { n: outside, box: ["CipherTextName"], read: ["CountReadAsA", { n: readAsA(bytes) }] })];
+    const read = counted(language, "CountReadAsA", readAsA(bytes));
+    return [Messages.text(language, "OutsideBase64", { n: outside, box, read })];
   }
   if (fault === undefined) return [];
-  return [Messages.text(language, "NotWholeBase64", { fault, box: ["CipherTextName"] })];
+  return [Messages.text(language, "NotWholeBase64", { fault, box })];
 }
 
 function readAsA(bytes) {
