@@ -746,6 +746,28 @@ class Files(unittest.TestCase):
                 self.assertEqual(page.value("Memo2"), tool)
                 self.assertEqual(self.saved("Memo2"), tool.encode())
 
+    def test_a_byte_order_mark_says_utf8_whatever_the_selector_says(self):
+        page = browser.Page(driver, code_page="CP949")
+        page.set_value("Memo1", "회의는 아홉 시에")
+        page.type("Edt_Password", "pw")
+        page.click("Button1")
+        cipher = page.value("Memo2")
+        page.set_value("Memo2", "old")
+        self.open_file("Memo2", b"\xef\xbb\xbf" + cipher.encode() + b"\r\n")
+        page.wait_settled()
+        self.assertIsNone(page.error())
+        self.assertEqual(page.value("Memo2"), cipher + "\n")
+        page.click("Button2")
+        self.assertEqual(page.value("Memo3"), "회의는 아홉 시에")
+        self.open_file("Memo1", "\ufeff첫 줄\r\n".encode())
+        page.wait_settled()
+        self.assertEqual(page.value("Memo1"), "첫 줄\n")
+        self.open_file("Memo1", "\ufeff😀".encode(), "smile.txt")
+        page.wait_settled()
+        self.assertIn("smile.txt starts with a byte-order mark, so it is UTF-8 text, and it holds \u201C😀\u201D "
+                      "(U+1F600), which CP949 cannot represent; nothing changed", page.error() or "")
+        self.assertEqual(page.value("Memo1"), "첫 줄\n")
+
     def test_a_file_that_is_not_text_is_refused(self):
         # (code page, the file's bytes, what the message says)
         cases = [
