@@ -326,6 +326,17 @@ class StatusLine(unittest.TestCase):
                 if button == "Button2" and secret == "pw" and code_page == "CP949":
                     self.assertEqual(page.value("Memo3"), "한국어 메모")
 
+    def test_line_warnings_number_the_lines_of_memo3(self):
+        # The decrypted lines go after Memo3's own: the warning numbers them as Memo3 shows them.
+        lines = cli(["encrypt", "--lines"], "한국어 메모\n둘째", "pp", "CP949")
+        for before, line in (("", 1), ("old\n", 2), ("one\ntwo", 3)):
+            with self.subTest(before=before):
+                page = browser.Page(driver)
+                page.set_value("Memo2", lines)
+                page.set_value("Memo3", before)
+                page.run_line_command("Button4", "pp")
+                self.assertIn(f"The decrypted text is not UTF-8 text: line {line} holds ", page.status())
+
 
 # The table of readings of tests/support/readings.h, row for row: (name, password,
 # text, the code page of the text and password when encrypted, the code page the page

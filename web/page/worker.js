@@ -228,8 +228,10 @@ const commands = {
 
   decryptLines({ text, target, codePage, password, otherPassword, language }) {
     const cipher = CodePage.encode(text, codePage);
+    // The lines are numbered as Memo3 will number them, after its own.
+    const firstLine = appendLines(target, []).firstLine + 1;
     const result = withSecrets(password, otherPassword, (secret, other, held) =>
-      checked(Module.decryptLines(cipher, secret, other, held, codePage, language)));
+      checked(Module.decryptLines(cipher, secret, other, held, codePage, firstLine, language)));
     const warnings = [...damage(text, cipher, undefined, language), ...notText(result.check),
                       ...emptySecret(password, "PassphraseWasEmpty", language)];
     const lines = shownLines(result.bytes, result.ends, codePage);
