@@ -440,6 +440,30 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QVERIFY(!codePage->toolTip().contains("MEMOCRYPT_ENCODING"));
   }
 
+  // A fault after a stretch of text is in the text, and the password is right: the
+  // warning says what the fault is, for both decrypt buttons.
+  void laterFaultSaysWhatItIs_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("whole text") << "Button2";
+    QTest::newRow("lines") << "Button4";
+  }
+  void laterFaultSaysWhatItIs() {
+    QFETCH(QString, button);
+    const std::string good(100, 'a'), bad = "b\x01" "c";
+    const std::string secret = "secret";
+    if (button == "Button2") {
+      form->Memo2->setPlainText(QString::fromStdString(WholeText(good + "\r\n" + bad, secret)));
+    } else {
+      form->Memo2->setPlainText(CipherLines({good, bad}, secret));
+    }
+    form->Edt_Password->setText(QString::fromStdString(secret));
+    Click(button.toLatin1().constData(), QString::fromStdString(secret));
+    QVERIFY2(status->Text().contains("The decrypted text is not UTF-8 text: line 2 holds a start of heading (U+0001); "
+                                     "the text before it is UTF-8 text, so the password is right: the text holds that "
+                                     "character"),
+             qPrintable(status->Text()));
+  }
+
   // A text made on a legacy Korean system, decrypted under UTF-8: the warning says it
   // reads as CP949, and "Read as CP949" shows the same bytes again as CP949 without asking for
   // the passphrase, for both decrypt buttons.
