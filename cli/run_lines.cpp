@@ -83,7 +83,7 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   std::unique_ptr<TextCheck> check;
   if (!s.binary) check = std::make_unique<TextCheck>(codePage, TextCheck::Shape::OneLine);
   // Under another code page, every line checked as UTF-8 too, however many there are.
-  OtherReadingBeside beside(s.binary ? "" : password, s.binary ? "UTF-8" : codePage, TextCheck::Shape::OneLine);
+  OtherReadingBeside beside(password, s.binary ? "UTF-8" : codePage, TextCheck::Shape::OneLine);
   std::uint64_t checked = 0;  // the decrypted bytes checked before the piece under way
   CipherStart start;
   // The other reading of the complete lines of the start; it speaks of a line only

@@ -156,7 +156,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
   std::unique_ptr<TextCheck> check;
   if (!s.binary) check = std::make_unique<TextCheck>(codePage);
   // Under another code page, the whole text checked as UTF-8 too, however long.
-  OtherReadingBeside beside(s.binary ? "" : password, s.binary ? "UTF-8" : codePage, TextCheck::Shape::Text);
+  OtherReadingBeside beside(password, s.binary ? "UTF-8" : codePage, TextCheck::Shape::Text);
   std::uint64_t checked = 0;  // the decrypted bytes checked before the piece under way
   CipherStart start;
   // The other reading of the start, after a fault within it.

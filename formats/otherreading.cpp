@@ -59,6 +59,17 @@ bool OnlyAControl(const TextCheckResult& own) {
   return own.fault == TextCheckResult::Fault::Control && own.otherwiseText;
 }
 
+// Whether bytes are text in codePage beyond ASCII, and plausible there; strong: with
+// evidence that is not thin.
+bool ReadsIn(std::string_view bytes, const std::string& codePage, bool last, bool strong) {
+  TextCheck check(codePage);
+  check.Update(bytes.data(), bytes.size());
+  if (last) check.Finish();
+  if (!check.Ok() || !check.Result().nonAscii) return false;
+  const PlausibleText weight = WeighText(bytes, codePage);
+  return weight.Plausible() && !(strong && weight.Thin());
+}
+
 }  // namespace
 
 std::string OtherCodePage(const std::string& codePage) { return IsUtf8Name(codePage) ? "CP949" : "UTF-8"; }
@@ -116,23 +127,13 @@ LaterFault WeighLaterFault(const TextCheckResult& own, const std::string& codePa
     const std::size_t lineFeed = bytes.rfind('\n', fault - 1);
     if (lineFeed != std::string_view::npos) from = lineFeed + 1;
   }
-  const std::string other = OtherCodePage(codePage);
-  const std::string_view rest = bytes.substr(from);
-  TextCheck check(other);
-  check.Update(rest.data(), rest.size());
-  if (last) check.Finish();
-  PlausibleText weight(other);
-  weight.Update(rest.data(), rest.size());
-  // Beyond ASCII, and enough of it: that the rest reads is no chance.
-  const bool reads = check.Ok() && check.Result().nonAscii && weight.Plausible() && !weight.Thin();
-  return reads ? LaterFault::OtherCodePage : LaterFault::Damaged;
+  // Enough of it that the rest reads is no chance.
+  return ReadsIn(bytes.substr(from), OtherCodePage(codePage), last, true) ? LaterFault::OtherCodePage
+                                                                          : LaterFault::Damaged;
 }
 
 bool ReadsAsText(std::string_view bytes, const std::string& codePage, bool last) {
-  TextCheck check(codePage);
-  check.Update(bytes.data(), bytes.size());
-  if (last) check.Finish();
-  return check.Ok() && check.Result().nonAscii && WeighText(bytes, codePage).Plausible();
+  return ReadsIn(bytes, codePage, last, false);
 }
 
 OtherReadingBeside::OtherReadingBeside(const std::string& password, const std::string& codePage,
