@@ -263,6 +263,9 @@ class DamagedInput(unittest.TestCase):
                     self.assertFalse(page.is_warning(), page.status())
                 else:
                     self.assertIn(warning, page.status())
+                    # The damage is the cause, and comes before what the text check found.
+                    found = page.status().find("The decrypted text")
+                    self.assertTrue(found < 0 or page.status().find(warning) < found, page.status())
 
     def test_lines_decode_as_the_window(self):
         cipher = cli(["encrypt", "--lines"], "one\ntwo\nthree", "pp").split("\n")
