@@ -10,7 +10,9 @@
 #include "formats/codepage.h"
 #include "messages/messageerror.h"
 
-std::string ReadDroppedFile(const QString& path, const std::string& codePage, TextCheckResult& check) {
+std::string ReadDroppedFile(const QString& path, const std::string& codePage, TextCheckResult& check,
+                            std::string* readAs) {
+  if (readAs) *readAs = codePage;
   const QFileInfo info(path);
   const std::string name = info.fileName().toStdString();
   if (info.isDir()) throw MessageError(Msg::DroppedFolder, {{"file", name}});
@@ -32,6 +34,7 @@ std::string ReadDroppedFile(const QString& path, const std::string& codePage, Te
   // and given to the box in the code page, without the mark, which no other holds.
   if (!IsUtf8Name(codePage) && std::string_view(bytes).starts_with(kUtf8ByteOrderMark)) {
     check = CheckText(bytes, "UTF-8");
+    if (readAs) *readAs = "UTF-8";
     if (check.ok) {
       try {
         CodePageConverter converter("UTF-8", codePage);

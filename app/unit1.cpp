@@ -347,12 +347,12 @@ void TForm1::LoadDropped(TMemo& memo, const QStringList& files) {
   BeginCommand();
   if (files.size() != 1) return StatusLine->Show({}, {Saying(Msg::DropOneFile)});
   const std::string file = QFileInfo(files.front()).fileName().toStdString();
-  const std::string codePage = codePage_.Name();
+  std::string codePage = codePage_.Name();
   std::string text;
   WipeOnExit wipe(text);
   TextCheckResult check;
   try {
-    text = ReadDroppedFile(files.front(), codePage, check);
+    text = ReadDroppedFile(files.front(), codePage_.Name(), check, &codePage);
   } catch (const Exception&) {
     return StatusLine->Show({}, {SayingError(std::current_exception())});
   }

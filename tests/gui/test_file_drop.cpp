@@ -100,6 +100,10 @@ class FileDropTest : public QObject, protected WindowFixture {
     QVERIFY2(Status()->Text().contains("smile.txt starts with a byte-order mark, so it is UTF-8 text, and it holds "
                                        "U+1F600, which CP949 cannot represent; nothing changed"),
              qPrintable(Status()->Text()));
+    // And bytes after the mark that are not UTF-8 are named as such.
+    Drop(memo1, {Write("broken.txt", "\xEF\xBB\xBF" "ab\xFF")});
+    QVERIFY2(Status()->Text().contains("broken.txt is not text in UTF-8: line 1 holds a byte 0xFF that is not UTF-8"),
+             qPrintable(Status()->Text()));
   }
 
   // What is refused says why on the status line and changes no box.
