@@ -101,6 +101,8 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
       }
       started = true;
       start.AddLinePiece(piece.data, piece.size, piece.lineEnds);
+      // What the piece before held is wiped: a shorter line would leave its end behind.
+      SecureWipe(plain.data(), plain.size());
       plain.clear();
       cipher.DecryptPiece(piece.data, piece.size, plain);
       if (piece.lineEnds) {
@@ -109,6 +111,7 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
       }
       // Checked before anything of the piece is written: a wrong password writes nothing.
       if (check) {
+        SecureWipe(utf8.data(), utf8.size());
         utf8.clear();
         check->Update(plain.data(), plain.size(), converted);
         if (piece.lineEnds) check->Finish(converted);
