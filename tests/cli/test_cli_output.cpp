@@ -347,6 +347,25 @@ TEST(OutputTarget, FailsOrWritesWhereARedirectionWould) {
   EXPECT_EQ(folder.Files(), std::vector<std::string>{"loop"});
 }
 
+// "encrypt < in.txt >> in.txt": standard output is the file standard input reads.
+TEST(OutputTarget, StandardOutputThatIsStandardInputIsSaidSo) {
+  TempFolder folder;
+  folder.Write("in.txt", kText);
+  const int in = open(folder.Path("in.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = open(folder.Path("in.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  int err[2];
+  ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+  const pid_t pid = SpawnCli({"encrypt", "--password-env", "MC_PASSWORD"}, {{"MC_PASSWORD", kPassword}}, in, out, err[1]);
+  close(err[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+  EXPECT_EQ(WaitFor(pid), 1);
+  EXPECT_EQ(said, "memocrypt-cli: standard output is the same file as standard input; refusing to write to it\n");
+  EXPECT_EQ(folder.Read("in.txt"), kText);
+  for (const int fd : {in, out, err[0]}) close(fd);
+}
+
 // ---- names in messages ----
 
 // A name is quoted, with its control characters escaped, so that it can neither forge a
