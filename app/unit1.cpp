@@ -365,7 +365,8 @@ void TForm1::LoadDropped(TMemo& memo, const QStringList& files) {
                             }});
   }
   LongCommand command(*this, Msg::LoadingFile, CommandTimings);
-  memo.SetText(text, &command);
+  // One undo step: a drop on the wrong box takes nothing for good.
+  memo.SetText(text, &command, TMemo::History::OneStep);
   memo.ShowStart();
   const long long characters = Characters(text, codePage_);
   const Msg box = &memo == Memo1 ? Msg::PlainTextName : &memo == Memo2 ? Msg::CipherTextName : Msg::DecryptedTextName;

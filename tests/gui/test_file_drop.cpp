@@ -115,6 +115,34 @@ class FileDropTest : public QObject, protected WindowFixture {
     }
   }
 
+  // A drop is one undo step, however many slices it takes: the box's text comes back.
+  void aDropIsOneUndoStep_data() {
+    QTest::addColumn<int>("lines");
+    QTest::newRow("short") << 2;
+    QTest::newRow("many slices") << 9000;
+  }
+  void aDropIsOneUndoStep() {
+    QFETCH(int, lines);
+    QString old;
+    std::string file;
+    for (int i = 0; i < lines; ++i) {
+      old += QString("old line %1\n").arg(i);
+      file += "new line " + std::to_string(i) + "\r\n";
+    }
+    memo1->setPlainText(old);
+    QTest::keyClicks(memo1, "typed");  // an edit of the user's, before the drop
+    const QString before = memo1->toPlainText();
+    Drop(memo1, {Write("new.txt", file)});
+    QVERIFY(memo1->toPlainText().startsWith("new line 0\n"));
+    memo1->undo();
+    QCOMPARE(memo1->toPlainText(), before);
+    memo1->redo();
+    QVERIFY(memo1->toPlainText().startsWith("new line 0\n"));
+    memo1->undo();
+    memo1->undo();  // the typing, which the drop kept in the history
+    QCOMPARE(memo1->toPlainText(), old);
+  }
+
   // A file of the kernel's tells the size 0 and has text: it is read to its end.
   void readsAFileThatTellsNoSize() {
     const QString path = "/proc/self/status";
