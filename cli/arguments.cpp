@@ -155,7 +155,7 @@ std::string ParseProblem(const CLI::ParseError& e, const std::vector<std::string
     const std::size_t colon = what.rfind(": ", equals);
     if (equals != std::string::npos && colon != std::string::npos)
       return Text(language, Msg::OptionBadValue,
-                  {{"option", what.substr(colon + 2, equals - colon - 2)}, {"value", what.substr(equals + 3)}});
+                  {{"option", what.substr(colon + 2, equals - colon - 2)}, {"value", QuotedName(what.substr(equals + 3), language)}});
   }
   // A validation error is "<option>: " and our validator's text, in the language already.
   return what;

@@ -75,11 +75,11 @@ std::string FromFile(const std::string& path, Language language) {
 
 // The value is taken and then wiped where it stood, so that neither the process's
 // memory nor its environment shown in /proc keeps it.
-std::string FromEnvironment(const std::string& name) {
+std::string FromEnvironment(const std::string& name, Language language) {
   char* value = std::getenv(name.c_str());
-  if (value == nullptr) throw Failure(Msg::PasswordVariableUnset, {{"variable", name}});
+  if (value == nullptr) throw Failure(Msg::PasswordVariableUnset, {{"variable", QuotedName(name, language)}});
   const std::size_t size = std::strlen(value);
-  if (size == 0) throw UsageError(Msg::PasswordVariableEmpty, {{"variable", name}});
+  if (size == 0) throw UsageError(Msg::PasswordVariableEmpty, {{"variable", QuotedName(name, language)}});
   std::string password;
   password.reserve(size + 1);  // on the heap however short: no copy in the string itself
   password.assign(value, size);
@@ -109,7 +109,7 @@ void CheckPasswordFdIsNotInput(const Options& options, const Input& input) {
 std::string ObtainPassword(const Options& options, bool confirm) {
   const Language language = options.language;
   if (!options.passwordFile.empty()) return FromFile(options.passwordFile, language);
-  if (!options.passwordEnv.empty()) return FromEnvironment(options.passwordEnv);
+  if (!options.passwordEnv.empty()) return FromEnvironment(options.passwordEnv, language);
   if (options.passwordFd >= 0) {
     const std::string what = Text(language, Msg::DescriptorSource, {{"fd", std::to_string(options.passwordFd)}});
     // A terminal is read as the prompt reads it: without echo.

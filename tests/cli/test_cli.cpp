@@ -259,7 +259,7 @@ TEST_F(CliTest, EmptyPasswordSourcesAreRefused) {
        "failed gives nothing)\n"},
       {"a failed command's pipe", {"--password-fd", "3"}, {{3, ""}}, {}, "memocrypt-cli: descriptor 3 gives nothing"},
       {"empty variable", {"--password-env", "OTHER"}, {}, {{"OTHER", ""}},
-       "memocrypt-cli: environment variable OTHER is empty; an empty password is taken only from the terminal"},
+       "memocrypt-cli: environment variable 'OTHER' is empty; an empty password is taken only from the terminal"},
   };
   for (const Case& k : cases) {
     for (const char* command : {"encrypt", "decrypt"}) {
@@ -399,7 +399,7 @@ TEST_F(CliTest, FailuresHaveTheirStatusAndMessage) {
   } cases[] = {
       {{"encrypt", "--bogus"}, 2, "--bogus"},
       {{"encrypt", "-i"}, 2, "-i"},
-      {{"encrypt", "--lines=maybe"}, 2, "--lines does not take the value maybe"},
+      {{"encrypt", "--lines=maybe"}, 2, "--lines does not take the value 'maybe'"},
       {{"frobnicate"}, 2, "subcommand"},
       {{}, 2, "subcommand"},
       {{"encrypt", "--password-env", "MC_PASSWORD", "--password-file", Path("plain")}, 2, "excludes"},

@@ -395,6 +395,18 @@ TEST(NamesInMessages, AreQuotedAndEscaped) {
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
   }
+  // Other names the user gives: a variable, an argument, a value.
+  for (const auto& [args, shown] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"encrypt", "--password-env", "A\nB"}, "environment variable 'A\\nB' is not set"},
+           {{"encrypt", "x\ny"}, "not expected: 'x\\ny'"},
+           {{"encrypt", "--lines=\x1b[2J"}, "does not take the value '\\033[2J'"},
+       }) {
+    ProcessSpec launch;
+    launch.args = args;
+    const ProcessResult r = RunCli(launch);
+    EXPECT_NE(r.err.find(shown), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
 }
 
 // ---- an input without cipher text ----
