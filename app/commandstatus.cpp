@@ -1,6 +1,5 @@
 #include "app/commandstatus.h"
 
-
 std::string DamageCountedLines::Get(std::size_t index) const {
   std::string line = source_.Get(index);
   damage_.Update(line);
@@ -18,11 +17,14 @@ QList<Said> SaidOf(const std::vector<Phrase>& phrases) {
   return out;
 }
 
-CheckedLines::CheckedLines(LineSink& target, const std::string& codePage)
-    : target_(target), check_(codePage, TextCheck::Shape::OneLine) {}
+CheckedLines::CheckedLines(LineSink& target, const std::string& codePage, std::uint64_t firstLine)
+    : target_(target), check_(codePage, TextCheck::Shape::OneLine), codePage_(codePage), firstLine_(firstLine) {}
 
 void CheckedLines::Add(const std::string& line) {
-  check_.CheckLine(added_ + 1, line);
+  const bool wasOk = check_.Ok();
+  if (!check_.CheckLine(firstLine_ + added_, line) && wasOk)
+    later_ = WeighLaterFault(check_.Result(), codePage_, line, checked_, true);
+  checked_ += line.size();
   target_.Add(line);
   ++added_;
 }

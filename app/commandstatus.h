@@ -22,7 +22,7 @@ class DamageCountedLines : public LineSource {
   DamageCountedLines(const LineSource& source, const std::string& codePage) : source_(source), damage_(codePage) {}
   std::size_t Count() const override { return source_.Count(); }
   std::string Get(std::size_t index) const override;
-  std::uint64_t Damaged() const { return damage_.Characters(); }
+  OutsideBase64Count Damaged() const { return damage_.Result(); }
 
  private:
   const LineSource& source_;
@@ -37,16 +37,23 @@ QList<Said> SaidOf(const std::vector<Phrase>& phrases);
 // as text.
 class CheckedLines : public LineSink {
  public:
-  CheckedLines(LineSink& target, const std::string& codePage);
+  // firstLine is the number, in the target box, of the line the first one becomes.
+  CheckedLines(LineSink& target, const std::string& codePage, std::uint64_t firstLine = 1);
 
   void Add(const std::string& line) override;
 
   std::size_t Added() const { return added_; }
   TextCheckResult Result() const { return check_.Result(); }
+  // What the first fault is, after the lines of text before it.
+  LaterFault Later() const { return later_; }
 
  private:
   LineSink& target_;
   TextCheck check_;
+  std::string codePage_;
+  std::uint64_t firstLine_;
+  std::uint64_t checked_ = 0;  // the bytes of the lines before
+  LaterFault later_ = LaterFault::None;
   std::size_t added_ = 0;
 };
 

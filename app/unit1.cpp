@@ -40,7 +40,10 @@ WholeTextProgress StepsOf(LongCommand& command) {
 
 // The characters of a text in the code page, a CR LF line break counted as one.
 qsizetype Characters(const std::string& bytes, const WindowCodePage& codePage) {
-  if (IsUtf8Name(codePage.Name())) return static_cast<qsizetype>(CountCharacters(bytes));
+  // A byte-order mark at the start is not shown, so it is not counted.
+  if (IsUtf8Name(codePage.Name()))
+    return static_cast<qsizetype>(
+        CountCharacters(std::string_view(bytes).substr(bytes.starts_with(kUtf8ByteOrderMark) ? 3 : 0)));
   // Another code page: the text as the box shows it, counted by the same rule.
   qsizetype count = 0;
   QString text = codePage.FromBytes(bytes);
@@ -51,14 +54,14 @@ qsizetype Characters(const std::string& bytes, const WindowCodePage& codePage) {
 }
 
 // The characters of a long cipher text outside Base64, counted with the command's steps.
-std::uint64_t NonBase64In(std::string_view text, const std::string& codePage, LongCommand& command) {
+OutsideBase64Count NonBase64In(std::string_view text, const std::string& codePage, LongCommand& command) {
   constexpr std::size_t kSlice = 1 << 20;
   Base64Damage damage(codePage);
   for (std::size_t from = 0; from < text.size(); from += kSlice) {
     command.Step(from, text.size());
     damage.Update(text.substr(from, kSlice));
   }
-  return damage.Characters();
+  return damage.Result();
 }
 
 // The formats the window offers: the whole-text format behind the top buttons, the line
@@ -176,7 +179,8 @@ void TForm1::Button2Click(QObject*) {
   // may stop the command.
   std::string cipherText = Memo2->Text(&command);
   const Format& format = FormatToDecrypt(kWindowFormats, kWholeTextFormat, cipherText);
-  const std::uint64_t damaged = format.traits.base64 ? NonBase64In(cipherText, codePage_.Name(), command) : 0;
+  const OutsideBase64Count damaged =
+      format.traits.base64 ? NonBase64In(cipherText, codePage_.Name(), command) : OutsideBase64Count();
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
   std::string plain = DecryptText(format, cipherText, password,
@@ -185,7 +189,10 @@ void TForm1::Button2Click(QObject*) {
   const std::string codePage = codePage_.Name();
   DecryptedFacts facts{.outsideBase64 = damaged, .emptySecret = password.empty(), .codePage = codePage,
                        .other = &kept_.other};
-  if (!format.traits.authenticated) facts.check = CheckText(plain, codePage);
+  if (!format.traits.authenticated) {
+    facts.check = CheckText(plain, codePage);
+    facts.later = WeighLaterFault(facts.check, codePage, plain, 0, true);
+  }
   Memo3->SetText(plain, &command);
   Memo3->ShowStart();
   if (!format.traits.authenticated && WantsOtherReading(facts.check, codePage)) {
@@ -230,12 +237,16 @@ void TForm1::Button4Click(QObject*) {
   source.ReportTo(&command);
   TStringsAppend target(*Memo3);
   const std::string codePage = codePage_.Name();
-  CheckedLines checked(target, codePage);
+  // The lines numbered as in Memo3, where they are shown.
+  CheckedLines checked(target, codePage, static_cast<std::uint64_t>(target.FirstBlock()) + 1);
   const DamageCountedLines counted(source, codePage);
   DecryptLines(format, passphrase, counted, checked);
-  DecryptedFacts facts{.outsideBase64 = format.traits.base64 ? counted.Damaged() : 0,
+  DecryptedFacts facts{.outsideBase64 = format.traits.base64 ? counted.Damaged() : OutsideBase64Count(),
                        .emptySecret = passphrase.empty(), .codePage = codePage, .other = &kept_.other};
-  if (!format.traits.authenticated) facts.check = checked.Result();
+  if (!format.traits.authenticated) {
+    facts.check = checked.Result();
+    facts.later = checked.Later();
+  }
   if (!format.traits.authenticated && WantsOtherReading(facts.check, codePage)) {
     kept_.from = Memo3->document()->characterCount() - 1;
     ReadLinesOtherWay(format, source, passphrase, codePage, Base64Reading::Lenient, kept_.other);
@@ -294,7 +305,7 @@ void TForm1::ReadOtherWay() {
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     TStringsAppend target(*Memo3);
-    CheckedLines checked(target, codePage_.Name());
+    CheckedLines checked(target, codePage_.Name(), static_cast<std::uint64_t>(target.FirstBlock()) + 1);
     for (const std::string& line : kept_.other.lines) checked.Add(line);
     target.Commit();
     Memo3->ShowLine(target.FirstBlock());
@@ -316,25 +327,28 @@ void TForm1::LoadDropped(TMemo& memo, const QStringList& files) {
   BeginCommand();
   if (files.size() != 1) return StatusLine->Show({}, {Saying(Msg::DropOneFile)});
   const std::string file = QFileInfo(files.front()).fileName().toStdString();
-  const std::string codePage = codePage_.Name();
+  std::string codePage = codePage_.Name();
   std::string text;
   WipeOnExit wipe(text);
   TextCheckResult check;
+  std::string readsAs;
   try {
-    text = ReadDroppedFile(files.front(), codePage, check);
+    text = ReadDroppedFile(files.front(), codePage_.Name(), check, &codePage, &readsAs);
   } catch (const Exception&) {
     return StatusLine->Show({}, {SayingError(std::current_exception())});
   }
   if (!check.ok) {
-    return StatusLine->Show({}, {[file, codePage, check](::Language language) {
-                              return WindowText(language, Msg::FileNotText,
+    return StatusLine->Show({}, {[file, codePage, check, readsAs](::Language language) {
+                              return WindowText(language, readsAs.empty() ? Msg::FileNotText : Msg::FileNotTextReadsAs,
                                                 {{"file", file},
                                                  {"codepage", codePage},
-                                                 {"finding", TextCheckFinding(check, codePage, language)}});
+                                                 {"finding", TextCheckFinding(check, codePage, language)},
+                                                 {"other", readsAs}});
                             }});
   }
   LongCommand command(*this, Msg::LoadingFile, CommandTimings);
-  memo.SetText(text, &command);
+  // One undo step: a drop on the wrong box takes nothing for good.
+  memo.SetText(text, &command, TMemo::History::OneStep);
   memo.ShowStart();
   const long long characters = Characters(text, codePage_);
   const Msg box = &memo == Memo1 ? Msg::PlainTextName : &memo == Memo2 ? Msg::CipherTextName : Msg::DecryptedTextName;

@@ -25,11 +25,14 @@ Input::~Input() {
 }
 
 std::size_t Input::Read(char* buffer, std::size_t size) {
+  // The bytes read ahead come first, with a read behind them as the reader would have
+  // made it: the pieces are then as large as they would have been.
   if (aheadAt_ < ahead_.size()) {
     const std::size_t n = std::min(size, ahead_.size() - aheadAt_);
     std::memcpy(buffer, ahead_.data() + aheadAt_, n);
     aheadAt_ += n;
-    return n;
+    if (n == size) return n;
+    return n + Read(buffer + n, size - n);
   }
   for (;;) {
     const ssize_t n = read(fd_, buffer, size);

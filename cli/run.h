@@ -3,7 +3,9 @@
 // whole line.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "formats/format.h"
 #include "messages/language.h"
@@ -16,6 +18,7 @@ class Output;
 class Progress;
 struct OtherReading;
 struct TextCheckResult;
+enum class LaterFault : std::uint8_t;
 
 struct Streams {
   Input& input;
@@ -57,13 +60,20 @@ void EncryptLinesStream(Streams& streams, const std::string& password);
 void DecryptLinesStream(Streams& streams, const std::string& password);
 
 // The message for a conversion that failed on the plain text being encrypted; it
-// names the line. (Decrypted text is converted by its check, whose fault is
-// NotTextFailure.)
-Failure PlainTextFailure(const CodePageError& error, const Streams& streams);
+// names the line, and for input that is not UTF-8 but reads in the code page it was to
+// be converted to, says to leave out --encoding. piece is the input read so far, or
+// its piece under way (from the start of the input when first). (Decrypted text is
+// converted by its check, whose fault is NotTextFailure.)
+Failure PlainTextFailure(const CodePageError& error, const Streams& streams, std::string_view piece, bool first);
+// Before a plain text that is not UTF-8 text is encrypted as it is: what it is, and
+// the option that decrypts it again. piece is where the check found the fault, after
+// ASCII alone when asciiBefore, and last when it reaches the end.
+void WarnOfPlainText(const TextCheckResult& check, const Streams& streams, std::string_view piece, bool asciiBefore,
+                     bool last);
 // The message for decrypted bytes that are not text in codePage: what the check found,
 // and the advice after it (NotTextAdvice, formats/report.h).
 Failure NotTextFailure(const TextCheckResult& result, const std::string& codePage, const Streams& streams,
-                       const OtherReading& other, bool whole);
+                       const OtherReading& other, bool whole, LaterFault later);
 // --binary under another code page: the decrypted bytes converted to UTF-8 into utf8
 // (emptied first), unchecked but for what the conversion needs.
 void ConvertDecrypted(const Streams& streams, const std::string& plain, bool last, std::string& utf8);

@@ -36,9 +36,20 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
   if (s.plainText) converted.reserve(4 * LineReader::kMaxPiece);
   std::uint64_t line = 1;
   bool started = false;  // the line has bytes: empty lines leave no trace
-  LineReader::Piece piece;
+  // The text check a decrypt makes, made here before each piece goes on (without
+  // --encoding, where the bytes are encrypted as they are).
+  std::unique_ptr<TextCheck> check;
+  if (!s.plainText) check = std::make_unique<TextCheck>();
+  bool first = true;  // the piece is the first of the input
+  LineReader::Piece piece{};
   try {
-    while (reader.Next(piece)) {
+    for (; reader.Next(piece); first = first && piece.size == 0 && !piece.lineEnds) {
+      if (check && check->Ok()) {
+        static const char kLineFeed = '\n';
+        const bool asciiBefore = !check->Result().nonAscii;
+        if (!check->Update(piece.data, piece.size) || (piece.lineEnds && !check->Update(&kLineFeed, 1)))
+          WarnOfPlainText(check->Result(), s, {piece.data, piece.size}, asciiBefore, false);
+      }
       const std::string_view plain = ConvertPiece(s.plainText, piece.data, piece.size, piece.lineEnds, converted);
       if (!plain.empty()) {
         if (!started) cipher.BeginLine();
@@ -57,8 +68,9 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
       s.output.Write(text);
       text.clear();
     }
+    if (check && check->Ok() && !check->Finish()) WarnOfPlainText(check->Result(), s, {}, false, true);
   } catch (const CodePageError& e) {
-    throw PlainTextFailure(e, s);
+    throw PlainTextFailure(e, s, {piece.data, piece.size}, first);
   }
 }
 
@@ -73,6 +85,9 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   std::unique_ptr<TextCheck> check;
   if (!s.binary && !s.format.traits.authenticated)
     check = std::make_unique<TextCheck>(codePage, TextCheck::Shape::OneLine);
+  // Under another code page, every line checked as UTF-8 too, however many there are.
+  OtherReadingBeside beside(password, !check ? "UTF-8" : codePage, TextCheck::Shape::OneLine);
+  std::uint64_t checked = 0;  // the decrypted bytes checked before the piece under way
   CipherStart start;
   // The other reading of the complete lines of the start; it speaks of a line only
   // when it reached that line.
@@ -89,10 +104,6 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   if (converted) utf8.reserve(4 * (LineReader::kMaxPiece + 64));
   std::uint64_t line = 1;
   bool started = false;
-  // Empty lines before the first decrypted byte are counted, not written: an input
-  // that holds no cipher text gives no output at all (command.cpp warns of it).
-  std::uint64_t leadingEmptyLines = 0;
-  bool anyText = false;
   TextOutput out(s.output, s.crlf);
   LineReader::Piece piece;
   try {
@@ -100,10 +111,13 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
       if (!started) {
         cipher.BeginLine(reading, line);
         if (check) check->StartLine(line);
+        beside.StartLine(line);
         if (s.plainText) s.plainText->StartLine(line);
       }
       started = true;
       start.AddLinePiece(piece.data, piece.size, piece.lineEnds);
+      // What the piece before held is wiped: a shorter line would leave its end behind.
+      SecureWipe(plain.data(), plain.size());
       plain.clear();
       cipher.DecryptPiece(piece.data, piece.size, plain);
       if (piece.lineEnds) {
@@ -112,6 +126,7 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
       }
       // Checked before anything of the piece is written: a wrong password writes nothing.
       if (check) {
+        SecureWipe(utf8.data(), utf8.size());
         utf8.clear();
         check->Update(plain.data(), plain.size(), converted);
         if (piece.lineEnds) check->Finish(converted);
@@ -120,26 +135,27 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
           OtherReading other;
           if (start.HoldsAll()) {
             bool more = true;
-            while (start.HoldsAll() && CipherStart::MoreSoon(s.input.Descriptor(), s.input.Status()) &&
+            while (start.HoldsAll() && start.MoreSoon(s.input.Descriptor(), s.input.Status()) &&
                    (more = reader.Next(piece)))
               start.AddLinePiece(piece.data, piece.size, piece.lineEnds);
             if (!more) start.End();
             readOtherWay(other, check->Result().line);
           }
-          throw NotTextFailure(check->Result(), codePage, s, other, start.Whole());
+          throw NotTextFailure(check->Result(), codePage, s, other, start.Whole(),
+                               WeighLaterFault(check->Result(), codePage, plain, checked, piece.lineEnds));
         }
+        checked += plain.size();
+        beside.Update(plain.data(), plain.size());
+        if (piece.lineEnds) beside.Finish();
       } else if (converted) {
         ConvertDecrypted(s, plain, piece.lineEnds, utf8);
       }
       std::string& text = converted ? utf8 : plain;
-      if (!anyText && !text.empty()) {
-        anyText = true;
-        for (; leadingEmptyLines > 0; --leadingEmptyLines) out.LineEnd();
-      }
+      // Every cipher line is a line, an empty one too: an input of empty lines gives as
+      // many empty lines (only an empty input gives nothing, which command.cpp warns of).
       out.Write(text);
       if (piece.lineEnds) {
-        if (anyText) out.LineEnd();
-        else ++leadingEmptyLines;
+        out.LineEnd();
         ++line;
       }
     }
@@ -151,6 +167,7 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
     start.End();
     OtherReading other;
     readOtherWay(other, 0);
-    WarnOfOtherReading(check->Result(), s, other, start.Whole());
+    beside.Into(other);
+    WarnOfOtherReading(check->Result(), s, other, start.Whole() || beside.Active());
   }
 }

@@ -38,7 +38,7 @@ struct EncryptSettings {
   // A format with a binary form (FormatTraits::binaryForm) writes it instead of text.
   bool binary = false;
   // A format whose key derivation takes long tells how far it is; it may raise to stop.
-  TextProgress keying;
+  TextProgress keying = {};
   // The window's cipher component, keyed and burnt in place of a cipher of the format's
   // own by a format built on that cipher; null elsewhere.
   TMC_cipher* component = nullptr;
@@ -48,7 +48,7 @@ struct EncryptSettings {
 struct DecryptSettings {
   // A format read through Base64: lenient as the window reads it, or strict.
   Base64Reading reading = Base64Reading::Lenient;
-  TextProgress keying;
+  TextProgress keying = {};
   TMC_cipher* component = nullptr;
 };
 
@@ -114,11 +114,11 @@ struct FormatTraits {
 
 struct Format {
   // The name the tool's --format takes and messages use: "whole-text", "lines".
-  std::string_view name;
-  FormatTraits traits;
+  std::string_view name = {};
+  FormatTraits traits = {};
   // The report's summaries: {characters} for a whole text, {lines} (and {skipped}, the
   // empty lines left out, in encryptedSkipping) for lines.
-  Msg encrypted, encryptedSkipping, decrypted;
+  Msg encrypted = {}, encryptedSkipping = {}, decrypted = {};
 
   // A whole-text format's streams; null for a line format.
   std::unique_ptr<TextStream> (*encryptor)(const std::string& secret, const EncryptSettings& settings) = nullptr;

@@ -30,15 +30,28 @@ std::shared_ptr<const OtherReading> Outline(const OtherReading* other) {
   outline->tried = other->tried;
   outline->samePassword = other->samePassword;
   outline->check = other->check;
+  outline->plausible = other->plausible;
+  outline->thin = other->thin;
   return outline;
 }
 
+// "the password may be wrong, or it is CP949 text": an other reading on too little
+// text to rule a wrong password out.
+std::string MaybeOther(const OtherReading& other, Language language) {
+  return Text(language, other.samePassword ? Msg::WrongPasswordOrOther : Msg::WrongPasswordOrOtherWithPassword,
+              {{"wrong", Text(language, Msg::WrongPassword)}, {"other", other.codePage}});
+}
+
 // The advice in the window's warning of a decrypted text that is not text.
-std::string NotTextWindowAdvice(const TextCheckResult& own, const OtherReading& other, Language language) {
-  if (other.Reads())
+std::string NotTextWindowAdvice(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
+                                LaterFault later, Language language) {
+  if (OffersOtherReading(own, codePage, other)) {
+    if (other.thin) return MaybeOther(other, language);
     return Text(language, other.samePassword ? Msg::ReadsAsOther : Msg::ReadsAsOtherWithPassword,
                 {{"other", other.codePage}});
-  if (own.fault == TextCheckResult::Fault::Control && own.otherwiseText)
+  }
+  if (later != LaterFault::None) return LaterFaultText(later, own, codePage, language);
+  if (OnlyAControl(own))
     return Text(language, Msg::WrongPasswordOrHoldsIt, {{"wrong", Text(language, Msg::WrongPassword)}});
   return Text(language, Msg::WrongPassword);
 }
@@ -48,6 +61,7 @@ std::string ReadsAs(const OtherReading& other, bool whole, Language language) {
   const std::string remedy = IsUtf8Name(other.codePage)
                                  ? Text(language, Msg::RemedyLeaveOutEncoding)
                                  : Text(language, Msg::RemedyAddEncoding, {{"codepage", other.codePage}});
+  if (other.thin) return Text(language, Msg::MayReadAs, {{"maybe", MaybeOther(other, language)}, {"remedy", remedy}});
   const Msg said = whole ? (other.samePassword ? Msg::ReadsAs : Msg::ReadsAsWithPassword)
                          : (other.samePassword ? Msg::StartReadsAs : Msg::StartReadsAsWithPassword);
   return Text(language, said, {{"codepage", other.codePage}, {"remedy", remedy}});
@@ -66,8 +80,16 @@ Phrase EmptySecretWarning(const Format& format) {
   return [said](Language language) { return Text(language, said); };
 }
 
+std::string LaterFaultText(LaterFault later, const TextCheckResult& own, const std::string& codePage,
+                           Language language) {
+  static constexpr Msg kSaid[] = {Msg::LaterFaultDamaged, Msg::LaterFaultOtherCodePage, Msg::LaterFaultDamaged,
+                                  Msg::LaterFaultControl};
+  return Text(language, kSaid[static_cast<int>(later)],
+              {{"codepage", codePage}, {"other", OtherCodePage(codePage)}, {"line", std::to_string(own.line)}});
+}
+
 std::string DecryptedWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
-                             Language language) {
+                             Language language, LaterFault later) {
   if (own.ok) {
     if (!OffersOtherReading(own, codePage, other)) return {};
     return Text(language, Msg::AlsoValidOther, {{"other", other.codePage}});
@@ -75,7 +97,7 @@ std::string DecryptedWarning(const TextCheckResult& own, const std::string& code
   return Text(language, Msg::NotTextWarning,
               {{"codepage", codePage},
                {"finding", TextCheckFinding(own, codePage, language)},
-               {"advice", NotTextWindowAdvice(own, other, language)}});
+               {"advice", NotTextWindowAdvice(own, codePage, other, later, language)}});
 }
 
 Report EncryptedReport(const Format& format, const EncryptedFacts& facts) {
@@ -86,25 +108,32 @@ Report EncryptedReport(const Format& format, const EncryptedFacts& facts) {
   return report;
 }
 
+// The damage first: it is the cause of what the text check finds.
 Report DecryptedReport(const Format& format, const DecryptedFacts& facts) {
   Report report;
   report.summary = Summary(format, format.decrypted, facts.count, 0);
-  if (!format.traits.authenticated) {
-    const TextCheckResult check = facts.check;
-    const std::string codePage = facts.codePage;
-    std::shared_ptr<const OtherReading> other = Outline(facts.other);
-    if (!DecryptedWarning(check, codePage, *other).empty()) {
-      report.warnings.push_back([check, codePage, other](Language language) {
-        return DecryptedWarning(check, codePage, *other, language);
+  if (format.traits.base64) {
+    if (const OutsideBase64Count n = facts.outsideBase64; n.characters > 0) {
+      report.warnings.push_back([n](Language language) {
+        return Text(language, Msg::OutsideBase64,
+                    {{"n", n.characters},
+                     {"box", Text(language, Msg::CipherTextName)},
+                     {"read", Count(language, Msg::CountReadAsA, n.readAsA)}});
+      });
+    } else if (!facts.base64Fault.empty()) {
+      report.warnings.push_back([fault = facts.base64Fault](Language language) {
+        return Text(language, Msg::NotWholeBase64, {{"fault", fault}, {"box", Text(language, Msg::CipherTextName)}});
       });
     }
   }
-  if (format.traits.base64) {
-    if (const std::uint64_t n = facts.outsideBase64; n > 0) {
-      report.warnings.push_back([n](Language language) { return Text(language, Msg::OutsideBase64, {{"n", n}}); });
-    } else if (!facts.base64Fault.empty()) {
-      report.warnings.push_back([fault = facts.base64Fault](Language language) {
-        return Text(language, Msg::NotWholeBase64, {{"fault", fault}});
+  if (!format.traits.authenticated) {
+    const TextCheckResult check = facts.check;
+    const std::string codePage = facts.codePage;
+    const LaterFault later = facts.later;
+    std::shared_ptr<const OtherReading> other = Outline(facts.other);
+    if (!DecryptedWarning(check, codePage, *other, Language::English, later).empty()) {
+      report.warnings.push_back([check, codePage, other, later](Language language) {
+        return DecryptedWarning(check, codePage, *other, language, later);
       });
     }
   }
@@ -125,12 +154,29 @@ Report ShownOtherReport(const std::string& codePage, const TextCheckResult& chec
   return report;
 }
 
-std::string NotTextAdvice(const TextCheckResult& own, const OtherReading& other, bool whole, Language language) {
-  if (other.Reads()) return ReadsAs(other, whole, language);
+std::string NotTextAdvice(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
+                          bool whole, LaterFault later, Language language) {
+  if (OffersOtherReading(own, codePage, other)) return ReadsAs(other, whole, language);
+  if (later != LaterFault::None)
+    return Text(language, Msg::AdviceLater, {{"later", LaterFaultText(later, own, codePage, language)}});
   const std::string wrong = Text(language, Msg::WrongPassword);
-  if (own.fault == TextCheckResult::Fault::Control && own.otherwiseText)
+  if (OnlyAControl(own))
     return Text(language, Msg::AdviceBinary, {{"holds", Text(language, Msg::WrongPasswordOrHoldsIt, {{"wrong", wrong}})}});
   return wrong;
+}
+
+std::string PlainTextWarning(const TextCheckResult& check, const std::string& name, std::string_view piece,
+                             bool asciiBefore, bool last, Language language) {
+  const std::string other = OtherCodePage("UTF-8");
+  const bool readsAsOther =
+      check.fault != TextCheckResult::Fault::Control && asciiBefore && ReadsAsText(piece, other, last);
+  const std::string advice = readsAsOther ? Text(language, Msg::AdviceEncryptedAsOther, {{"other", other}})
+                                          : Text(language, Msg::AdviceEncryptedAsBytes);
+  return Text(language, Msg::PlainTextNotText,
+              {{"name", name},
+               {"codepage", "UTF-8"},
+               {"finding", TextCheckFinding(check, "UTF-8", language)},
+               {"advice", advice}});
 }
 
 std::string AlsoValidWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
@@ -155,39 +201,45 @@ void Base64Damage::Update(std::string_view text) {
   Count(text);
 }
 
-std::uint64_t Base64Damage::Characters() const {
-  if (start_.empty()) return characters_;
+OutsideBase64Count Base64Damage::Result() const {
+  if (start_.empty()) return count_;
   Base64Damage rest(*this);  // a text shorter than a byte-order mark, held back
   rest.started_ = true;
   rest.start_.clear();
   rest.Count(start_);
-  return rest.characters_;
+  return rest.count_;
 }
 
 void Base64Damage::Count(std::string_view text) {
   std::size_t i = 0;
   if (trailDue_ && !text.empty()) {
     trailDue_ = false;
+    ++count_.readAsA;
     i = 1;
   }
   for (; i < text.size(); ++i) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
       const Base64Class kind = kBase64Classes[b];
-      characters_ += !(kind == Base64Class::Alphabet || kind == Base64Class::Pad || b == '\n' || b == '\r');
+      const bool outside = !(kind == Base64Class::Alphabet || kind == Base64Class::Pad || b == '\n' || b == '\r');
+      count_.characters += outside;
+      count_.readAsA += outside;
     } else if (utf8_) {
-      characters_ += (b & 0xC0) != 0x80;  // a lead byte: one character, whatever follows
+      count_.characters += (b & 0xC0) != 0x80;  // a lead byte: one character, whatever follows
+      ++count_.readAsA;
     } else {
-      ++characters_;  // a lead byte and its trail
+      ++count_.characters;  // a lead byte and its trail, whatever the trail is
+      ++count_.readAsA;
       if (++i == text.size()) trailDue_ = true;
+      else ++count_.readAsA;
     }
   }
 }
 
-std::uint64_t OutsideBase64(std::string_view text, const std::string& codePage) {
+OutsideBase64Count OutsideBase64(std::string_view text, const std::string& codePage) {
   Base64Damage damage(codePage);
   damage.Update(text);
-  return damage.Characters();
+  return damage.Result();
 }
 
 AddedLine AddLine(bool lastEmpty, std::string_view line) {

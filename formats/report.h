@@ -37,20 +37,29 @@ struct EncryptedFacts {
   bool emptySecret = false;
 };
 
+// Characters of a cipher text outside the Base64 alphabet and its pad, and the "A"s
+// the lenient reading read of them: one for each of their bytes in the code page.
+struct OutsideBase64Count {
+  std::uint64_t characters = 0;
+  std::uint64_t readAsA = 0;
+};
+
 // What a decryption found.
 struct DecryptedFacts {
   std::uint64_t count = 0;  // as EncryptedFacts::count
-  // A format read through Base64: characters of the cipher text outside Base64, which
-  // the lenient reading read as "A"; and, where the front end looks for it, the strict
-  // reading's fault in a text without such characters (empty: none).
-  std::uint64_t outsideBase64 = 0;
-  std::string base64Fault;
+  // A format read through Base64: what of the cipher text is outside Base64; and,
+  // where the front end looks for it, the strict reading's fault in a text without
+  // such characters (empty: none).
+  OutsideBase64Count outsideBase64 = {};
+  std::string base64Fault = {};
   bool emptySecret = false;
   // A format that is not authenticated: the check of the decrypted bytes in codePage,
-  // and the other reading as tried (its bytes are not kept by the report).
-  TextCheckResult check;
-  std::string codePage;
+  // the other reading as tried (its bytes are not kept by the report), and what a fault
+  // after a stretch of text is.
+  TextCheckResult check = {};
+  std::string codePage = {};
   const OtherReading* other = nullptr;
+  LaterFault later = LaterFault::None;
 };
 
 Report EncryptedReport(const Format& format, const EncryptedFacts& facts);
@@ -62,17 +71,29 @@ Report ShownOtherReport(const std::string& codePage, const TextCheckResult& chec
 // The window's and the page's warning for a decrypt: what the check found in bytes
 // that are not text and what reads them instead, or that a text may be UTF-8; empty
 // when there is nothing to say.
+// later is what a fault after a stretch of text is.
 std::string DecryptedWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
-                             Language language = Language::English);
+                             Language language = Language::English, LaterFault later = LaterFault::None);
+// What a later fault is, for the end of those warnings and of the tool's message: "the
+// text before it is UTF-8 text, so the password is right: the text is damaged there".
+std::string LaterFaultText(LaterFault later, const TextCheckResult& own, const std::string& codePage,
+                           Language language);
 
 // The empty-secret warning of a format: "The password was empty", "The passphrase was empty".
 Phrase EmptySecretWarning(const Format& format);
 
 // The tool's words for the same findings, which name its input and its options.
-// The advice after decrypted bytes that are not text: what reads them instead (the
-// other reading, tried on the whole input or on its start), --binary for a text that
-// only holds an odd control character, or that the password may be wrong.
-std::string NotTextAdvice(const TextCheckResult& own, const OtherReading& other, bool whole, Language language);
+// The advice after decrypted bytes that are not text in codePage: what reads them
+// instead (the other reading, tried on the whole input or on its start), what a fault
+// after a stretch of text is (later), --binary for a text that only holds an odd
+// control character, or that the password may be wrong.
+std::string NotTextAdvice(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
+                          bool whole, LaterFault later, Language language);
+// Before a plain text that is not UTF-8 text is encrypted as it is: what it is, and the
+// option that decrypts it again. piece is where the check found the fault, after ASCII
+// alone when asciiBefore, and last when it reaches the end; name is the input's.
+std::string PlainTextWarning(const TextCheckResult& check, const std::string& name, std::string_view piece,
+                             bool asciiBefore, bool last, Language language);
 // After a decrypt that passed its check, when the other reading is text too and holds
 // characters beyond ASCII: the warning naming the input, or empty when there is none.
 std::string AlsoValidWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
@@ -86,7 +107,7 @@ class Base64Damage {
  public:
   explicit Base64Damage(const std::string& codePage);
   void Update(std::string_view piece);
-  std::uint64_t Characters() const;
+  OutsideBase64Count Result() const;
 
  private:
   void Count(std::string_view bytes);
@@ -95,9 +116,9 @@ class Base64Damage {
   std::string start_;  // UTF-8: the first bytes, while they may still be a byte-order mark
   bool started_ = false;
   bool trailDue_ = false;  // CP949: the last piece ended with a lead byte
-  std::uint64_t characters_ = 0;
+  OutsideBase64Count count_;
 };
-std::uint64_t OutsideBase64(std::string_view cipherText, const std::string& codePage);
+OutsideBase64Count OutsideBase64(std::string_view cipherText, const std::string& codePage);
 
 // How a line added to a box joins its text: the window's boxes and the page's add
 // lines by this one rule. A line fills an empty last line and a break follows it;

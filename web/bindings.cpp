@@ -126,13 +126,16 @@ class SplitLines : public LineSource {
 // fault.
 class CollectedLines : public LineSink {
  public:
-  explicit CollectedLines(TextCheck* check = nullptr) : check_(check) {}
+  // firstLine: the number, in the box the lines go to, of the line the first one becomes.
+  explicit CollectedLines(TextCheck* check = nullptr, std::uint64_t firstLine = 1)
+      : check_(check), firstLine_(firstLine) {}
   ~CollectedLines() override { Wipe(bytes_); }
   CollectedLines(const CollectedLines&) = delete;
   CollectedLines& operator=(const CollectedLines&) = delete;
 
   void Add(const std::string& line) override {
-    if (check_ && check_->Ok()) check_->CheckLine(ends_.size() + 1, line);
+    if (check_ && check_->Ok() && !check_->CheckLine(firstLine_ + ends_.size(), line))
+      later_ = WeighLaterFault(check_->Result(), check_->CodePage(), line, bytes_.size(), true);
     bytes_ += line;
     ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   }
@@ -142,9 +145,13 @@ class CollectedLines : public LineSink {
     const std::size_t start = i == 0 ? 0 : ends_[i - 1];
     return std::string_view(bytes_).substr(start, ends_[i] - start);
   }
+  // What the first fault is, after the lines of text before it.
+  LaterFault Later() const { return later_; }
 
  private:
   TextCheck* check_;
+  std::uint64_t firstLine_;
+  LaterFault later_ = LaterFault::None;
   std::string bytes_;
   std::vector<std::uint32_t> ends_;
 };
@@ -168,6 +175,11 @@ struct Target {
   bool lastEmpty = true;
   double breaks = 0;
 };
+
+// The box's line, from 0, the first appended line starts on.
+std::uint64_t FirstLine(const Target& target) {
+  return static_cast<std::uint64_t>(target.breaks) + (target.lastEmpty ? 0 : 1);
+}
 
 Target TargetOf(const val& facts) {
   Target target;
@@ -200,7 +212,7 @@ val Appended(const CollectedLines& out, const Target& target) {
   result.set("bytes", ToArray(bytes));
   result.set("ends", val(emscripten::typed_memory_view(ends.size(), ends.data())).call<val>("slice"));
   result.set("breaks", val(emscripten::typed_memory_view(breaks.size(), breaks.data())).call<val>("slice"));
-  result.set("firstLine", target.breaks + (target.lastEmpty ? 0 : 1));
+  result.set("firstLine", static_cast<double>(FirstLine(target)));
   return result;
 }
 
@@ -264,6 +276,7 @@ val DecryptWhole(const val& cipherText, const SecretBytes& password, const Secre
     OtherReading other;
     if (!format.traits.authenticated) {
       found.check = CheckText(plain, codePage);
+      found.later = WeighLaterFault(found.check, codePage, plain, 0, true);
       if (WantsOtherReading(found.check, codePage))
         ReadWholeTextOtherWay(format, text, true, password.bytes(), otherHeld ? &otherPassword.bytes() : nullptr,
                               codePage, Base64Reading::Lenient, other);
@@ -332,19 +345,21 @@ val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const SecretB
     const std::string cipherText = FromArray(text);
     const SplitLines source(cipherText);
     TextCheck check(codePage, TextCheck::Shape::OneLine);
-    CollectedLines out(format.traits.authenticated ? nullptr : &check);
+    // The lines are numbered as the box they go to will number them, after its own.
+    const Target target = TargetOf(facts);
+    CollectedLines out(format.traits.authenticated ? nullptr : &check, FirstLine(target) + 1);
     DecryptLines(format, passphrase.bytes(), source, out);
     DecryptedFacts found{.count = out.Count(), .emptySecret = passphrase.bytes().empty(), .codePage = codePage};
     OtherReading other;
     if (!format.traits.authenticated) {
       found.check = check.Result();
+      found.later = out.Later();
       if (WantsOtherReading(found.check, codePage))
         ReadLinesOtherWay(format, source, passphrase.bytes(), otherHeld ? &otherPassphrase.bytes() : nullptr,
                           codePage, Base64Reading::Lenient, other);
       found.other = &other;
     }
     if (format.traits.base64) found.outsideBase64 = OutsideBase64(cipherText, codePage);
-    const Target target = TargetOf(facts);
     val result = Appended(out, target);
     result.set("check", CheckResult(found.check, codePage, other, &target));
     SetReport(result, DecryptedReport(format, found), language);

@@ -31,17 +31,17 @@ TEST(Report, SummariesAndWarningsInTheirOrder) {
       {"encrypt lines", EncryptedReport(kLinesFormat, {.count = 3, .skipped = 1, .emptySecret = true}),
        "Encrypted 3 lines, 1 empty line skipped", {"The passphrase was empty"}},
       {"encrypt lines, none skipped", EncryptedReport(kLinesFormat, {.count = 2}), "Encrypted 2 lines", {}},
-      // The check's warning, then the damage, then the empty secret.
+      // The damage, then the check's warning, then the empty secret.
       {"decrypt whole, every warning",
-       DecryptedReport(kWholeTextFormat, {.count = 4, .outsideBase64 = 2, .base64Fault = "unused",
+       DecryptedReport(kWholeTextFormat, {.count = 4, .outsideBase64 = {2, 4}, .base64Fault = "unused",
                                           .emptySecret = true, .check = bad, .codePage = "UTF-8", .other = &none}),
        "Decrypted 4 characters",
-       {notText, "Memo2 held 2 characters outside Base64, read as \"A\"", "The password was empty"}},
+       {"Cipher text held 2 characters outside Base64, read as 4 \"A\"s", notText, "The password was empty"}},
       {"decrypt whole, a fault the strict reading found",
        DecryptedReport(kWholeTextFormat, {.count = 0, .base64Fault = "line 1, column 5: '=' before the end",
                                           .codePage = "UTF-8"}),
        "Decrypted 0 characters",
-       {"Memo2 is not whole Base64 (line 1, column 5: '=' before the end); it was read as far as it goes"}},
+       {"Cipher text is not whole Base64 (line 1, column 5: '=' before the end); it was read as far as it goes"}},
       {"decrypt lines", DecryptedReport(kLinesFormat, {.count = 1, .emptySecret = true, .codePage = "UTF-8"}),
        "Decrypted 1 line", {"The passphrase was empty"}},
       {"shown the other way", ShownOtherReport("CP949", {}),
@@ -64,7 +64,7 @@ TEST(Report, AnAuthenticatedFormatReportsNoCheckAndNoDamage) {
                         .encryptedSkipping = Msg::EncryptedWholeText,
                         .decrypted = Msg::DecryptedWholeText};
   const Report report = DecryptedReport(
-      verdicts, {.count = 2, .outsideBase64 = 5, .check = CheckText("\xBE", "UTF-8"), .codePage = "UTF-8"});
+      verdicts, {.count = 2, .outsideBase64 = {5, 5}, .check = CheckText("\xBE", "UTF-8"), .codePage = "UTF-8"});
   EXPECT_EQ(report.Summary(Language::English), "Decrypted 2 characters");
   EXPECT_EQ(report.Warnings(Language::English), Warnings{});
 }
@@ -77,12 +77,12 @@ TEST(Report, TheWrongPasswordIsSaidAlikeByTheToolAndTheWindow) {
   ASSERT_TRUE(control.otherwiseText);
   const OtherReading none;
   for (const Language language : {Language::English, Language::Korean}) {
-    const std::string wrong = NotTextAdvice(byte, none, true, language);
+    const std::string wrong = NotTextAdvice(byte, "UTF-8", none, true, LaterFault::None, language);
     EXPECT_NE(DecryptedWarning(byte, "UTF-8", none, language).find(wrong), std::string::npos);
-    EXPECT_NE(NotTextAdvice(control, none, true, language).find(wrong), std::string::npos);
+    EXPECT_NE(NotTextAdvice(control, "UTF-8", none, true, LaterFault::None, language).find(wrong), std::string::npos);
     EXPECT_NE(DecryptedWarning(control, "UTF-8", none, language).find(wrong), std::string::npos);
   }
-  EXPECT_EQ(NotTextAdvice(control, none, true, Language::English),
+  EXPECT_EQ(NotTextAdvice(control, "UTF-8", none, true, LaterFault::None, Language::English),
             "the password may be wrong, or the text holds it: --binary writes the text as it is");
   EXPECT_EQ(AlsoValidWarning(CheckText("ok", "UTF-8"), "UTF-8", none, true, "in.txt", Language::English), "");
 }
@@ -114,31 +114,35 @@ TEST(Report, ALineJoinsABoxByOneRule) {
   }
 }
 
+// Each character once, and an "A" read for each of its bytes.
 TEST(Report, CharactersOutsideBase64AreCountedAsCharacters) {
   struct Case {
     const char* codePage;
     std::string text;
-    std::uint64_t outside;
+    std::uint64_t characters, readAsA;
   };
   const Case cases[] = {
-      {"UTF-8", "QUJD\r\nRA==", 0},
-      {"UTF-8", "not base64!!", 3},
-      {"UTF-8", "a\xC3\xA9\xED\x95\x9C-_ AAAA", 5},  // é and 한 one each
-      {"UTF-8", "a\xF0\x9F\x98\x80 AAAA", 2},        // an emoji is one
-      {"UTF-8", "\xEF\xBB\xBFQUJD", 0},              // a byte-order mark at the start is none
-      {"UTF-8", "QUJD\xEF\xBB\xBF", 1},              // elsewhere it is one
-      {"UTF-8", "\xEF\xBB", 1},                     // the start of one, and no more
-      {"CP949", "a\xC7\xD1\xB0\xA1 AAAA", 3},        // 한가: a pair whose trail may be a letter
-      {"CP949", "\xB0\x41QUJD", 1},
+      {"UTF-8", "QUJD\r\nRA==", 0, 0},
+      {"UTF-8", "not base64!!", 3, 3},
+      {"UTF-8", "a\xC3\xA9\xED\x95\x9C-_ AAAA", 5, 8},  // é and 한
+      {"UTF-8", "a\xF0\x9F\x98\x80 AAAA", 2, 5},        // an emoji
+      {"UTF-8", "\xEF\xBB\xBFQUJD", 0, 0},              // a byte-order mark at the start is none
+      {"UTF-8", "QUJD\xEF\xBB\xBF", 1, 3},              // elsewhere it is one
+      {"UTF-8", "\xEF\xBB", 1, 2},                     // the start of one, and no more
+      {"CP949", "a\xC7\xD1\xB0\xA1 AAAA", 3, 5},        // 한가
+      {"CP949", "\xB0\x41QUJD", 1, 2},                  // a pair whose trail is a letter
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(OutsideBase64(c.text, c.codePage), c.outside) << c.text;
+    const OutsideBase64Count whole = OutsideBase64(c.text, c.codePage);
+    EXPECT_EQ(whole.characters, c.characters) << c.text;
+    EXPECT_EQ(whole.readAsA, c.readAsA) << c.text;
     // In two pieces, split anywhere (inside a character too), as the window counts a long box.
     for (std::size_t at = 0; at <= c.text.size(); ++at) {
       Base64Damage damage(c.codePage);
       damage.Update(std::string_view(c.text).substr(0, at));
       damage.Update(std::string_view(c.text).substr(at));
-      EXPECT_EQ(damage.Characters(), c.outside) << c.text << " split at " << at;
+      EXPECT_EQ(damage.Result().characters, c.characters) << c.text << " split at " << at;
+      EXPECT_EQ(damage.Result().readAsA, c.readAsA) << c.text << " split at " << at;
     }
   }
 }

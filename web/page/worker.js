@@ -161,14 +161,28 @@ const commands = {
   // naming the other code page when the file reads in that one.
   readFile({ bytes, name, codePage, language }) {
     try {
-      const finding = checked(Module.checkFile(bytes, codePage, language)).finding;
+      // A byte-order mark says UTF-8, whatever the selector says; the box then holds the
+      // text without it, as no other code page holds the mark.
+      const marked = codePage !== "UTF-8" && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf;
+      const readAs = marked ? "UTF-8" : codePage;
+      const finding = checked(Module.checkFile(bytes, readAs, language)).finding;
       if (finding !== "") {
-        const other = CodePage.names.find((page) => page !== codePage);
-        const reads = checked(Module.checkFile(bytes, other, language)).finding === "";
-        const args = { file: name, codepage: codePage, finding, other };
+        const other = CodePage.names.find((page) => page !== readAs);
+        const reads = !marked && checked(Module.checkFile(bytes, other, language)).finding === "";
+        const args = { file: name, codepage: readAs, finding, other };
         throw new Messages.MessageError(reads ? "FileNotTextReadsAs" : "FileNotText", args);
       }
-      return { text: CodePage.decode(bytes, codePage, true).replace(/\r\n?/g, "\n") };
+      const text = CodePage.decode(bytes, readAs, !marked).replace(/\r\n?/g, "\n");
+      if (marked) {
+        try {
+          CodePage.encode(text, codePage).fill(0);
+        } catch (e) {
+          if (!(e instanceof CodePage.Unrepresentable)) throw e;
+          throw new Messages.MessageError("FileUtf8NotInCodePage",
+                                          { file: name, character: e.args.character, codepage: codePage });
+        }
+      }
+      return { text };
     } finally {
       bytes.fill(0);
     }
