@@ -25,5 +25,7 @@ inline void InitState(std::uint32_t state[16], std::span<const std::uint8_t, 32>
 
 // Writes the 64 key stream bytes of the block state[12] names; the counter stays.
 void Block(const std::uint32_t state[16], std::uint8_t out[64]) noexcept;
+// XORs the key stream of the four blocks from state[12] on into 256 bytes.
+void FourBlocks(const std::uint32_t state[16], const std::uint8_t* in, std::uint8_t* out) noexcept;
 
 }  // namespace chacha20

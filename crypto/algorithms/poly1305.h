@@ -30,6 +30,7 @@ class Poly1305 {
   // The accumulator and r in limbs of 44, 44 and 42 bits; s the key's second half.
   std::uint64_t h_[3] = {};
   std::uint64_t r_[3];
+  std::uint64_t r2_[3];  // r^2, for the scalar code's two blocks at a time
   std::uint64_t s_[2];
   // Bytes waiting for a whole block, always below 16 between calls.
   std::uint8_t buffer_[16] = {};
