@@ -20,16 +20,7 @@ namespace chacha20 {
 void Block(const std::uint32_t state[16], std::uint8_t out[64]) noexcept {
   std::uint32_t x[16];
   std::memcpy(x, state, sizeof x);
-  for (int round = 0; round < 10; ++round) {
-    QUARTER(x[0], x[4], x[8], x[12]);
-    QUARTER(x[1], x[5], x[9], x[13]);
-    QUARTER(x[2], x[6], x[10], x[14]);
-    QUARTER(x[3], x[7], x[11], x[15]);
-    QUARTER(x[0], x[5], x[10], x[15]);
-    QUARTER(x[1], x[6], x[11], x[12]);
-    QUARTER(x[2], x[7], x[8], x[13]);
-    QUARTER(x[3], x[4], x[9], x[14]);
-  }
+  CHACHA20_ROUNDS(QUARTER, x)
   for (int i = 0; i < 16; ++i) {
     std::uint32_t w = x[i] + state[i];
     if constexpr (std::endian::native == std::endian::big)
@@ -64,16 +55,7 @@ void FourBlocks(const std::uint32_t state[16], const std::uint8_t* in, std::uint
   Lanes x[16];
   for (int i = 0; i < 16; ++i) x[i] = Lanes{} + state[i];
   x[12] += counters;
-  for (int round = 0; round < 10; ++round) {
-    Quarter4(x[0], x[4], x[8], x[12]);
-    Quarter4(x[1], x[5], x[9], x[13]);
-    Quarter4(x[2], x[6], x[10], x[14]);
-    Quarter4(x[3], x[7], x[11], x[15]);
-    Quarter4(x[0], x[5], x[10], x[15]);
-    Quarter4(x[1], x[6], x[11], x[12]);
-    Quarter4(x[2], x[7], x[8], x[13]);
-    Quarter4(x[3], x[4], x[9], x[14]);
-  }
+  CHACHA20_ROUNDS(Quarter4, x)
   for (int i = 0; i < 16; ++i) x[i] += Lanes{} + state[i];
   x[12] += counters;
   for (int l = 0; l < 4; ++l)

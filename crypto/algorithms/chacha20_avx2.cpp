@@ -2,6 +2,7 @@
 // runs on processors without it.
 #include "crypto/algorithms/chacha20_avx2.h"
 
+#include "crypto/algorithms/chacha20_state.h"
 #include "crypto/cpu.h"
 #include "crypto/wipe.h"
 
@@ -70,16 +71,7 @@ AVX2_INLINE void EightBlocks(const std::uint32_t state[16], std::uint32_t counte
   __m256i x[16];
   for (int i = 0; i < 16; ++i) x[i] = _mm256_set1_epi32(static_cast<int>(state[i]));
   x[12] = counters;
-  for (int round = 0; round < 10; ++round) {
-    QUARTER(x[0], x[4], x[8], x[12]);
-    QUARTER(x[1], x[5], x[9], x[13]);
-    QUARTER(x[2], x[6], x[10], x[14]);
-    QUARTER(x[3], x[7], x[11], x[15]);
-    QUARTER(x[0], x[5], x[10], x[15]);
-    QUARTER(x[1], x[6], x[11], x[12]);
-    QUARTER(x[2], x[7], x[8], x[13]);
-    QUARTER(x[3], x[4], x[9], x[14]);
-  }
+  CHACHA20_ROUNDS(QUARTER, x)
   for (int i = 0; i < 16; ++i) x[i] = _mm256_add_epi32(x[i], i == 12 ? counters : _mm256_set1_epi32(static_cast<int>(state[i])));
   Transpose(x);
   Transpose(x + 8);

@@ -76,13 +76,17 @@ Poly1305::Poly1305(std::span<const std::uint8_t, 32> key) noexcept {
   MultiplyMod(r2_, r_);
 }
 
-Poly1305::~Poly1305() {
+Poly1305::~Poly1305() { Wipe(); }
+
+void Poly1305::Wipe() noexcept {
   SecureWipe(h_, sizeof h_);
   SecureWipe(r_, sizeof r_);
   SecureWipe(r2_, sizeof r2_);
   SecureWipe(s_, sizeof s_);
   SecureWipe(buffer_, sizeof buffer_);
   SecureWipe(powers_, sizeof powers_);
+  havePowers_ = false;
+  fill_ = 0;
 }
 
 // h = (h + block + hibit * 2^128) * r mod 2^130 - 5 for each 16-byte block.
@@ -203,15 +207,7 @@ void Poly1305::Final(std::span<std::uint8_t, 16> tag) noexcept {
   h1 &= kMask44;
   Store64(tag.data(), h0 | (h1 << 44));
   Store64(tag.data() + 8, (h1 >> 20) | (h2 << 24));
-
-  SecureWipe(h_, sizeof h_);
-  SecureWipe(r_, sizeof r_);
-  SecureWipe(r2_, sizeof r2_);
-  SecureWipe(s_, sizeof s_);
-  SecureWipe(buffer_, sizeof buffer_);
-  SecureWipe(powers_, sizeof powers_);
-  havePowers_ = false;
-  fill_ = 0;
+  Wipe();
 }
 
 const char* Poly1305::Provider() noexcept {

@@ -26,6 +26,7 @@ class Poly1305 {
  private:
   void Blocks(const std::uint8_t* blocks, std::size_t count, std::uint64_t hibit) noexcept;
   void Powers() noexcept;
+  void Wipe() noexcept;
 
   // The accumulator and r in limbs of 44, 44 and 42 bits; s the key's second half.
   std::uint64_t h_[3] = {};
