@@ -24,7 +24,7 @@ MEMOCRYPT_CPU=portable OPENSSL_ia32cap="~0x200000200000000" \
 # features: AVX-512 is the run above; for AVX2 both have AVX-512 masked (OpenSSL's F, VL
 # and IFMA); for portable ours has every path masked and OpenSSL its SSSE3, AVX, AVX2,
 # AVX-512, BMI, ADX, AES-NI and PCLMULQDQ code, which leaves its plain x86-64 code.
-aead='ChaCha20'
+aead='ChaCha20|Poly1305'
 MEMOCRYPT_CPU=-avx512 OPENSSL_ia32cap=":~0x80210000" \
   "$bench" --benchmark_min_time="$min_time" --benchmark_filter="$aead" --benchmark_format=json >"$out/aead_avx2.json"
 MEMOCRYPT_CPU=portable OPENSSL_ia32cap="~0x1200020200000000:~0x80290128" \
