@@ -126,11 +126,11 @@ void Poly1305::Blocks(const std::uint8_t* m, std::size_t count, std::uint64_t hi
   SecureWipe(x, sizeof x);
 }
 
-// r to r^8 in five limbs of 26 bits, for the vector paths that take four or eight
-// blocks at a time.
+// r to r^16 in five limbs of 26 bits, for the vector paths that take four or eight
+// blocks at a time, on two accumulators.
 void Poly1305::Powers() noexcept {
   std::uint64_t p[3] = {r_[0], r_[1], r_[2]};
-  for (int k = 0; k < 8; ++k) {
+  for (int k = 0; k < 16; ++k) {
     if (k > 0) MultiplyMod(p, r_);
     // Carried fully, so that each 26-bit limb is in range.
     std::uint64_t q0 = p[0], q1 = p[1], q2 = p[2];

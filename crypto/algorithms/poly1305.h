@@ -36,8 +36,8 @@ class Poly1305 {
   // Bytes waiting for a whole block, always below 16 between calls.
   std::uint8_t buffer_[16] = {};
   std::size_t fill_ = 0;
-  // r to r^8 for the vector paths, made when they first run.
-  std::uint32_t powers_[8][5] = {};
+  // r to r^16 for the vector paths, made when they first run.
+  std::uint32_t powers_[16][5] = {};
   bool havePowers_ = false;
 };
 
