@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh libbenchmark-dev libcli11-dev openssl time python3 util-linux
+scripts/deps.sh libbenchmark-dev libcli11-dev openssl time python3 util-linux age
 cmake --preset bench >/dev/null
 cmake --build --preset bench >/dev/null
 
@@ -150,6 +150,51 @@ for round in 1 2 3 4 5 6 7; do
   fi
 done
 rm -f "$file"
+
+# age texts of the same 64 MiB text, ours beside Debian's age, seven rounds, alternately.
+# Decrypting, both read the same files, made here at logN 10 so that the payload, not
+# scrypt, is timed (age reads the work factor from the file); age reads the passphrase
+# only from a terminal, so timed_on_pty.py runs it on one and types it. Encrypting, age
+# -p would always spend its own logN 18 in scrypt, so age encrypts to an X25519 recipient
+# instead (one key agreement, then the same payload) and ours at logN 10. reencrypt is
+# timed against decrypt and encrypt --age run one after the other on the old whole text;
+# the peak RSS of runs at the default logN 18 (scrypt's own 128·r·N = 256 MiB) shows the
+# memory beside scrypt's.
+ageout=$out/age.out
+age_pass=(--password-env MEMOCRYPT_BENCH_PASSWORD)
+[ -s "$out/age-key.txt" ] || age-keygen -o "$out/age-key.txt" 2>/dev/null
+recipient=$(age-keygen -y "$out/age-key.txt")
+"$cli" encrypt -q --age --work-factor 10 -i "$text" -o "$out/ours.age" "${age_pass[@]}"
+"$cli" encrypt -q --age --no-armor --work-factor 10 -i "$text" -o "$out/ours.bin.age" "${age_pass[@]}"
+"$cli" encrypt -q --age -i "$text" -o "$out/ours18.age" "${age_pass[@]}"
+for form in ours.age ours.bin.age; do
+  rm -f "$ageout"
+  python3 scripts/timed_on_pty.py "$MEMOCRYPT_BENCH_PASSWORD" age -d -o "$ageout" "$out/$form" >/dev/null
+  cmp -s "$text" "$ageout" || { echo "age did not give the text back from $form" >&2; exit 1; }
+done
+on_pty() {
+  local name=$1
+  shift
+  rm -f "$ageout"
+  echo "$name $(python3 scripts/timed_on_pty.py "$MEMOCRYPT_BENCH_PASSWORD" "$@")" >>"$out/e2e.txt"
+}
+moved="$cli decrypt -q -i $out/ours.b64 ${age_pass[*]} >$out/moved.tmp &&
+       $cli encrypt -q --age --work-factor 10 -i $out/moved.tmp ${age_pass[*]}"
+for round in 1 2 3 4 5 6 7; do
+  timed ours_age_decrypt file "$cli" decrypt -q -i "$out/ours.age" "${age_pass[@]}"
+  on_pty age_decrypt age -d -o "$ageout" "$out/ours.age"
+  timed ours_age_decrypt_binary file "$cli" decrypt -q -i "$out/ours.bin.age" "${age_pass[@]}"
+  on_pty age_decrypt_binary age -d -o "$ageout" "$out/ours.bin.age"
+  timed ours_age_encrypt file "$cli" encrypt -q --age --work-factor 10 -i "$text" "${age_pass[@]}"
+  timed age_encrypt file age -e -a -r "$recipient" "$text"
+  timed ours_age_encrypt_binary file "$cli" encrypt -q --age --no-armor --work-factor 10 -i "$text" "${age_pass[@]}"
+  timed age_encrypt_binary file age -e -r "$recipient" "$text"
+  timed ours_reencrypt file "$cli" reencrypt -q --work-factor 10 -i "$out/ours.b64" "${age_pass[@]}" --same-password
+  timed ours_decrypt_then_encrypt file bash -c "$moved"
+  timed ours_age_encrypt_18 file "$cli" encrypt -q --age -i "$text" "${age_pass[@]}"
+  timed ours_age_decrypt_18 file "$cli" decrypt -q -i "$out/ours18.age" "${age_pass[@]}"
+done
+rm -f "$file" "$ageout" "$out/moved.tmp"
 
 python3 scripts/bench_table.py "$out"
 

@@ -130,3 +130,42 @@ for label, ours, peer, peer_label, target in E2E:
         continue
     print(f"| {label:28} | {t_ours:6.3f} | {cpu(ours):10.3f} | {peer_label:16} | {t_peer:5.3f} | "
           f"{t_ours / t_peer:5.2f} | {target:6} | {rss(ours):>13} | {rss(peer):>12} |")
+
+
+# age texts of the same 64 MiB text (scripts/bench.sh): ours against Debian's age, and
+# reencrypt against decrypt and encrypt --age one after the other.
+AGE = [  # label, ours, peer, peer's label, target
+    ("decrypt, armored, logN 10", "ours_age_decrypt", "age_decrypt", "age -d (pty)", "≤ 0.33"),
+    ("decrypt, binary, logN 10", "ours_age_decrypt_binary", "age_decrypt_binary", "age -d (pty)", "≤ 0.5"),
+    ("encrypt --age, armored", "ours_age_encrypt", "age_encrypt", "age -e -a -r", "≤ 0.33"),
+    ("encrypt --age --no-armor", "ours_age_encrypt_binary", "age_encrypt_binary", "age -e -r", "≤ 0.5"),
+    ("reencrypt, whole text", "ours_reencrypt", "ours_decrypt_then_encrypt", "decrypt; encrypt", "≤ 1.5"),
+]
+if "ours_age_decrypt" in runs:
+    print()
+    print("| age, 64 MiB text             | ours s | ours CPU s | against          | its s | ratio | target | "
+          "ours peak RSS | its peak RSS |")
+    print("|------------------------------|--------|------------|------------------|-------|-------|--------|"
+          "---------------|--------------|")
+    for label, ours, peer, peer_label, target in AGE:
+        t_ours, t_peer = median(ours), median(peer)
+        if t_ours is None or t_peer is None:
+            continue
+        print(f"| {label:28} | {t_ours:6.3f} | {cpu(ours):10.3f} | {peer_label:16} | {t_peer:5.3f} | "
+              f"{t_ours / t_peer:5.2f} | {target:6} | {rss(ours):>13} | {rss(peer):>12} |")
+    # Peak memory beside scrypt's own 128 * r * N bytes: 1 MiB at logN 10, 256 MiB at 18.
+    print()
+    print("| age run, 64 MiB text, to a file | logN | peak RSS | scrypt's | beside it | target |")
+    print("|---------------------------------|------|----------|----------|-----------|--------|")
+    for label, name, log_n in (("decrypt, armored", "ours_age_decrypt", 10),
+                               ("decrypt, binary", "ours_age_decrypt_binary", 10),
+                               ("encrypt --age", "ours_age_encrypt", 10),
+                               ("encrypt --age --no-armor", "ours_age_encrypt_binary", 10),
+                               ("reencrypt", "ours_reencrypt", 10),
+                               ("encrypt --age", "ours_age_encrypt_18", 18),
+                               ("decrypt, armored", "ours_age_decrypt_18", 18)):
+        if name not in runs:
+            continue
+        peak = max(r[1] for r in runs[name]) / 1024
+        scrypt = 128 * 8 * (1 << log_n) / (1 << 20)
+        print(f"| {label:31} | {log_n:4} | {peak:4.1f} MiB | {scrypt:4.0f} MiB | {peak - scrypt:5.1f} MiB | ≤ 16   |")
