@@ -122,11 +122,12 @@ int RunCommand(const Options& o) {
   EncryptSettings settings;
   settings.workFactor = o.workFactor;
   settings.binary = o.noArmor;
-  std::uint64_t decrypted = 0;
+  bool noCipherText = false;
   {
     Progress progress(input, o.quiet, o.language);
     Streams streams{input,      output,    progress, *o.format, ToolFormatList(), plainText.get(),
                     o.language, o.lenient, o.binary, o.crlf,    settings};
+    std::uint64_t decrypted = 0;
     if (encrypting) {
       EncryptStream(streams, password);
     } else if (o.direction == Direction::Decrypt) {
@@ -135,8 +136,10 @@ int RunCommand(const Options& o) {
     } else {
       decrypted = ReencryptStream(streams, password, passphrase, o.keepBytes);
     }
+    // An authenticated text of an empty text is one: its header said so.
+    noCipherText = !encrypting && decrypted == 0 && !(streams.read && streams.read->traits.authenticated);
   }
-  if (!encrypting && decrypted == 0) ReportNoCipherText(o, output);
+  if (noCipherText) ReportNoCipherText(o, output);
   output.Commit();
   return 0;
 }

@@ -110,6 +110,7 @@ std::uint64_t ReencryptStream(Streams& s, const std::string& password, const std
                      s.language,   s.lenient, false,     false};
   old = &decrypting;
   DecryptStream(decrypting, password);
+  s.read = decrypting.read;
   rewriter.Finish(toLf());
   return plain.Written();
 }

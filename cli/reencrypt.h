@@ -13,7 +13,8 @@ struct Streams;
 // with streams' settings (work factor, armor). The plain text becomes UTF-8 with LF
 // line ends (the check makes UTF-8 of another code page, and CR LF becomes LF) unless
 // keepBytes, or the old text was authenticated (its bytes are taken as they are).
-// Returns the plain bytes decrypted; throws a Failure when the age text written does
+// Sets streams.read to the format the old text was read in. Returns the plain bytes
+// decrypted; throws a Failure when the age text written does
 // not decrypt to them.
 std::uint64_t ReencryptStream(Streams& streams, const std::string& password, const std::string& passphrase,
                               bool keepBytes);

@@ -119,29 +119,36 @@ void EncryptTextStream(Streams& s, const std::string& password) {
   const std::unique_ptr<TextStream> encryptor = s.format.encryptor(password, settings);
   // Text in another code page is converted on the way, piece by piece in one thread.
   if (!s.plainText && encryptor->SplitUnit() > 0) return EncryptPipelined(s, *encryptor);
-  std::string plain, converted, text;
+  std::string plain, converted;
   WipeOnExit wipePlain(plain), wipeConverted(converted);
   plain.resize(kReadSize);
   converted.reserve(4 * kReadSize);  // never grown: no freed copy is left
   PlainTextReader reader(s);
+  // The cipher text goes to a file on a thread of its own, as decryption's text does:
+  // the kernel's copy into fresh pages then overlaps the encryption of the next piece.
+  // A piece's cipher text is at most about twice its plain bytes (Base64 and line ends).
+  PieceWriter writer([&](TextPiece& piece) { s.output.Write(piece.bytes); }, WritesAFile(s), kWrittenPieces,
+                     8 * kReadSize + 4096, 0);
   std::size_t n = 0;
   bool first = true;
   try {
     for (;; first = false) {
       n = reader.Read(plain.data(), plain.size());
       const std::string_view piece = ConvertPiece(s.plainText, plain.data(), n, n == 0, converted);
-      text.clear();
-      encryptor->Update(piece.data(), piece.size(), text);
-      s.output.Write(text);
+      TextPiece& text = writer.Next();
+      encryptor->Update(piece.data(), piece.size(), text.bytes);
+      writer.Send();
       if (n == 0) break;
     }
   } catch (const CodePageError& e) {
     throw PlainTextFailure(e, s, {plain.data(), n}, first);
   }
-  text.clear();
-  encryptor->Final(text);
-  if (s.format.traits.lineEnded) text += '\n';
-  s.output.Write(text);
+  TextPiece& text = writer.Next();
+  encryptor->Final(text.bytes);
+  if (s.format.traits.lineEnded) text.bytes += '\n';
+  text.last = true;
+  writer.Send();
+  writer.Finish();
 }
 
 // Decryption runs on this thread: it has no chain, and each step is a pass at about

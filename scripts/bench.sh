@@ -189,6 +189,7 @@ for round in 1 2 3 4 5 6 7; do
   timed age_encrypt file age -e -a -r "$recipient" "$text"
   timed ours_age_encrypt_binary file "$cli" encrypt -q --age --no-armor --work-factor 10 -i "$text" "${age_pass[@]}"
   timed age_encrypt_binary file age -e -r "$recipient" "$text"
+  timed cat_to_file file cat "$text"
   timed ours_reencrypt file "$cli" reencrypt -q --work-factor 10 -i "$out/ours.b64" "${age_pass[@]}" --same-password
   timed ours_decrypt_then_encrypt file bash -c "$moved"
   timed ours_age_encrypt_18 file "$cli" encrypt -q --age -i "$text" "${age_pass[@]}"

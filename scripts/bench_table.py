@@ -140,6 +140,8 @@ AGE = [  # label, ours, peer, peer's label, target
     ("encrypt --age, armored", "ours_age_encrypt", "age_encrypt", "age -e -a -r", "≤ 0.33"),
     ("encrypt --age --no-armor", "ours_age_encrypt_binary", "age_encrypt_binary", "age -e -r", "≤ 0.5"),
     ("reencrypt, whole text", "ours_reencrypt", "ours_decrypt_then_encrypt", "decrypt; encrypt", "≤ 1.5"),
+    # The floor of any tool that writes 64 MiB to a fresh file: a plain copy.
+    ("cat to a file (the copy)", "cat_to_file", "age_encrypt_binary", "age -e -r", ""),
 ]
 if "ours_age_decrypt" in runs:
     print()

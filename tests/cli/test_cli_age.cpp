@@ -71,6 +71,14 @@ TEST(AgeDecrypt, ReadsBothFormsWithoutAnOptionAndWritesTheBytesAsTheyAre) {
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(r.out == plain) << armored;
   }
+  // An age text of an empty text holds cipher text all the same: an -o file is
+  // replaced, without the warning of an input that holds none.
+  TempFolder folder;
+  folder.Write("out", "old text\n");
+  const ProcessResult r = Tool({"decrypt", "--password-env", "PW", "-o", folder.Path("out")}, AgeText("", true));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(folder.Read("out"), "");
 }
 
 // Each verdict of the format, through the tool: exit status 1, its own message, and
@@ -237,6 +245,7 @@ TEST_F(Reencrypt, MovesEachKindOfOldTextToUtf8WithLfLineEnds) {
       {"whole text in CP949", {"--encoding", "CP949"}, {"--encoding", "CP949"}, moved},
       {"lines", {"--lines"}, {"--lines"}, "첫 줄\nsecond line\n끝\n"},
       {"bytes kept", {}, {"--keep-bytes"}, utf8},
+      {"an age text", {"--age", "--work-factor", "10"}, {}, utf8},
   };
   for (const auto& c : cases) {
     const ProcessResult r = Move(Old(utf8, c.encryptOptions),
