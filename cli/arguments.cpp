@@ -1,6 +1,7 @@
 #include "cli/arguments.h"
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <deque>
 #include <sstream>
 #include <string>
@@ -94,6 +95,27 @@ class HelpFormatter : public CLI::Formatter {
   }
 };
 
+// The three sources of a secret, one excluding the others: "<prefix>password-file",
+// "-env" and "-fd", with their help messages in that order. Returns them.
+struct SecretOptions {
+  std::string& file;
+  std::string& env;
+  int& fd;
+};
+std::vector<CLI::Option*> AddSecretSources(CLI::App& command, const std::string& prefix, const SecretOptions& into,
+                                           const std::array<Msg, 3>& help, Language l) {
+  CLI::Option* file = command.add_option(prefix + "password-file", into.file, Text(l, help[0]))
+                          ->type_name("FILE")
+                          ->check(NotEmpty(l));
+  CLI::Option* env =
+      command.add_option(prefix + "password-env", into.env, Text(l, help[1]))->type_name("VAR")->check(NotEmpty(l));
+  CLI::Option* fd =
+      command.add_option(prefix + "password-fd", into.fd, Text(l, help[2]))->type_name("N")->check(Descriptor(l));
+  file->excludes(env)->excludes(fd);
+  env->excludes(fd);
+  return {file, env, fd};
+}
+
 // Each format but the default has a flag that chooses it; chosen[i] is ToolFormats()[i]'s.
 // reencrypt reads only the formats it moves texts from (oldOnly).
 void AddCipherOptions(CLI::App& command, Options& o, std::deque<bool>& chosen, bool oldOnly = false) {
@@ -108,17 +130,8 @@ void AddCipherOptions(CLI::App& command, Options& o, std::deque<bool>& chosen, b
   }
   command.add_option("-i,--in", o.in, Text(l, Msg::HelpIn))->type_name("FILE");
   command.add_option("-o,--out", o.out, Text(l, Msg::HelpOut))->type_name("FILE");
-  CLI::Option* file = command.add_option("--password-file", o.passwordFile, Text(l, Msg::HelpPasswordFile))
-                          ->type_name("FILE")
-                          ->check(NotEmpty(l));
-  CLI::Option* env = command.add_option("--password-env", o.passwordEnv, Text(l, Msg::HelpPasswordEnv))
-                         ->type_name("VAR")
-                         ->check(NotEmpty(l));
-  CLI::Option* fd = command.add_option("--password-fd", o.passwordFd, Text(l, Msg::HelpPasswordFd))
-                        ->type_name("N")
-                        ->check(Descriptor(l));
-  file->excludes(env)->excludes(fd);
-  env->excludes(fd);
+  AddSecretSources(command, "--", {o.passwordFile, o.passwordEnv, o.passwordFd},
+                   {Msg::HelpPasswordFile, Msg::HelpPasswordEnv, Msg::HelpPasswordFd}, l);
   command.add_option("--encoding", o.encoding, Text(l, Msg::HelpEncoding))->type_name("NAME")->check(NotEmpty(l));
   command.add_flag("-q,--quiet", o.quiet, Text(l, Msg::HelpQuiet));
 }
@@ -146,19 +159,11 @@ void AddAgeOptions(CLI::App& command, Options& o) {
 // reencrypt: the new passphrase's sources, beside the old password's.
 void AddNewPassphraseOptions(CLI::App& command, Options& o) {
   const Language l = o.language;
-  CLI::Option* file = command.add_option("--new-password-file", o.newPasswordFile, Text(l, Msg::HelpNewPasswordFile))
-                          ->type_name("FILE")
-                          ->check(NotEmpty(l));
-  CLI::Option* env = command.add_option("--new-password-env", o.newPasswordEnv, Text(l, Msg::HelpNewPasswordEnv))
-                         ->type_name("VAR")
-                         ->check(NotEmpty(l));
-  CLI::Option* fd = command.add_option("--new-password-fd", o.newPasswordFd, Text(l, Msg::HelpNewPasswordFd))
-                        ->type_name("N")
-                        ->check(Descriptor(l));
   CLI::Option* same = command.add_flag("--same-password", o.samePassword, Text(l, Msg::HelpSamePassword));
-  file->excludes(env)->excludes(fd)->excludes(same);
-  env->excludes(fd)->excludes(same);
-  fd->excludes(same);
+  for (CLI::Option* source : AddSecretSources(command, "--new-", {o.newPasswordFile, o.newPasswordEnv, o.newPasswordFd},
+                                              {Msg::HelpNewPasswordFile, Msg::HelpNewPasswordEnv, Msg::HelpNewPasswordFd},
+                                              l))
+    source->excludes(same);
   CLI::Option* keep = command.add_flag("--keep-bytes", o.keepBytes, Text(l, Msg::HelpKeepBytes));
   keep->excludes(command.get_option("--encoding"));
   command.add_flag("--lenient", o.lenient, Text(l, Msg::HelpLenient));

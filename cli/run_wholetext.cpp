@@ -126,9 +126,10 @@ void EncryptTextStream(Streams& s, const std::string& password) {
   PlainTextReader reader(s);
   // The cipher text goes to a file on a thread of its own, as decryption's text does:
   // the kernel's copy into fresh pages then overlaps the encryption of the next piece.
-  // A piece's cipher text is at most about twice its plain bytes (Base64 and line ends).
+  // The pieces hold cipher text only, which may grow past the room given for the usual
+  // piece (Base64 of a piece converted from a code page) without leaving a secret behind.
   PieceWriter writer([&](TextPiece& piece) { s.output.Write(piece.bytes); }, WritesAFile(s), kWrittenPieces,
-                     8 * kReadSize + 4096, 0);
+                     2 * kReadSize, 0);
   std::size_t n = 0;
   bool first = true;
   try {

@@ -118,18 +118,25 @@ E2E = [
     ("baseline: decrypt, Hangul text", "baseline_decrypt_file_hangul", "baseline_decrypt_binary_hangul",
      "its --binary", ""),
 ]
-print()
+
+
+def against(heading, rows):
+    """One table of runs, each against its peer."""
+    print()
+    print(f"| {heading:28} | ours s | ours CPU s | against          | its s | ratio | target | "
+          "ours peak RSS | its peak RSS |")
+    print("|------------------------------|--------|------------|------------------|-------|-------|--------|"
+          "---------------|--------------|")
+    for label, ours, peer, peer_label, target in rows:
+        t_ours, t_peer = median(ours), median(peer)
+        if t_ours is None or t_peer is None:
+            continue
+        print(f"| {label:28} | {t_ours:6.3f} | {cpu(ours):10.3f} | {peer_label:16} | {t_peer:5.3f} | "
+              f"{t_ours / t_peer:5.2f} | {target:6} | {rss(ours):>13} | {rss(peer):>12} |")
+
+
 # Wall time decides; the CPU time (user + system, both threads) shows the work done.
-print("| end to end, 64 MiB text      | ours s | ours CPU s | against          | its s | ratio | target | "
-      "ours peak RSS | its peak RSS |")
-print("|------------------------------|--------|------------|------------------|-------|-------|--------|"
-      "---------------|--------------|")
-for label, ours, peer, peer_label, target in E2E:
-    t_ours, t_peer = median(ours), median(peer)
-    if t_ours is None or t_peer is None:
-        continue
-    print(f"| {label:28} | {t_ours:6.3f} | {cpu(ours):10.3f} | {peer_label:16} | {t_peer:5.3f} | "
-          f"{t_ours / t_peer:5.2f} | {target:6} | {rss(ours):>13} | {rss(peer):>12} |")
+against("end to end, 64 MiB text", E2E)
 
 
 # age texts of the same 64 MiB text (scripts/bench.sh): ours against Debian's age, and
@@ -144,17 +151,7 @@ AGE = [  # label, ours, peer, peer's label, target
     ("cat to a file (the copy)", "cat_to_file", "age_encrypt_binary", "age -e -r", ""),
 ]
 if "ours_age_decrypt" in runs:
-    print()
-    print("| age, 64 MiB text             | ours s | ours CPU s | against          | its s | ratio | target | "
-          "ours peak RSS | its peak RSS |")
-    print("|------------------------------|--------|------------|------------------|-------|-------|--------|"
-          "---------------|--------------|")
-    for label, ours, peer, peer_label, target in AGE:
-        t_ours, t_peer = median(ours), median(peer)
-        if t_ours is None or t_peer is None:
-            continue
-        print(f"| {label:28} | {t_ours:6.3f} | {cpu(ours):10.3f} | {peer_label:16} | {t_peer:5.3f} | "
-              f"{t_ours / t_peer:5.2f} | {target:6} | {rss(ours):>13} | {rss(peer):>12} |")
+    against("age, 64 MiB text", AGE)
     # Peak memory beside scrypt's own 128 * r * N bytes: 1 MiB at logN 10, 256 MiB at 18.
     print()
     print("| age run, 64 MiB text, to a file | logN | peak RSS | scrypt's | beside it | target |")
