@@ -6,6 +6,7 @@
 
 #include "cli/failure.h"
 #include "cli/output.h"
+#include "cli/pipeline.h"
 #include "cli/progress.h"
 #include "cli/run.h"
 #include "cli/toolformats.h"
@@ -32,15 +33,20 @@ void AppendWiped(std::string& s, const char* data, std::size_t size) {
 // and compared with the plain bytes not yet matched, which are all that is held.
 class AgeRewriter {
  public:
-  AgeRewriter(const Format& format, const std::string& passphrase, Streams& s) : output_(s.output) {
+  // The age text goes to a file on a thread of its own, as encryption's does; its
+  // pieces hold cipher text only.
+  AgeRewriter(const Format& format, const std::string& passphrase, Streams& s)
+      : writer_([&s](TextPiece& piece) { s.output.Write(piece.bytes); }, s.output.WritesARegularFile(), kPieces,
+                kRoom / 2, 0) {
     EncryptSettings settings = s.settings;
     settings.keying = [&s](std::size_t done, std::size_t total) { s.progress.Keying(done, total); };
     encryptor_ = format.encryptor(passphrase, settings);
     verifier_ = format.decryptor(passphrase, {.keying = settings.keying});
-    constexpr std::size_t kRoom = 1 << 20;
-    piece_.reserve(kRoom);
-    pending_.reserve(2 * kRoom);
-    back_.reserve(2 * kRoom);
+    // A piece of the decryption is at most a read's worth (256 KiB), and the second
+    // stream lags by at most a chunk: back_, which the stream appends to, never grows.
+    piece_.reserve(kRoom / 2);
+    pending_.reserve(kRoom);
+    back_.reserve(kRoom);
   }
   ~AgeRewriter() {
     Wipe(piece_);
@@ -60,10 +66,10 @@ class AgeRewriter {
       to = 1 + r.size;
       if (r.cr) from = 0;
     }
-    cipher_.clear();
-    encryptor_->Update(piece_.data() + from, to - from, cipher_);
+    TextPiece& cipher = writer_.Next();
+    encryptor_->Update(piece_.data() + from, to - from, cipher.bytes);
     AppendWiped(pending_, piece_.data() + from, to - from);
-    Pass(false);
+    Pass(cipher, false);
   }
 
   void Finish(bool toLf) {
@@ -71,29 +77,33 @@ class AgeRewriter {
       char none = 0;
       if (toLf_.Convert(&none, 0, true).cr) Take("\r", 1, false);
     }
-    cipher_.clear();
-    encryptor_->Final(cipher_);
-    Pass(true);
+    TextPiece& cipher = writer_.Next();
+    encryptor_->Final(cipher.bytes);
+    cipher.last = true;
+    Pass(cipher, true);
     if (!pending_.empty()) throw Failure(Msg::ReencryptMismatch);
+    writer_.Finish();
   }
 
  private:
-  // Writes the cipher bytes and decrypts them again.
-  void Pass(bool last) {
-    output_.Write(cipher_);
+  // Decrypts the cipher bytes again, then sends them to be written.
+  void Pass(TextPiece& cipher, bool last) {
     back_.clear();
-    verifier_->Update(cipher_.data(), cipher_.size(), back_);
+    verifier_->Update(cipher.bytes.data(), cipher.bytes.size(), back_);
     if (last) verifier_->Final(back_);
     if (back_.size() > pending_.size() || std::memcmp(back_.data(), pending_.data(), back_.size()) != 0)
       throw Failure(Msg::ReencryptMismatch);
     pending_.erase(0, back_.size());
+    writer_.Send();
   }
 
-  Output& output_;
+  static constexpr std::size_t kRoom = 1 << 20;
+  static constexpr std::size_t kPieces = 8;
+
+  PieceWriter writer_;
   std::unique_ptr<TextStream> encryptor_, verifier_;
   CrlfToLf toLf_;
   std::string piece_, pending_, back_;  // plain text: wiped
-  std::string cipher_;
 };
 
 }  // namespace
