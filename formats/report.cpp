@@ -154,6 +154,17 @@ Report ShownOtherReport(const std::string& codePage, const TextCheckResult& chec
   return report;
 }
 
+Phrase FileNotTextReport(const std::string& file, const std::string& codePage, const TextCheckResult& check,
+                         const std::string& readsAs) {
+  return [=](Language language) {
+    return Text(language, readsAs.empty() ? Msg::FileNotText : Msg::FileNotTextReadsAs,
+                {{"file", file},
+                 {"codepage", codePage},
+                 {"finding", TextCheckFinding(check, codePage, language)},
+                 {"other", readsAs}});
+  };
+}
+
 std::string NotTextAdvice(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
                           bool whole, LaterFault later, Language language) {
   if (OffersOtherReading(own, codePage, other)) return ReadsAs(other, whole, language);

@@ -79,6 +79,12 @@ std::string DecryptedWarning(const TextCheckResult& own, const std::string& code
 std::string LaterFaultText(LaterFault later, const TextCheckResult& own, const std::string& codePage,
                            Language language);
 
+// A file given to a box whose bytes are not text in codePage: what the check found, and
+// the code page that reads it (readsAs; empty when none does). The window and the page
+// refuse such a file in these words.
+Phrase FileNotTextReport(const std::string& file, const std::string& codePage, const TextCheckResult& check,
+                         const std::string& readsAs);
+
 // The empty-secret warning of a format: "The password was empty", "The passphrase was empty".
 Phrase EmptySecretWarning(const Format& format);
 
