@@ -337,15 +337,7 @@ void TForm1::LoadDropped(TMemo& memo, const QStringList& files) {
   } catch (const Exception&) {
     return StatusLine->Show({}, {SayingError(std::current_exception())});
   }
-  if (!check.ok) {
-    return StatusLine->Show({}, {[file, codePage, check, readsAs](::Language language) {
-                              return WindowText(language, readsAs.empty() ? Msg::FileNotText : Msg::FileNotTextReadsAs,
-                                                {{"file", file},
-                                                 {"codepage", codePage},
-                                                 {"finding", TextCheckFinding(check, codePage, language)},
-                                                 {"other", readsAs}});
-                            }});
-  }
+  if (!check.ok) return StatusLine->Show({}, {SaidOf(FileNotTextReport(file, codePage, check, readsAs))});
   LongCommand command(*this, Msg::LoadingFile, CommandTimings);
   // One undo step: a drop on the wrong box takes nothing for good.
   memo.SetText(text, &command, TMemo::History::OneStep);

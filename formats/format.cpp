@@ -39,12 +39,6 @@ std::size_t RecognitionBytes(FormatList listed) {
   return most;
 }
 
-const Format* FindFormat(FormatList listed, std::string_view name) {
-  for (const Format* format : listed)
-    if (format->name == name) return format;
-  return nullptr;
-}
-
 std::string EncryptText(const Format& format, const std::string& text, const std::string& secret,
                         const EncryptSettings& settings, const TextProgress& progress) {
   const std::unique_ptr<TextStream> encryptor = format.encryptor(secret, settings);

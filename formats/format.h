@@ -157,8 +157,6 @@ using FormatList = std::span<const Format* const>;
 const Format& FormatToDecrypt(FormatList listed, const Format& asked, std::string_view start);
 // How many bytes of the input FormatToDecrypt wants to see: the most any of listed needs.
 std::size_t RecognitionBytes(FormatList listed);
-// The listed format of that name, or null.
-const Format* FindFormat(FormatList listed, std::string_view name);
 
 // One-shot forms over a whole text of a whole-text format; the decrypted text is wiped
 // when a step fails.

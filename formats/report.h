@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/base64damage.h"
 #include "formats/format.h"
 #include "formats/otherreading.h"
 #include "formats/textcheck.h"
@@ -35,13 +36,6 @@ struct EncryptedFacts {
   // A line format: the empty lines left out.
   std::uint64_t skipped = 0;
   bool emptySecret = false;
-};
-
-// Characters of a cipher text outside the Base64 alphabet and its pad, and the "A"s
-// the lenient reading read of them: one for each of their bytes in the code page.
-struct OutsideBase64Count {
-  std::uint64_t characters = 0;
-  std::uint64_t readAsA = 0;
 };
 
 // What a decryption found.
@@ -79,6 +73,12 @@ std::string DecryptedWarning(const TextCheckResult& own, const std::string& code
 std::string LaterFaultText(LaterFault later, const TextCheckResult& own, const std::string& codePage,
                            Language language);
 
+// A file given to a box whose bytes are not text in codePage: what the check found, and
+// the code page that reads it (readsAs; empty when none does). The window and the page
+// refuse such a file in these words.
+Phrase FileNotTextReport(const std::string& file, const std::string& codePage, const TextCheckResult& check,
+                         const std::string& readsAs);
+
 // The empty-secret warning of a format: "The password was empty", "The passphrase was empty".
 Phrase EmptySecretWarning(const Format& format);
 
@@ -98,36 +98,3 @@ std::string PlainTextWarning(const TextCheckResult& check, const std::string& na
 // characters beyond ASCII: the warning naming the input, or empty when there is none.
 std::string AlsoValidWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
                              bool whole, const std::string& name, Language language);
-
-// Characters of a cipher text's bytes in codePage outside the Base64 alphabet and its
-// pad "=", line breaks left out: the lenient reading reads each as "A". A character of
-// several bytes is one; a byte-order mark at the start is none (the reading skips it).
-// The window and the page count by this one rule, the text given whole or in pieces.
-class Base64Damage {
- public:
-  explicit Base64Damage(const std::string& codePage);
-  void Update(std::string_view piece);
-  OutsideBase64Count Result() const;
-
- private:
-  void Count(std::string_view bytes);
-
-  bool utf8_;
-  std::string start_;  // UTF-8: the first bytes, while they may still be a byte-order mark
-  bool started_ = false;
-  bool trailDue_ = false;  // CP949: the last piece ended with a lead byte
-  OutsideBase64Count count_;
-};
-OutsideBase64Count OutsideBase64(std::string_view cipherText, const std::string& codePage);
-
-// How a line added to a box joins its text: the window's boxes and the page's add
-// lines by this one rule. A line fills an empty last line and a break follows it;
-// otherwise a break comes first. A NUL ends the line as a box shows it, and then no
-// break follows, so the next line starts with one.
-struct AddedLine {
-  bool breakBefore = false;
-  std::string_view text;  // the line up to a NUL
-  bool breakAfter = false;
-  bool lastEmpty = false;  // the box's last line is empty afterwards
-};
-AddedLine AddLine(bool lastEmpty, std::string_view line);

@@ -20,6 +20,7 @@
 #include "formats/format.h"
 #include "formats/lines.h"
 #include "formats/otherreading.h"
+#include "formats/addedline.h"
 #include "formats/report.h"
 #include "formats/textcheck.h"
 #include "formats/wholetext.h"
@@ -377,16 +378,23 @@ val ShownOther(const std::string& codePage, const std::string& languageTag) {
   });
 }
 
-// A file opened into a box: {finding: what the text check found where its bytes stop
-// being text in the code page ("line 2 holds a null character (U+0000)"), empty when
-// they are text}. The page refuses such a file by the same rule as a decrypted text.
-val CheckFile(const val& bytes, const std::string& codePage, const std::string& languageTag) {
+// A file opened into a box: {refusal: why it is refused when its bytes are not text in
+// the code page, by the same rule as a decrypted text, naming other when they are text
+// there (FileNotTextReport); empty when they are text}.
+val CheckFile(const val& bytes, const std::string& name, const std::string& codePage, const std::string& other,
+              const std::string& languageTag) {
   const Language language = LanguageOf(languageTag);
   return Guarded(language, [&] {
     std::string text = FromArray(bytes);
     WipeOnExit wipeText(text);
+    const TextCheckResult check = CheckText(text, codePage);
     val result = val::object();
-    result.set("finding", TextCheckFinding(CheckText(text, codePage), codePage, language));
+    if (check.ok) {
+      result.set("refusal", std::string());
+    } else {
+      const std::string readsAs = !other.empty() && CheckText(text, other).ok ? other : std::string();
+      result.set("refusal", FileNotTextReport(name, codePage, check, readsAs)(language));
+    }
     return result;
   });
 }

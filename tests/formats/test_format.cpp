@@ -40,9 +40,6 @@ TEST(Format, DecryptionTakesTheListedFormatWhoseMarkTheInputBears) {
   EXPECT_EQ(&FormatToDecrypt(unlisted, kWholeTextFormat, "MARK\nrest"), &kWholeTextFormat);
   EXPECT_EQ(RecognitionBytes(kListed), 5u);
   EXPECT_EQ(RecognitionBytes(unlisted), 0u);
-  EXPECT_EQ(FindFormat(kListed, "lines"), &kLinesFormat);
-  EXPECT_EQ(FindFormat(kListed, "whole-text"), &kWholeTextFormat);
-  EXPECT_EQ(FindFormat(kListed, "none"), nullptr);
 }
 
 // The descriptor's streams are the format's own: the same cipher text, also with the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/lines.h"
+#include "formats/addedline.h"
 #include "formats/report.h"
 #include "formats/wholetext.h"
 

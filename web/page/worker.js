@@ -165,13 +165,10 @@ const commands = {
       // text without it, as no other code page holds the mark.
       const marked = codePage !== "UTF-8" && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf;
       const readAs = marked ? "UTF-8" : codePage;
-      const finding = checked(Module.checkFile(bytes, readAs, language)).finding;
-      if (finding !== "") {
-        const other = CodePage.names.find((page) => page !== readAs);
-        const reads = !marked && checked(Module.checkFile(bytes, other, language)).finding === "";
-        const args = { file: name, codepage: readAs, finding, other };
-        throw new Messages.MessageError(reads ? "FileNotTextReadsAs" : "FileNotText", args);
-      }
+      // The core refuses bytes that are not text, naming the other code page when it reads them.
+      const other = marked ? "" : CodePage.names.find((page) => page !== readAs);
+      const refusal = checked(Module.checkFile(bytes, name, readAs, other, language)).refusal;
+      if (refusal !== "") throw new Error(refusal);
       const text = CodePage.decode(bytes, readAs, !marked).replace(/\r\n?/g, "\n");
       if (marked) {
         try {
