@@ -204,6 +204,28 @@ TEST(AgeEncrypt, KeepsTheInputsBytesInBothForms) {
   }
 }
 
+// A key derivation past half a second shows its progress on a terminal's standard
+// error, and clears the line after; -q shows nothing.
+TEST(AgeEncrypt, ASlowKeyDerivationShowsItsProgressOnATerminal) {
+  TempFolder folder;
+  folder.Write("plain", "text\n");
+  for (const bool quiet : {false, true}) {
+    std::vector<std::string> args{"encrypt", "--age", "--work-factor", "20", "--password-env", "PW",
+                                  "-i", folder.Path("plain"), "-o", folder.Path("out.age")};
+    if (quiet) args.push_back("-q");
+    PtyChild child;
+    SpawnOnPty(child, args, {{"PW", kPassphrase}});
+    EXPECT_EQ(WaitFor(child.pid), 0);
+    child.pid = -1;
+    child.WaitFor("\x04", 200);  // drains the terminal; nothing waits for this text
+    const bool shown = child.seen.find("deriving the key") != std::string::npos;
+    EXPECT_EQ(shown, !quiet) << child.seen;
+    if (shown) {
+      EXPECT_TRUE(child.seen.ends_with("\r                         \r")) << child.seen;
+    }
+  }
+}
+
 // reencrypt: old texts made by the tool itself, in both old formats.
 class Reencrypt : public ::testing::Test {
  protected:
