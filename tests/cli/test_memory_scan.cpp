@@ -197,6 +197,9 @@ TEST(MemoryScan, NothingReadLongBeforeStaysWhileTheRunGoesOn) {
       {"encrypt --crlf", {"encrypt", "--crlf"}, plain},
       {"decrypt -o", {"decrypt", "-o", folder.Path("whole.out")}, EncryptWholeText(cipher, plain + rest, kShort) + "\n"},
       {"decrypt --lines -o", {"decrypt", "--lines", "-o", folder.Path("lines.out")}, cipherLines},
+      // The plain text between the decryption and the age text, and its comparison.
+      {"reencrypt -o", {"reencrypt", "--work-factor", "10", "--same-password", "-o", folder.Path("moved.age")},
+       EncryptWholeText(cipher, plain + rest, kShort) + "\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
