@@ -14,7 +14,7 @@ build=(g++ cmake ninja-build pkg-config libcli11-dev qt6-base-dev po4a)
 # registry for a screen reader's view of the window; Qt's own translations, for the
 # Korean window's OK and Cancel.
 tests=(libgtest-dev libssl-dev libqt6svg6 fonts-nanum desktop-file-utils appstream mandoc man-db locales zsh
-       fish gdb xvfb xauth dbus at-spi2-core python3-gi gir1.2-atspi-2.0 qt6-translations-l10n)
+       fish gdb valgrind xvfb xauth dbus at-spi2-core python3-gi gir1.2-atspi-2.0 qt6-translations-l10n)
 
 if [ "${1:-}" = --build ]; then
   shift
