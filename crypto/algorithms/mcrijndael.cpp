@@ -8,6 +8,7 @@
 #include "crypto/mcconst.h"
 #include "crypto/algorithms/mcrijndael_aesni.h"
 #include "crypto/algorithms/mcrijndael_bitsliced.h"
+#include "crypto/algorithms/mcrijndael_ssse3.h"
 #include "crypto/wipe.h"
 
 namespace mcrijndael {
@@ -181,6 +182,7 @@ void TMC_rijndael::EncryptECB(const void* in, void* out) {
   auto* o = static_cast<std::uint8_t*>(out);
 #if MEMOCRYPT_X86
   if (Cpu().aesni) return aesni::EncryptBlock(EncRoundKeys, RoundCount, i, o);
+  if (Cpu().ssse3) return ssse3::EncryptBlock(EncRoundKeys, RoundCount, i, o);
 #endif
   bitsliced::Encrypt(EncRoundKeys, RoundCount, i, o, 1);
 }
@@ -191,6 +193,7 @@ void TMC_rijndael::DecryptECB(const void* in, void* out) {
   auto* o = static_cast<std::uint8_t*>(out);
 #if MEMOCRYPT_X86
   if (Cpu().aesni) return aesni::DecryptBlock(DecRoundKeys, RoundCount, i, o);
+  if (Cpu().ssse3) return ssse3::DecryptBlock(DecRoundKeys, RoundCount, i, o);
 #endif
   bitsliced::Decrypt(DecRoundKeys, RoundCount, i, o, 1);
 }
@@ -199,6 +202,7 @@ const char* TMC_rijndael::Provider() noexcept {
 #if MEMOCRYPT_X86
   if (Cpu().vaes) return "AES-NI, VAES";
   if (Cpu().aesni) return "AES-NI";
+  if (Cpu().ssse3) return "SSSE3";
 #endif
   return "portable";
 }
@@ -207,6 +211,7 @@ const char* TMC_rijndael::Provider() noexcept {
 bool TMC_rijndael::BulkEncryptCBC(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
 #if MEMOCRYPT_X86
   if (Cpu().aesni) return aesni::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+  if (Cpu().ssse3) return ssse3::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
 #endif
   bitsliced::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector);
   return true;
@@ -216,6 +221,7 @@ bool TMC_rijndael::BulkDecryptCBC(const std::uint8_t* in, std::uint8_t* out, std
 #if MEMOCRYPT_X86
   if (Cpu().vaes) return aesni::DecryptCBCVaes(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
   if (Cpu().aesni) return aesni::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+  if (Cpu().ssse3) return ssse3::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
 #endif
   bitsliced::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector);
   return true;
@@ -224,6 +230,7 @@ bool TMC_rijndael::BulkDecryptCBC(const std::uint8_t* in, std::uint8_t* out, std
 bool TMC_rijndael::BulkCTR(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
 #if MEMOCRYPT_X86
   if (Cpu().aesni) return aesni::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+  if (Cpu().ssse3) return ssse3::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
 #endif
   bitsliced::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector);
   return true;

@@ -1,0 +1,24 @@
+// AES by vector permutes on SSSE3 (mcrijndael_vperm.h) for TMC_rijndael, over the round
+// keys its schedule lays out (see mcrijndael_aesni.h): constant time on processors
+// without AES-NI. Call only when Cpu().ssse3 is set.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ssse3 {
+
+using RoundKeys = const std::uint32_t (*)[8];
+
+void EncryptBlock(RoundKeys rk, unsigned rounds, const std::uint8_t in[16], std::uint8_t out[16]) noexcept;
+void DecryptBlock(RoundKeys dk, unsigned rounds, const std::uint8_t in[16], std::uint8_t out[16]) noexcept;
+// CBC over whole blocks; chain holds the previous cipher block in and out.
+void EncryptCBC(RoundKeys rk, unsigned rounds, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                std::uint8_t chain[16]) noexcept;
+void DecryptCBC(RoundKeys dk, unsigned rounds, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                std::uint8_t chain[16]) noexcept;
+// CTR over whole blocks with a 128-bit big-endian counter that advances after each block.
+void CTR(RoundKeys rk, unsigned rounds, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+         std::uint8_t counter[16]) noexcept;
+
+}  // namespace ssse3
