@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "crypto/wipe.h"
+
 namespace vperm {
 
 using Nibbles = std::array<std::uint8_t, 16>;
@@ -137,32 +139,41 @@ constexpr Nibbles Quotients() {
   return t;
 }
 
-// Output tables: m times the inverse's share from 1 / v (v = 0 never comes from a
-// nonzero byte) or from 1 / w, then the affine map's linear part for the S-box.
-// In the tower, 1 / v = P gives P t + (1 + alpha) P and 1 / w = Q gives Q t + alpha Q.
-constexpr Nibbles Output(bool fromV, std::uint8_t m, bool affine) {
+// Output tables: a linear map of the inverse's share from 1 / v (v = 0 never comes
+// from a nonzero byte) or from 1 / w. In the tower, 1 / v = P gives P t + (1 + alpha) P
+// and 1 / w = Q gives Q t + alpha Q; the two shares add up to the inverse.
+template <class F>
+constexpr Nibbles Output(bool fromV, F map) {
   Nibbles t{};
   for (std::uint8_t n = 1; n < 16; ++n) {
     const std::uint8_t p = Inv16(n);
     const std::uint8_t tower = static_cast<std::uint8_t>(p << 4 | Mul16(fromV ? kAlpha ^ 1 : kAlpha, p));
-    const std::uint8_t share = FromTower(tower);
-    t[n] = Mul(m, affine ? Affine(share) : share);
+    t[n] = map(FromTower(tower));
   }
   return t;
 }
 
-// Byte permutations of a block (byte 4 c + r is row r of column c): ShiftRows and its
-// inverse, and the column turn that brings row r + n to row r.
-constexpr Nibbles ShiftRows(int direction) {
+// Between rounds the state stays in the tower's normal basis, so a round starts at the
+// inversion: encryption keeps T(x), decryption T(A^-1(x)), T being the basis change.
+// The round outputs: m times the S-box without its constant, or A^-1 of m times the
+// inverse S-box, in the tower; the last rounds' in bytes.
+constexpr std::uint8_t T(std::uint8_t b) { return ToNormal(ToTower(b)); }
+template <std::uint8_t m>
+constexpr std::uint8_t EncRound(std::uint8_t share) { return T(Mul(m, Affine(share))); }
+template <std::uint8_t m>
+constexpr std::uint8_t DecRound(std::uint8_t share) { return T(InvAffine(Mul(m, share))); }
+constexpr std::uint8_t EncLast(std::uint8_t share) { return Affine(share); }
+constexpr std::uint8_t DecLast(std::uint8_t share) { return share; }
+
+// Byte permutations of a block (byte 4 c + r is row r of column c): row r + n of the
+// column after ShiftRows (direction 1) or its inverse (-1), brought to row r.
+constexpr Nibbles ShiftAndTurn(int direction, int n) {
   Nibbles t{};
   for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) t[4 * c + r] = static_cast<std::uint8_t>(4 * ((c + direction * r + 4) % 4) + r);
-  return t;
-}
-constexpr Nibbles TurnColumns(int n) {
-  Nibbles t{};
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) t[4 * c + r] = static_cast<std::uint8_t>(4 * c + (r + n) % 4);
+    for (int r = 0; r < 4; ++r) {
+      const int row = (r + n) % 4;
+      t[4 * c + r] = static_cast<std::uint8_t>(4 * ((c + direction * row + 4) % 4) + row);
+    }
   return t;
 }
 
@@ -170,35 +181,39 @@ constexpr Nibbles TurnColumns(int n) {
 
 struct Tables {
   // Into the tower's normal basis: for encryption the byte itself, for decryption the
-  // inverse of the S-box's affine map first.
+  // inverse of the S-box's affine map with its constant.
   Nibbles encInLo, encInHi, decInLo, decInHi;
   Nibbles inverse, quotient;
-  // The S-box without its constant, and twice it, from v and from w.
-  Nibbles sboxV, sboxW, sbox2V, sbox2W;
-  // The inverse times 1, 9, 11, 13 and 14, from v and from w.
-  Nibbles inv1V, inv1W, inv9V, inv9W, inv11V, inv11W, inv13V, inv13W, inv14V, inv14W;
-  Nibbles shiftRows, invShiftRows, turn1, turn2, turn3;
+  // Encryption rounds: 1, 2 and 3 times the S-box without its constant, in the tower,
+  // from v and from w; the last round's S-box in bytes.
+  Nibbles enc1V, enc1W, enc2V, enc2W, enc3V, enc3W, encLastV, encLastW;
+  // Decryption rounds: 14, 11, 13 and 9 times the inverse S-box, then A^-1, in the
+  // tower; the last round's inverse S-box in bytes.
+  Nibbles dec14V, dec14W, dec11V, dec11W, dec13V, dec13W, dec9V, dec9W, decLastV, decLastW;
+  // ShiftRows (or its inverse) and MixColumns' turn by 0 to 3 rows, in one permutation each.
+  Nibbles encTurn[4], decTurn[4];
   Nibbles nibbleMask, sboxConstant;
 };
 
 constexpr Tables MakeTables() {
   using namespace tables;
   Tables t{};
-  t.encInLo = Low([](std::uint8_t b) { return ToNormal(ToTower(b)); });
-  t.encInHi = High([](std::uint8_t b) { return ToNormal(ToTower(b)); });
-  t.decInLo = Low([](std::uint8_t b) { return ToNormal(ToTower(InvAffine(b) ^ 0x05)); });
-  t.decInHi = High([](std::uint8_t b) { return ToNormal(ToTower(InvAffine(b))); });
+  t.encInLo = Low(T);
+  t.encInHi = High(T);
+  t.decInLo = Low([](std::uint8_t b) { return T(InvAffine(b) ^ 0x05); });
+  t.decInHi = High([](std::uint8_t b) { return T(InvAffine(b)); });
   t.inverse = Inverses();
   t.quotient = Quotients();
-  t.sboxV = Output(true, 1, true), t.sboxW = Output(false, 1, true);
-  t.sbox2V = Output(true, 2, true), t.sbox2W = Output(false, 2, true);
-  t.inv1V = Output(true, 1, false), t.inv1W = Output(false, 1, false);
-  t.inv9V = Output(true, 9, false), t.inv9W = Output(false, 9, false);
-  t.inv11V = Output(true, 11, false), t.inv11W = Output(false, 11, false);
-  t.inv13V = Output(true, 13, false), t.inv13W = Output(false, 13, false);
-  t.inv14V = Output(true, 14, false), t.inv14W = Output(false, 14, false);
-  t.shiftRows = ShiftRows(1), t.invShiftRows = ShiftRows(-1);
-  t.turn1 = TurnColumns(1), t.turn2 = TurnColumns(2), t.turn3 = TurnColumns(3);
+  t.enc1V = Output(true, EncRound<1>), t.enc1W = Output(false, EncRound<1>);
+  t.enc2V = Output(true, EncRound<2>), t.enc2W = Output(false, EncRound<2>);
+  t.enc3V = Output(true, EncRound<3>), t.enc3W = Output(false, EncRound<3>);
+  t.encLastV = Output(true, EncLast), t.encLastW = Output(false, EncLast);
+  t.dec14V = Output(true, DecRound<14>), t.dec14W = Output(false, DecRound<14>);
+  t.dec11V = Output(true, DecRound<11>), t.dec11W = Output(false, DecRound<11>);
+  t.dec13V = Output(true, DecRound<13>), t.dec13W = Output(false, DecRound<13>);
+  t.dec9V = Output(true, DecRound<9>), t.dec9W = Output(false, DecRound<9>);
+  t.decLastV = Output(true, DecLast), t.decLastW = Output(false, DecLast);
+  for (int n = 0; n < 4; ++n) t.encTurn[n] = ShiftAndTurn(1, n), t.decTurn[n] = ShiftAndTurn(-1, n);
   for (auto& b : t.nibbleMask) b = 0x0F;
   for (auto& b : t.sboxConstant) b = 0x63;
   return t;
@@ -228,11 +243,14 @@ constexpr bool Check() {
     const auto b = static_cast<std::uint8_t>(x);
     const std::uint8_t enc = Look(t.encInLo, b & 15) ^ Look(t.encInHi, b >> 4);
     const std::uint8_t dec = Look(t.decInLo, b & 15) ^ Look(t.decInHi, b >> 4);
-    const std::uint8_t s = Affine(AesInverse(b)) ^ 0x63, si = AesInverse(InvAffine(b) ^ 0x05);
-    if ((Invert(enc, t.sboxV, t.sboxW) ^ 0x63) != s || Invert(enc, t.sbox2V, t.sbox2W) != Mul(2, s ^ 0x63)) return false;
-    if (Invert(dec, t.inv1V, t.inv1W) != si || Invert(dec, t.inv9V, t.inv9W) != Mul(9, si)) return false;
-    if (Invert(dec, t.inv11V, t.inv11W) != Mul(11, si) || Invert(dec, t.inv13V, t.inv13W) != Mul(13, si) ||
-        Invert(dec, t.inv14V, t.inv14W) != Mul(14, si))
+    const std::uint8_t s = Affine(AesInverse(b)), si = AesInverse(InvAffine(b) ^ 0x05);
+    if (Invert(enc, t.encLastV, t.encLastW) != s || Invert(enc, t.enc1V, t.enc1W) != T(s) ||
+        Invert(enc, t.enc2V, t.enc2W) != T(Mul(2, s)) || Invert(enc, t.enc3V, t.enc3W) != T(Mul(3, s)))
+      return false;
+    if (Invert(dec, t.decLastV, t.decLastW) != si || Invert(dec, t.dec9V, t.dec9W) != T(InvAffine(Mul(9, si))) ||
+        Invert(dec, t.dec11V, t.dec11W) != T(InvAffine(Mul(11, si))) ||
+        Invert(dec, t.dec13V, t.dec13W) != T(InvAffine(Mul(13, si))) ||
+        Invert(dec, t.dec14V, t.dec14W) != T(InvAffine(Mul(14, si))))
       return false;
   }
   return true;
@@ -260,62 +278,77 @@ VPERM_TARGET inline typename V::Reg Linear(typename V::Reg x, const Nibbles& lo,
 }
 
 template <class V>
-VPERM_TARGET inline typename V::Reg Key(RoundKeys rk, unsigned r) {
-  return V::Load(reinterpret_cast<const std::uint8_t*>(rk[r]));
+VPERM_TARGET inline typename V::Reg Look(const Nibbles& tv, const Nibbles& tw, typename V::Reg v, typename V::Reg w) {
+  return V::Xor(V::Shuffle(V::Const(tv), v), V::Shuffle(V::Const(tw), w));
 }
 
+// The round keys of one call as the rounds add them: the middle ones in the tower's
+// basis, with the S-box's constant (encryption; it passes MixColumns unchanged, as
+// 2 + 3 + 1 + 1 = 1) or the inverse affine map's (decryption) folded in. Wiped when
+// the call ends.
+template <class V>
+struct Schedule {
+  typename V::Reg k[15];
+  VPERM_TARGET Schedule(RoundKeys rk, unsigned rounds, bool decrypt) {
+    const Tables& t = kTables;
+    for (unsigned r = 0; r <= rounds; ++r) {
+      k[r] = V::Load(reinterpret_cast<const std::uint8_t*>(rk[r]));
+      if (r == 0 || r == rounds) continue;
+      k[r] = decrypt ? Linear<V>(k[r], t.decInLo, t.decInHi)
+                     : Linear<V>(V::Xor(k[r], V::Const(t.sboxConstant)), t.encInLo, t.encInHi);
+    }
+    if (!decrypt) k[rounds] = V::Xor(k[rounds], V::Const(t.sboxConstant));
+  }
+  ~Schedule() { SecureWipe(k, sizeof k); }
+};
+
 // N independent blocks, interleaved so that the shuffles of one fill the others' waits.
-// ShiftRows moves bytes and the S-box works on each byte alone, so ShiftRows goes first.
+// The S-box works on each byte alone, so ShiftRows moves the bytes in the same
+// permutations as MixColumns' turns.
 template <class V, int N>
-VPERM_TARGET inline void EncryptBlocks(RoundKeys rk, unsigned rounds, typename V::Reg (&x)[N]) {
+VPERM_TARGET inline void EncryptBlocks(const Schedule<V>& s, unsigned rounds, typename V::Reg (&x)[N]) {
   const Tables& t = kTables;
-  const auto k0 = Key<V>(rk, 0);
-  for (int n = 0; n < N; ++n) x[n] = V::Xor(x[n], k0);
-  for (unsigned r = 1; r <= rounds; ++r) {
-    // The S-box's constant passes MixColumns unchanged (2 + 3 + 1 + 1 = 1): added with the key.
-    const auto key = V::Xor(Key<V>(rk, r), V::Const(t.sboxConstant));
+  for (int n = 0; n < N; ++n) x[n] = Linear<V>(V::Xor(x[n], s.k[0]), t.encInLo, t.encInHi);
+  for (unsigned r = 1; r < rounds; ++r) {
     for (int n = 0; n < N; ++n) {
       typename V::Reg v, w;
-      Invert<V>(Linear<V>(V::Shuffle(x[n], V::Const(t.shiftRows)), t.encInLo, t.encInHi), v, w);
-      const auto s = V::Xor(V::Shuffle(V::Const(t.sboxV), v), V::Shuffle(V::Const(t.sboxW), w));
-      if (r == rounds) {
-        x[n] = V::Xor(s, key);
-        continue;
-      }
-      // Row r: 2 s[r] + 3 s[r+1] + s[r+2] + s[r+3] = 2 s[r] + (2 s + s)[r+1] + (s + s[+1])[r+2].
-      const auto s2 = V::Xor(V::Shuffle(V::Const(t.sbox2V), v), V::Shuffle(V::Const(t.sbox2W), w));
-      const auto turn1 = V::Const(t.turn1);
-      const auto mixed = V::Xor(V::Xor(s2, V::Shuffle(V::Xor(s2, s), turn1)),
-                                V::Shuffle(V::Xor(s, V::Shuffle(s, turn1)), V::Const(t.turn2)));
-      x[n] = V::Xor(mixed, key);
+      Invert<V>(x[n], v, w);
+      // Row r: 2 s[r] + 3 s[r+1] + s[r+2] + s[r+3].
+      const auto s1 = Look<V>(t.enc1V, t.enc1W, v, w), s2 = Look<V>(t.enc2V, t.enc2W, v, w);
+      const auto s3 = Look<V>(t.enc3V, t.enc3W, v, w);
+      x[n] = V::Xor(V::Xor(V::Shuffle(s2, V::Const(t.encTurn[0])), V::Shuffle(s3, V::Const(t.encTurn[1]))),
+                    V::Xor(V::Xor(V::Shuffle(s1, V::Const(t.encTurn[2])), V::Shuffle(s1, V::Const(t.encTurn[3]))),
+                           s.k[r]));
     }
+  }
+  for (int n = 0; n < N; ++n) {
+    typename V::Reg v, w;
+    Invert<V>(x[n], v, w);
+    x[n] = V::Xor(V::Shuffle(Look<V>(t.encLastV, t.encLastW, v, w), V::Const(t.encTurn[0])), s.k[rounds]);
   }
 }
 
 // The equivalent inverse cipher, over the decryption round keys from the last to the first.
 template <class V, int N>
-VPERM_TARGET inline void DecryptBlocks(RoundKeys dk, unsigned rounds, typename V::Reg (&x)[N]) {
+VPERM_TARGET inline void DecryptBlocks(const Schedule<V>& s, unsigned rounds, typename V::Reg (&x)[N]) {
   const Tables& t = kTables;
-  const auto last = Key<V>(dk, rounds);
-  for (int n = 0; n < N; ++n) x[n] = V::Xor(x[n], last);
-  for (unsigned r = rounds; r-- > 0;) {
-    const auto key = Key<V>(dk, r);
+  for (int n = 0; n < N; ++n) x[n] = Linear<V>(V::Xor(x[n], s.k[rounds]), t.decInLo, t.decInHi);
+  for (unsigned r = rounds - 1; r > 0; --r) {
     for (int n = 0; n < N; ++n) {
       typename V::Reg v, w;
-      Invert<V>(Linear<V>(V::Shuffle(x[n], V::Const(t.invShiftRows)), t.decInLo, t.decInHi), v, w);
-      if (r == 0) {
-        x[n] = V::Xor(V::Xor(V::Shuffle(V::Const(t.inv1V), v), V::Shuffle(V::Const(t.inv1W), w)), key);
-        continue;
-      }
+      Invert<V>(x[n], v, w);
       // Row r: 14 m[r] + 11 m[r+1] + 13 m[r+2] + 9 m[r+3].
-      const auto m14 = V::Xor(V::Shuffle(V::Const(t.inv14V), v), V::Shuffle(V::Const(t.inv14W), w));
-      const auto m11 = V::Xor(V::Shuffle(V::Const(t.inv11V), v), V::Shuffle(V::Const(t.inv11W), w));
-      const auto m13 = V::Xor(V::Shuffle(V::Const(t.inv13V), v), V::Shuffle(V::Const(t.inv13W), w));
-      const auto m9 = V::Xor(V::Shuffle(V::Const(t.inv9V), v), V::Shuffle(V::Const(t.inv9W), w));
-      const auto mixed = V::Xor(V::Xor(m14, V::Shuffle(m11, V::Const(t.turn1))),
-                                V::Xor(V::Shuffle(m13, V::Const(t.turn2)), V::Shuffle(m9, V::Const(t.turn3))));
-      x[n] = V::Xor(mixed, key);
+      const auto m14 = Look<V>(t.dec14V, t.dec14W, v, w), m11 = Look<V>(t.dec11V, t.dec11W, v, w);
+      const auto m13 = Look<V>(t.dec13V, t.dec13W, v, w), m9 = Look<V>(t.dec9V, t.dec9W, v, w);
+      x[n] = V::Xor(V::Xor(V::Shuffle(m14, V::Const(t.decTurn[0])), V::Shuffle(m11, V::Const(t.decTurn[1]))),
+                    V::Xor(V::Xor(V::Shuffle(m13, V::Const(t.decTurn[2])), V::Shuffle(m9, V::Const(t.decTurn[3]))),
+                           s.k[r]));
     }
+  }
+  for (int n = 0; n < N; ++n) {
+    typename V::Reg v, w;
+    Invert<V>(x[n], v, w);
+    x[n] = V::Xor(V::Shuffle(Look<V>(t.decLastV, t.decLastW, v, w), V::Const(t.decTurn[0])), s.k[0]);
   }
 }
 
@@ -323,15 +356,17 @@ VPERM_TARGET inline void DecryptBlocks(RoundKeys dk, unsigned rounds, typename V
 
 template <class V>
 VPERM_TARGET void EncryptBlock(RoundKeys rk, unsigned rounds, const std::uint8_t in[16], std::uint8_t out[16]) {
+  const Schedule<V> s(rk, rounds, false);
   typename V::Reg x[1] = {V::Load(in)};
-  EncryptBlocks<V, 1>(rk, rounds, x);
+  EncryptBlocks<V, 1>(s, rounds, x);
   V::Store(out, x[0]);
 }
 
 template <class V>
 VPERM_TARGET void DecryptBlock(RoundKeys dk, unsigned rounds, const std::uint8_t in[16], std::uint8_t out[16]) {
+  const Schedule<V> s(dk, rounds, true);
   typename V::Reg x[1] = {V::Load(in)};
-  DecryptBlocks<V, 1>(dk, rounds, x);
+  DecryptBlocks<V, 1>(s, rounds, x);
   V::Store(out, x[0]);
 }
 
@@ -339,10 +374,11 @@ VPERM_TARGET void DecryptBlock(RoundKeys dk, unsigned rounds, const std::uint8_t
 template <class V>
 VPERM_TARGET void EncryptCBC(RoundKeys rk, unsigned rounds, const std::uint8_t* in, std::uint8_t* out,
                              std::size_t blocks, std::uint8_t chain[16]) {
+  const Schedule<V> s(rk, rounds, false);
   typename V::Reg x[1] = {V::Load(chain)};
   for (std::size_t i = 0; i < blocks; ++i) {
     x[0] = V::Xor(x[0], V::Load(in + 16 * i));
-    EncryptBlocks<V, 1>(rk, rounds, x);
+    EncryptBlocks<V, 1>(s, rounds, x);
     V::Store(out + 16 * i, x[0]);
   }
   V::Store(chain, x[0]);
@@ -353,19 +389,20 @@ VPERM_TARGET void EncryptCBC(RoundKeys rk, unsigned rounds, const std::uint8_t* 
 template <class V>
 VPERM_TARGET void DecryptCBC(RoundKeys dk, unsigned rounds, const std::uint8_t* in, std::uint8_t* out,
                              std::size_t blocks, std::uint8_t chain[16]) {
+  const Schedule<V> s(dk, rounds, true);
   auto prev = V::Load(chain);
   std::size_t i = 0;
   for (; i + 4 <= blocks; i += 4) {
     typename V::Reg c[4], x[4];
     for (int n = 0; n < 4; ++n) x[n] = c[n] = V::Load(in + 16 * (i + n));
-    DecryptBlocks<V, 4>(dk, rounds, x);
+    DecryptBlocks<V, 4>(s, rounds, x);
     for (int n = 0; n < 4; ++n) V::Store(out + 16 * (i + n), V::Xor(x[n], n == 0 ? prev : c[n - 1]));
     prev = c[3];
   }
   for (; i < blocks; ++i) {
     const auto c = V::Load(in + 16 * i);
     typename V::Reg x[1] = {c};
-    DecryptBlocks<V, 1>(dk, rounds, x);
+    DecryptBlocks<V, 1>(s, rounds, x);
     V::Store(out + 16 * i, V::Xor(x[0], prev));
     prev = c;
   }
@@ -386,17 +423,18 @@ inline void NextCounter(std::uint8_t counter[16]) {
 template <class V>
 VPERM_TARGET void CTR(RoundKeys rk, unsigned rounds, const std::uint8_t* in, std::uint8_t* out,
                       std::size_t blocks, std::uint8_t counter[16]) {
+  const Schedule<V> s(rk, rounds, false);
   std::size_t i = 0;
   for (; i + 4 <= blocks; i += 4) {
     typename V::Reg x[4];
     for (int n = 0; n < 4; ++n) x[n] = V::Load(counter), NextCounter(counter);
-    EncryptBlocks<V, 4>(rk, rounds, x);
+    EncryptBlocks<V, 4>(s, rounds, x);
     for (int n = 0; n < 4; ++n) V::Store(out + 16 * (i + n), V::Xor(x[n], V::Load(in + 16 * (i + n))));
   }
   for (; i < blocks; ++i) {
     typename V::Reg x[1] = {V::Load(counter)};
     NextCounter(counter);
-    EncryptBlocks<V, 1>(rk, rounds, x);
+    EncryptBlocks<V, 1>(s, rounds, x);
     V::Store(out + 16 * i, V::Xor(x[0], V::Load(in + 16 * i)));
   }
 }
