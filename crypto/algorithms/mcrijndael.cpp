@@ -9,6 +9,7 @@
 #include "crypto/algorithms/mcrijndael_aesni.h"
 #include "crypto/algorithms/mcrijndael_bitsliced.h"
 #include "crypto/algorithms/mcrijndael_ssse3.h"
+#include "crypto/algorithms/mcrijndael_wasm.h"
 #include "crypto/wipe.h"
 
 namespace mcrijndael {
@@ -183,6 +184,8 @@ void TMC_rijndael::EncryptECB(const void* in, void* out) {
 #if MEMOCRYPT_X86
   if (Cpu().aesni) return aesni::EncryptBlock(EncRoundKeys, RoundCount, i, o);
   if (Cpu().ssse3) return ssse3::EncryptBlock(EncRoundKeys, RoundCount, i, o);
+#elif MEMOCRYPT_WASM_SIMD
+  return wasmsimd::EncryptBlock(EncRoundKeys, RoundCount, i, o);
 #endif
   bitsliced::Encrypt(EncRoundKeys, RoundCount, i, o, 1);
 }
@@ -194,6 +197,8 @@ void TMC_rijndael::DecryptECB(const void* in, void* out) {
 #if MEMOCRYPT_X86
   if (Cpu().aesni) return aesni::DecryptBlock(DecRoundKeys, RoundCount, i, o);
   if (Cpu().ssse3) return ssse3::DecryptBlock(DecRoundKeys, RoundCount, i, o);
+#elif MEMOCRYPT_WASM_SIMD
+  return wasmsimd::DecryptBlock(DecRoundKeys, RoundCount, i, o);
 #endif
   bitsliced::Decrypt(DecRoundKeys, RoundCount, i, o, 1);
 }
@@ -203,6 +208,8 @@ const char* TMC_rijndael::Provider() noexcept {
   if (Cpu().vaes) return "AES-NI, VAES";
   if (Cpu().aesni) return "AES-NI";
   if (Cpu().ssse3) return "SSSE3";
+#elif MEMOCRYPT_WASM_SIMD
+  return "wasm SIMD";
 #endif
   return "portable";
 }
@@ -212,6 +219,8 @@ bool TMC_rijndael::BulkEncryptCBC(const std::uint8_t* in, std::uint8_t* out, std
 #if MEMOCRYPT_X86
   if (Cpu().aesni) return aesni::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
   if (Cpu().ssse3) return ssse3::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+#elif MEMOCRYPT_WASM_SIMD
+  return wasmsimd::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
 #endif
   bitsliced::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector);
   return true;
@@ -222,6 +231,8 @@ bool TMC_rijndael::BulkDecryptCBC(const std::uint8_t* in, std::uint8_t* out, std
   if (Cpu().vaes) return aesni::DecryptCBCVaes(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
   if (Cpu().aesni) return aesni::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
   if (Cpu().ssse3) return ssse3::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+#elif MEMOCRYPT_WASM_SIMD
+  return wasmsimd::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
 #endif
   bitsliced::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector);
   return true;
@@ -231,6 +242,8 @@ bool TMC_rijndael::BulkCTR(const std::uint8_t* in, std::uint8_t* out, std::size_
 #if MEMOCRYPT_X86
   if (Cpu().aesni) return aesni::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
   if (Cpu().ssse3) return ssse3::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+#elif MEMOCRYPT_WASM_SIMD
+  return wasmsimd::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
 #endif
   bitsliced::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector);
   return true;

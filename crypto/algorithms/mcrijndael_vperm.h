@@ -80,18 +80,28 @@ constexpr std::uint8_t FindBeta() {
 }
 constexpr std::uint8_t kBeta = FindBeta();
 
+constexpr std::array<std::uint8_t, 8> BetaPowers() {
+  std::array<std::uint8_t, 8> p{};
+  p[0] = 1;
+  for (int n = 1; n < 8; ++n) p[n] = TowerMul(p[n - 1], kBeta);
+  return p;
+}
+constexpr std::array<std::uint8_t, 8> kBetaPowers = BetaPowers();
+
 constexpr std::uint8_t ToTower(std::uint8_t b) {
-  std::uint8_t out = 0, power = 1;
-  for (int n = 0; n < 8; ++n, power = TowerMul(power, kBeta))
-    if (b >> n & 1) out ^= power;
+  std::uint8_t out = 0;
+  for (int n = 0; n < 8; ++n)
+    if (b >> n & 1) out ^= kBetaPowers[n];
   return out;
 }
 
-constexpr std::uint8_t FromTower(std::uint8_t t) {
-  for (unsigned b = 0; b < 256; ++b)
-    if (ToTower(static_cast<std::uint8_t>(b)) == t) return static_cast<std::uint8_t>(b);
-  return 0;
+constexpr std::array<std::uint8_t, 256> FromTowerTable() {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned b = 0; b < 256; ++b) t[ToTower(static_cast<std::uint8_t>(b))] = static_cast<std::uint8_t>(b);
+  return t;
 }
+constexpr std::array<std::uint8_t, 256> kFromTower = FromTowerTable();
+constexpr std::uint8_t FromTower(std::uint8_t t) { return kFromTower[t]; }
 
 // Tower coordinates (a1, a0) to the normal basis: i t + j t' = (i + j) t + j.
 constexpr std::uint8_t ToNormal(std::uint8_t t) {
@@ -232,9 +242,13 @@ constexpr std::uint8_t Invert(std::uint8_t y, const Nibbles& outV, const Nibbles
   const std::uint8_t w = Look(t.inverse, Look(t.inverse, j) ^ q) ^ i;
   return Look(outV, v) ^ Look(outW, w);
 }
+// x^254, by squaring: 254 = 11111110 in binary.
 constexpr std::uint8_t AesInverse(std::uint8_t x) {
   std::uint8_t r = 1;
-  for (int n = 0; n < 254; ++n) r = Mul(r, x);
+  for (int bit = 7; bit >= 0; --bit) {
+    r = Mul(r, r);
+    if (254 >> bit & 1) r = Mul(r, x);
+  }
   return r;
 }
 constexpr bool Check() {
