@@ -187,6 +187,45 @@ constexpr Nibbles ShiftAndTurn(int direction, int n) {
   return t;
 }
 
+// The rounds leave their state in a turning byte order instead of moving it back
+// with ShiftRows (or its inverse) each time: after step t, register byte p holds state
+// byte order_t[p], order_t = P0^-t with P0 the permutation of the plain MixColumns
+// term. Step t then reads term n at order_(t-1)^-1 . Pn . order_t, which is the
+// identity for n = 0, its round key is permuted by order_t, and the last step puts
+// the bytes back in place. The order repeats every four steps.
+struct Phases {
+  Nibbles mix[4][4];  // [t % 4][n]
+  Nibbles last[4];    // [t % 4]
+  Nibbles key[4];     // [t % 4]
+};
+
+// As shuffle indices: byte p of Compose(a, b) is a[b[p]].
+constexpr Nibbles Compose(const Nibbles& a, const Nibbles& b) {
+  Nibbles c{};
+  for (int p = 0; p < 16; ++p) c[p] = a[b[p]];
+  return c;
+}
+constexpr Nibbles Inverse(const Nibbles& a) {
+  Nibbles c{};
+  for (int p = 0; p < 16; ++p) c[a[p]] = static_cast<std::uint8_t>(p);
+  return c;
+}
+
+constexpr Phases MakePhases(int direction) {
+  Phases ph{};
+  Nibbles turn[4], order[5];
+  for (int n = 0; n < 4; ++n) turn[n] = ShiftAndTurn(direction, n);
+  for (int p = 0; p < 16; ++p) order[0][p] = static_cast<std::uint8_t>(p);
+  for (int t = 1; t <= 4; ++t) order[t] = Compose(Inverse(turn[0]), order[t - 1]);
+  for (int t = 1; t <= 4; ++t) {
+    const Nibbles before = Inverse(order[t - 1]);
+    for (int n = 0; n < 4; ++n) ph.mix[t % 4][n] = Compose(before, Compose(turn[n], order[t]));
+    ph.last[t % 4] = Compose(before, turn[0]);
+    ph.key[t % 4] = order[t];
+  }
+  return ph;
+}
+
 }  // namespace tables
 
 struct Tables {
@@ -200,8 +239,8 @@ struct Tables {
   // Decryption rounds: 14, 11, 13 and 9 times the inverse S-box, then A^-1, in the
   // tower; the last round's inverse S-box in bytes.
   Nibbles dec14V, dec14W, dec11V, dec11W, dec13V, dec13W, dec9V, dec9W, decLastV, decLastW;
-  // ShiftRows (or its inverse) and MixColumns' turn by 0 to 3 rows, in one permutation each.
-  Nibbles encTurn[4], decTurn[4];
+  // ShiftRows (or its inverse) and MixColumns' turns by 0 to 3 rows, per step.
+  tables::Phases enc, dec;
   Nibbles nibbleMask, sboxConstant;
 };
 
@@ -223,7 +262,7 @@ constexpr Tables MakeTables() {
   t.dec13V = Output(true, DecRound<13>), t.dec13W = Output(false, DecRound<13>);
   t.dec9V = Output(true, DecRound<9>), t.dec9W = Output(false, DecRound<9>);
   t.decLastV = Output(true, DecLast), t.decLastW = Output(false, DecLast);
-  for (int n = 0; n < 4; ++n) t.encTurn[n] = ShiftAndTurn(1, n), t.decTurn[n] = ShiftAndTurn(-1, n);
+  t.enc = MakePhases(1), t.dec = MakePhases(-1);
   for (auto& b : t.nibbleMask) b = 0x0F;
   for (auto& b : t.sboxConstant) b = 0x63;
   return t;
@@ -270,6 +309,13 @@ constexpr bool Check() {
   return true;
 }
 static_assert(Check(), "the vector-permute tables do not give the S-box");
+constexpr bool PlainTermsStayInPlace() {
+  for (int ph = 0; ph < 4; ++ph)
+    for (int p = 0; p < 16; ++p)
+      if (kTables.enc.mix[ph][0][p] != p || kTables.dec.mix[ph][0][p] != p) return false;
+  return true;
+}
+static_assert(PlainTermsStayInPlace());
 }  // namespace tables
 
 // ---- The cipher over V ----
@@ -297,7 +343,7 @@ VPERM_TARGET inline typename V::Reg Look(const Nibbles& tv, const Nibbles& tw, t
 }
 
 // The round keys of one call as the rounds add them: the middle ones in the tower's
-// basis, with the S-box's constant (encryption; it passes MixColumns unchanged, as
+// basis and the step's byte order, with the S-box's constant (encryption; it passes MixColumns unchanged, as
 // 2 + 3 + 1 + 1 = 1) or the inverse affine map's (decryption) folded in. Wiped when
 // the call ends.
 template <class V>
@@ -308,8 +354,10 @@ struct Schedule {
     for (unsigned r = 0; r <= rounds; ++r) {
       k[r] = V::Load(reinterpret_cast<const std::uint8_t*>(rk[r]));
       if (r == 0 || r == rounds) continue;
-      k[r] = decrypt ? Linear<V>(k[r], t.decInLo, t.decInHi)
-                     : Linear<V>(V::Xor(k[r], V::Const(t.sboxConstant)), t.encInLo, t.encInHi);
+      // Step r of encryption, step rounds - r of decryption.
+      k[r] = decrypt ? V::Shuffle(Linear<V>(k[r], t.decInLo, t.decInHi), V::Const(t.dec.key[(rounds - r) % 4]))
+                     : V::Shuffle(Linear<V>(V::Xor(k[r], V::Const(t.sboxConstant)), t.encInLo, t.encInHi),
+                                  V::Const(t.enc.key[r % 4]));
     }
     if (!decrypt) k[rounds] = V::Xor(k[rounds], V::Const(t.sboxConstant));
   }
@@ -318,7 +366,7 @@ struct Schedule {
 
 // N independent blocks, interleaved so that the shuffles of one fill the others' waits.
 // The S-box works on each byte alone, so ShiftRows moves the bytes in the same
-// permutations as MixColumns' turns.
+// permutations as MixColumns' turns (see tables::Phases).
 template <class V, int N>
 VPERM_TARGET inline void EncryptBlocks(const Schedule<V>& s, unsigned rounds, typename V::Reg (&x)[N]) {
   const Tables& t = kTables;
@@ -330,15 +378,15 @@ VPERM_TARGET inline void EncryptBlocks(const Schedule<V>& s, unsigned rounds, ty
       // Row r: 2 s[r] + 3 s[r+1] + s[r+2] + s[r+3].
       const auto s1 = Look<V>(t.enc1V, t.enc1W, v, w), s2 = Look<V>(t.enc2V, t.enc2W, v, w);
       const auto s3 = Look<V>(t.enc3V, t.enc3W, v, w);
-      x[n] = V::Xor(V::Xor(V::Shuffle(s2, V::Const(t.encTurn[0])), V::Shuffle(s3, V::Const(t.encTurn[1]))),
-                    V::Xor(V::Xor(V::Shuffle(s1, V::Const(t.encTurn[2])), V::Shuffle(s1, V::Const(t.encTurn[3]))),
-                           s.k[r]));
+      const Nibbles* mix = t.enc.mix[r % 4];
+      x[n] = V::Xor(V::Xor(V::Xor(s2, s.k[r]), V::Shuffle(s3, V::Const(mix[1]))),
+                    V::Xor(V::Shuffle(s1, V::Const(mix[2])), V::Shuffle(s1, V::Const(mix[3]))));
     }
   }
   for (int n = 0; n < N; ++n) {
     typename V::Reg v, w;
     Invert<V>(x[n], v, w);
-    x[n] = V::Xor(V::Shuffle(Look<V>(t.encLastV, t.encLastW, v, w), V::Const(t.encTurn[0])), s.k[rounds]);
+    x[n] = V::Xor(V::Shuffle(Look<V>(t.encLastV, t.encLastW, v, w), V::Const(t.enc.last[rounds % 4])), s.k[rounds]);
   }
 }
 
@@ -354,15 +402,15 @@ VPERM_TARGET inline void DecryptBlocks(const Schedule<V>& s, unsigned rounds, ty
       // Row r: 14 m[r] + 11 m[r+1] + 13 m[r+2] + 9 m[r+3].
       const auto m14 = Look<V>(t.dec14V, t.dec14W, v, w), m11 = Look<V>(t.dec11V, t.dec11W, v, w);
       const auto m13 = Look<V>(t.dec13V, t.dec13W, v, w), m9 = Look<V>(t.dec9V, t.dec9W, v, w);
-      x[n] = V::Xor(V::Xor(V::Shuffle(m14, V::Const(t.decTurn[0])), V::Shuffle(m11, V::Const(t.decTurn[1]))),
-                    V::Xor(V::Xor(V::Shuffle(m13, V::Const(t.decTurn[2])), V::Shuffle(m9, V::Const(t.decTurn[3]))),
-                           s.k[r]));
+      const Nibbles* mix = t.dec.mix[(rounds - r) % 4];
+      x[n] = V::Xor(V::Xor(V::Xor(m14, s.k[r]), V::Shuffle(m11, V::Const(mix[1]))),
+                    V::Xor(V::Shuffle(m13, V::Const(mix[2])), V::Shuffle(m9, V::Const(mix[3]))));
     }
   }
   for (int n = 0; n < N; ++n) {
     typename V::Reg v, w;
     Invert<V>(x[n], v, w);
-    x[n] = V::Xor(V::Shuffle(Look<V>(t.decLastV, t.decLastW, v, w), V::Const(t.decTurn[0])), s.k[0]);
+    x[n] = V::Xor(V::Shuffle(Look<V>(t.decLastV, t.decLastW, v, w), V::Const(t.dec.last[rounds % 4])), s.k[0]);
   }
 }
 
