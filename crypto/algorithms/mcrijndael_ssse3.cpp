@@ -16,6 +16,7 @@ namespace ssse3 {
 namespace {
 
 struct Sse {
+  static constexpr bool kTurningOrder = true;
   using Reg = __m128i;
   VPERM_TARGET static Reg Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   VPERM_TARGET static void Store(std::uint8_t* p, Reg x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }

@@ -15,7 +15,7 @@
 // The including file defines VPERM_TARGET (its per-function target attribute, or
 // nothing) and a type V with the vector operations:
 //   Reg; Load(p); Store(p, x); Const(const Nibbles&); Shuffle(table, index); Xor; And;
-//   High(x) (each byte shifted right by 4).
+//   High(x) (each byte shifted right by 4); and kTurningOrder (see tables::Phases).
 #pragma once
 
 #include <array>
@@ -193,10 +193,13 @@ constexpr Nibbles ShiftAndTurn(int direction, int n) {
 // term. Step t then reads term n at order_(t-1)^-1 . Pn . order_t, which is the
 // identity for n = 0, its round key is permuted by order_t, and the last step puts
 // the bytes back in place. The order repeats every four steps.
+// Phase 4 keeps the plain order instead: ShiftRows in every term, for a V whose
+// shuffles are fastest with constant indices (wasm SIMD: the engine turns them into
+// fixed permutes), where the turning order would cost more than the shuffle it saves.
 struct Phases {
-  Nibbles mix[4][4];  // [t % 4][n]
-  Nibbles last[4];    // [t % 4]
-  Nibbles key[4];     // [t % 4]
+  Nibbles mix[5][4];  // [t % 4][n], or [4][n]
+  Nibbles last[5];    // [t % 4], or [4]
+  Nibbles key[5];     // [t % 4], or [4]
 };
 
 // As shuffle indices: byte p of Compose(a, b) is a[b[p]].
@@ -223,6 +226,9 @@ constexpr Phases MakePhases(int direction) {
     ph.last[t % 4] = Compose(before, turn[0]);
     ph.key[t % 4] = order[t];
   }
+  for (int n = 0; n < 4; ++n) ph.mix[4][n] = turn[n];
+  ph.last[4] = turn[0];
+  ph.key[4] = order[0];
   return ph;
 }
 
@@ -342,6 +348,21 @@ VPERM_TARGET inline typename V::Reg Look(const Nibbles& tv, const Nibbles& tw, t
   return V::Xor(V::Shuffle(V::Const(tv), v), V::Shuffle(V::Const(tw), w));
 }
 
+// The row of tables::Phases for step t: t % 4, or 4 where V keeps the plain order.
+template <class V>
+constexpr unsigned Phase(unsigned t) {
+  return V::kTurningOrder ? t % 4 : 4;
+}
+
+// Term 0 of a round: in place in the turning order, else shifted like the others.
+template <class V>
+VPERM_TARGET inline typename V::Reg Plain(typename V::Reg x, const Nibbles* mix) {
+  if constexpr (V::kTurningOrder)
+    return x;
+  else
+    return V::Shuffle(x, V::Const(mix[0]));
+}
+
 // The round keys of one call as the rounds add them: the middle ones in the tower's
 // basis and the step's byte order, with the S-box's constant (encryption; it passes MixColumns unchanged, as
 // 2 + 3 + 1 + 1 = 1) or the inverse affine map's (decryption) folded in. Wiped when
@@ -355,9 +376,9 @@ struct Schedule {
       k[r] = V::Load(reinterpret_cast<const std::uint8_t*>(rk[r]));
       if (r == 0 || r == rounds) continue;
       // Step r of encryption, step rounds - r of decryption.
-      k[r] = decrypt ? V::Shuffle(Linear<V>(k[r], t.decInLo, t.decInHi), V::Const(t.dec.key[(rounds - r) % 4]))
+      k[r] = decrypt ? V::Shuffle(Linear<V>(k[r], t.decInLo, t.decInHi), V::Const(t.dec.key[Phase<V>(rounds - r)]))
                      : V::Shuffle(Linear<V>(V::Xor(k[r], V::Const(t.sboxConstant)), t.encInLo, t.encInHi),
-                                  V::Const(t.enc.key[r % 4]));
+                                  V::Const(t.enc.key[Phase<V>(r)]));
     }
     if (!decrypt) k[rounds] = V::Xor(k[rounds], V::Const(t.sboxConstant));
   }
@@ -378,15 +399,15 @@ VPERM_TARGET inline void EncryptBlocks(const Schedule<V>& s, unsigned rounds, ty
       // Row r: 2 s[r] + 3 s[r+1] + s[r+2] + s[r+3].
       const auto s1 = Look<V>(t.enc1V, t.enc1W, v, w), s2 = Look<V>(t.enc2V, t.enc2W, v, w);
       const auto s3 = Look<V>(t.enc3V, t.enc3W, v, w);
-      const Nibbles* mix = t.enc.mix[r % 4];
-      x[n] = V::Xor(V::Xor(V::Xor(s2, s.k[r]), V::Shuffle(s3, V::Const(mix[1]))),
+      const Nibbles* mix = t.enc.mix[Phase<V>(r)];
+      x[n] = V::Xor(V::Xor(V::Xor(Plain<V>(s2, mix), s.k[r]), V::Shuffle(s3, V::Const(mix[1]))),
                     V::Xor(V::Shuffle(s1, V::Const(mix[2])), V::Shuffle(s1, V::Const(mix[3]))));
     }
   }
   for (int n = 0; n < N; ++n) {
     typename V::Reg v, w;
     Invert<V>(x[n], v, w);
-    x[n] = V::Xor(V::Shuffle(Look<V>(t.encLastV, t.encLastW, v, w), V::Const(t.enc.last[rounds % 4])), s.k[rounds]);
+    x[n] = V::Xor(V::Shuffle(Look<V>(t.encLastV, t.encLastW, v, w), V::Const(t.enc.last[Phase<V>(rounds)])), s.k[rounds]);
   }
 }
 
@@ -402,15 +423,15 @@ VPERM_TARGET inline void DecryptBlocks(const Schedule<V>& s, unsigned rounds, ty
       // Row r: 14 m[r] + 11 m[r+1] + 13 m[r+2] + 9 m[r+3].
       const auto m14 = Look<V>(t.dec14V, t.dec14W, v, w), m11 = Look<V>(t.dec11V, t.dec11W, v, w);
       const auto m13 = Look<V>(t.dec13V, t.dec13W, v, w), m9 = Look<V>(t.dec9V, t.dec9W, v, w);
-      const Nibbles* mix = t.dec.mix[(rounds - r) % 4];
-      x[n] = V::Xor(V::Xor(V::Xor(m14, s.k[r]), V::Shuffle(m11, V::Const(mix[1]))),
+      const Nibbles* mix = t.dec.mix[Phase<V>(rounds - r)];
+      x[n] = V::Xor(V::Xor(V::Xor(Plain<V>(m14, mix), s.k[r]), V::Shuffle(m11, V::Const(mix[1]))),
                     V::Xor(V::Shuffle(m13, V::Const(mix[2])), V::Shuffle(m9, V::Const(mix[3]))));
     }
   }
   for (int n = 0; n < N; ++n) {
     typename V::Reg v, w;
     Invert<V>(x[n], v, w);
-    x[n] = V::Xor(V::Shuffle(Look<V>(t.decLastV, t.decLastW, v, w), V::Const(t.dec.last[rounds % 4])), s.k[0]);
+    x[n] = V::Xor(V::Shuffle(Look<V>(t.decLastV, t.decLastW, v, w), V::Const(t.dec.last[Phase<V>(rounds)])), s.k[0]);
   }
 }
 

@@ -11,6 +11,7 @@ namespace wasmsimd {
 namespace {
 
 struct Simd128 {
+  static constexpr bool kTurningOrder = false;
   using Reg = v128_t;
   static Reg Load(const std::uint8_t* p) { return wasm_v128_load(p); }
   static void Store(std::uint8_t* p, Reg x) { wasm_v128_store(p, x); }
