@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/droppedfile.h"
+#include "app/widgets/bottomrow.h"
 #include "app/platform/application.h"
 #include "app/platform/windowlanguage.h"
 #include "app/platform/windowtext.h"
@@ -23,7 +24,7 @@
 #include "crypto/algorithms/mcsha256.h"
 #include "crypto/utf8.h"
 #include "app/platform/secret.h"
-#include "app/widgets/slicededit.h"
+#include "app/platform/slicededit.h"
 #include "formats/textcheck.h"
 #include "formats/wholetext.h"
 
@@ -82,8 +83,10 @@ std::shared_ptr<const OtherReading> Outline(const OtherReading& other) {
 TForm1::TForm1(TComponent* Owner, EnvironmentLookup lookup)
     : TForm(Owner), MC_rijndael1(new TMC_rijndael(this)), MC_sha2561(new TMC_sha256(this)) {
   setupUi(this);
+  DesignBottomRow(*this);
   for (TMemo* memo : {Memo1, Memo2, Memo3}) {
     memo->SetCodePage(codePage_);
+    memo->SetMemoryRelease(MemoryRelease());
     connect(memo, &TMemo::FilesDropped, this, [this, memo](const QStringList& files) {
       TApplication::Guard(memo, [&] { LoadDropped(*memo, files); });
     });
@@ -97,7 +100,7 @@ TForm1::TForm1(TComponent* Owner, EnvironmentLookup lookup)
   // The status line's action, when there is one, comes after the selectors.
   QWidget::setTabOrder(Language, StatusLine->Action());
   // The outcome of a command stays in view however far the boxes are scrolled.
-  PinWhenScrolling({StatusLine, CodePageLabel, CodePage, LanguageLabel, Language});
+  PinWhenScrolling([this](QWidget& parent, bool pinned) { PlaceBottomRow(*this, parent, pinned); });
   connect(CodePage, &TCodePageBox::Chosen, this, &TForm1::CodePageChosen);
   connect(CodePage, &TCodePageBox::Refused, this, [this](const Said& message) { StatusLine->Show({}, {message}); });
   connect(this->Language, &TLanguageBox::Chosen, this, [this](::Language language, const Said& problem) {
@@ -140,10 +143,7 @@ void TForm1::Relabel() {
   Label2->setText(say(Msg::NoteLabel));
   CodePageLabel->setText(say(Msg::CodePageLabel));
   LanguageLabel->setText(say(Msg::LanguageLabel));
-  // A caption that grew past its designed width takes the room it needs, as on show.
-  for (TLabel* label : {CodePageLabel, LanguageLabel})
-    if (label->isVisible() && label->width() < label->sizeHint().width())
-      label->resize(label->sizeHint().width(), label->height());
+  FitBottomRowCaptions(*this);
   CodePage->SetLanguage(language);
   this->Language->SetLanguage(language);
   StatusLine->SetLanguage(language);
