@@ -8,8 +8,7 @@
 #include "crypto/mcconst.h"
 #include "crypto/algorithms/mcrijndael_aesni.h"
 #include "crypto/algorithms/mcrijndael_bitsliced.h"
-#include "crypto/algorithms/mcrijndael_ssse3.h"
-#include "crypto/algorithms/mcrijndael_wasm.h"
+#include "crypto/algorithms/mcrijndael_vpermute.h"
 #include "crypto/wipe.h"
 
 namespace mcrijndael {
@@ -183,9 +182,9 @@ void TMC_rijndael::EncryptECB(const void* in, void* out) {
   auto* o = static_cast<std::uint8_t*>(out);
 #if MEMOCRYPT_X86
   if (Cpu().aesni) return aesni::EncryptBlock(EncRoundKeys, RoundCount, i, o);
-  if (Cpu().ssse3) return ssse3::EncryptBlock(EncRoundKeys, RoundCount, i, o);
+  if (Cpu().ssse3) return vpermute::EncryptBlock(EncRoundKeys, RoundCount, i, o);
 #elif MEMOCRYPT_WASM_SIMD
-  return wasmsimd::EncryptBlock(EncRoundKeys, RoundCount, i, o);
+  return vpermute::EncryptBlock(EncRoundKeys, RoundCount, i, o);
 #endif
   bitsliced::Encrypt(EncRoundKeys, RoundCount, i, o, 1);
 }
@@ -196,9 +195,9 @@ void TMC_rijndael::DecryptECB(const void* in, void* out) {
   auto* o = static_cast<std::uint8_t*>(out);
 #if MEMOCRYPT_X86
   if (Cpu().aesni) return aesni::DecryptBlock(DecRoundKeys, RoundCount, i, o);
-  if (Cpu().ssse3) return ssse3::DecryptBlock(DecRoundKeys, RoundCount, i, o);
+  if (Cpu().ssse3) return vpermute::DecryptBlock(DecRoundKeys, RoundCount, i, o);
 #elif MEMOCRYPT_WASM_SIMD
-  return wasmsimd::DecryptBlock(DecRoundKeys, RoundCount, i, o);
+  return vpermute::DecryptBlock(DecRoundKeys, RoundCount, i, o);
 #endif
   bitsliced::Decrypt(DecRoundKeys, RoundCount, i, o, 1);
 }
@@ -218,9 +217,9 @@ const char* TMC_rijndael::Provider() noexcept {
 bool TMC_rijndael::BulkEncryptCBC(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
 #if MEMOCRYPT_X86
   if (Cpu().aesni) return aesni::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
-  if (Cpu().ssse3) return ssse3::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+  if (Cpu().ssse3) return vpermute::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
 #elif MEMOCRYPT_WASM_SIMD
-  return wasmsimd::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+  return vpermute::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
 #endif
   bitsliced::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector);
   return true;
@@ -230,9 +229,9 @@ bool TMC_rijndael::BulkDecryptCBC(const std::uint8_t* in, std::uint8_t* out, std
 #if MEMOCRYPT_X86
   if (Cpu().vaes) return aesni::DecryptCBCVaes(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
   if (Cpu().aesni) return aesni::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
-  if (Cpu().ssse3) return ssse3::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+  if (Cpu().ssse3) return vpermute::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
 #elif MEMOCRYPT_WASM_SIMD
-  return wasmsimd::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+  return vpermute::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
 #endif
   bitsliced::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector);
   return true;
@@ -241,9 +240,9 @@ bool TMC_rijndael::BulkDecryptCBC(const std::uint8_t* in, std::uint8_t* out, std
 bool TMC_rijndael::BulkCTR(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
 #if MEMOCRYPT_X86
   if (Cpu().aesni) return aesni::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
-  if (Cpu().ssse3) return ssse3::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+  if (Cpu().ssse3) return vpermute::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
 #elif MEMOCRYPT_WASM_SIMD
-  return wasmsimd::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+  return vpermute::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
 #endif
   bitsliced::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector);
   return true;

@@ -1,6 +1,6 @@
 // The only file where SSSE3 is enabled for AES, per function, so the program still
 // runs on processors without it.
-#include "crypto/algorithms/mcrijndael_ssse3.h"
+#include "crypto/algorithms/mcrijndael_vpermute.h"
 
 #include "crypto/cpu.h"
 #include "crypto/wipe.h"
@@ -10,9 +10,9 @@
 #include <tmmintrin.h>
 
 #define VPERM_TARGET __attribute__((target("ssse3")))
-#include "crypto/algorithms/mcrijndael_vperm.h"
+#include "crypto/algorithms/mcrijndael_vperm_impl.h"
 
-namespace ssse3 {
+namespace vpermute {
 namespace {
 
 struct Sse {
@@ -60,6 +60,6 @@ void CTR(RoundKeys rk, unsigned rounds, const std::uint8_t* in, std::uint8_t* ou
   WipeVectorRegisters();
 }
 
-}  // namespace ssse3
+}  // namespace vpermute
 
 #endif

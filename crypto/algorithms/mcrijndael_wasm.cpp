@@ -1,13 +1,13 @@
-#include "crypto/algorithms/mcrijndael_wasm.h"
+#include "crypto/algorithms/mcrijndael_vpermute.h"
 
 #if MEMOCRYPT_WASM_SIMD
 
 #include <wasm_simd128.h>
 
 #define VPERM_TARGET
-#include "crypto/algorithms/mcrijndael_vperm.h"
+#include "crypto/algorithms/mcrijndael_vperm_impl.h"
 
-namespace wasmsimd {
+namespace vpermute {
 namespace {
 
 struct Simd128 {
@@ -50,6 +50,6 @@ void CTR(RoundKeys rk, unsigned rounds, const std::uint8_t* in, std::uint8_t* ou
   vperm::CTR<Simd128>(rk, rounds, in, out, blocks, counter);
 }
 
-}  // namespace wasmsimd
+}  // namespace vpermute
 
 #endif

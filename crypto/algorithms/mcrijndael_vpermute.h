@@ -1,12 +1,20 @@
-// AES by vector permutes on SSSE3 (mcrijndael_vperm.h) for TMC_rijndael, over the round
-// keys its schedule lays out (see mcrijndael_aesni.h): constant time on processors
-// without AES-NI. Call only when Cpu().ssse3 is set.
+// AES by vector permutes (mcrijndael_vperm_impl.h) for TMC_rijndael, over the round keys its
+// schedule lays out (see mcrijndael_aesni.h): constant time without AES-NI. Built by
+// mcrijndael_ssse3.cpp on x86, where it may be called only when Cpu().ssse3 is set, and
+// by mcrijndael_wasm.cpp for the page where the compiler targets wasm SIMD
+// (MEMOCRYPT_WASM_SIMD); elsewhere it does not exist.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace ssse3 {
+#if defined(__wasm_simd128__)
+#define MEMOCRYPT_WASM_SIMD 1
+#else
+#define MEMOCRYPT_WASM_SIMD 0
+#endif
+
+namespace vpermute {
 
 using RoundKeys = const std::uint32_t (*)[8];
 
@@ -21,4 +29,4 @@ void DecryptCBC(RoundKeys dk, unsigned rounds, const std::uint8_t* in, std::uint
 void CTR(RoundKeys rk, unsigned rounds, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
          std::uint8_t counter[16]) noexcept;
 
-}  // namespace ssse3
+}  // namespace vpermute

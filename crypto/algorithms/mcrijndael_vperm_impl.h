@@ -1,6 +1,8 @@
-// AES by vector permutes: every table is 16 bytes and sits in a register, and a byte
-// shuffle (SSSE3's PSHUFB, wasm SIMD's i8x16.swizzle) looks up all 16 bytes of a block
-// in it at once, so no memory address depends on the key or the text.
+// AES by vector permutes, written once over a vector type and included by the files
+// that build it for one instruction set (see mcrijndael_vpermute.h). Every table is 16
+// bytes and sits in a register, and a byte shuffle (SSSE3's PSHUFB, wasm SIMD's
+// i8x16.swizzle) looks up all 16 bytes of a block in it at once, so no memory address
+// depends on the key or the text.
 //
 // The S-box inverts in GF(2^8) written as GF(2^4)[t] / (t^2 + t + alpha), where a byte
 // is i t + j t' over the normal basis {t, t' = t + 1} (t t' = alpha, t + t' = 1). With
