@@ -165,16 +165,19 @@ void Unpack(State q, std::uint8_t* out, std::size_t blocks) noexcept {
 // The round keys, each spread over the four blocks' bits.
 struct Schedule {
   std::uint64_t k[15][8];
+  // Each key packed as block 0, its bits then copied to the three blocks beside them.
   Schedule(RoundKeys rk, unsigned rounds) noexcept {
-    std::uint8_t copies[64];
+    std::uint8_t key[16];
     for (unsigned r = 0; r <= rounds; ++r) {
-      for (unsigned j = 0; j < 4; ++j)
-        for (unsigned c = 0; c < 4; ++c)
-          for (unsigned row = 0; row < 4; ++row)
-            copies[16 * j + 4 * c + row] = static_cast<std::uint8_t>(rk[r][c] >> (8 * row));
-      Pack(copies, 4, k[r]);
+      for (unsigned c = 0; c < 4; ++c)
+        for (unsigned row = 0; row < 4; ++row) key[4 * c + row] = static_cast<std::uint8_t>(rk[r][c] >> (8 * row));
+      Pack(key, 1, k[r]);
+      for (std::uint64_t& q : k[r]) {
+        q |= q << 1;
+        q |= q << 2;
+      }
     }
-    SecureWipe(copies, sizeof copies);
+    SecureWipe(key, sizeof key);
   }
   ~Schedule() { SecureWipe(k, sizeof k); }
 };
