@@ -164,8 +164,10 @@ void TMC_rijndael::InitKey(const void* key, std::uint32_t size) {
   SecureWipe(work, sizeof work);
   for (unsigned i = nk; i < 4 * (RoundCount + 1); ++i) {
     std::uint32_t t = w(i - 1);
+    // The S-box as a circuit, so that no table is read at an index made from the key;
+    // rotr is RotWord on a little-endian word.
     if (i % nk == 0)
-      t = bitsliced::SubWord(std::rotr(t, 8)) ^ mcrijndael::RoundConstants[i / nk - 1];  // rotr: RotWord on a little-endian word
+      t = bitsliced::SubWord(std::rotr(t, 8)) ^ mcrijndael::RoundConstants[i / nk - 1];
     else if (nk == 8 && i % nk == 4)
       t = bitsliced::SubWord(t);
     w(i) = w(i - nk) ^ t;
