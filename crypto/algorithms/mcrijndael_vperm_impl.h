@@ -409,7 +409,8 @@ VPERM_TARGET inline void EncryptBlocks(const Schedule<V>& s, unsigned rounds, ty
   for (int n = 0; n < N; ++n) {
     typename V::Reg v, w;
     Invert<V>(x[n], v, w);
-    x[n] = V::Xor(V::Shuffle(Look<V>(t.encLastV, t.encLastW, v, w), V::Const(t.enc.last[Phase<V>(rounds)])), s.k[rounds]);
+    const auto last = V::Const(t.enc.last[Phase<V>(rounds)]);
+    x[n] = V::Xor(V::Shuffle(Look<V>(t.encLastV, t.encLastW, v, w), last), s.k[rounds]);
   }
 }
 
