@@ -11,7 +11,7 @@
 // and 1 / v, 1 / w are GF(2^4)-linear in the two coordinates of the inverse, so one
 // output table per coordinate gives the S-box (or twice it, or 9, 11, 13 or 14 times
 // the inverse) as the XOR of two lookups. A zero nibble's inverse is stored as 0x80:
-// both shuffles return 0 for such an index, and 0x80 XOR a nibble is still one, so
+// both shuffles return 0 for such an index, and 0x80 XOR a nibble keeps the top bit, so
 // 1 / 0 behaves as infinity and 1 / infinity as 0, which is what the formulas need.
 //
 // The including file defines VPERM_TARGET (its per-function target attribute, or
@@ -195,9 +195,9 @@ constexpr Nibbles ShiftAndTurn(int direction, int n) {
 // term. Step t then reads term n at order_(t-1)^-1 . Pn . order_t, which is the
 // identity for n = 0, its round key is permuted by order_t, and the last step puts
 // the bytes back in place. The order repeats every four steps.
-// Phase 4 keeps the plain order instead: ShiftRows in every term, for a V whose
-// shuffles are fastest with constant indices (wasm SIMD: the engine turns them into
-// fixed permutes), where the turning order would cost more than the shuffle it saves.
+// Phase 4 keeps the plain order instead, ShiftRows in every term, for a V that runs
+// shuffles by constant indices faster than by loaded ones: in wasm SIMD the turning
+// order made the page's CBC decryption 12 % slower, not faster.
 struct Phases {
   Nibbles mix[5][4];  // [t % 4][n], or [4][n]
   Nibbles last[5];    // [t % 4], or [4]
