@@ -24,8 +24,8 @@ struct Sse {
   VPERM_TARGET static Reg Shuffle(Reg table, Reg index) { return _mm_shuffle_epi8(table, index); }
   VPERM_TARGET static Reg Xor(Reg a, Reg b) { return _mm_xor_si128(a, b); }
   VPERM_TARGET static Reg And(Reg a, Reg b) { return _mm_and_si128(a, b); }
-  // Bits shifted in from the byte above are masked off by the caller.
-  VPERM_TARGET static Reg High(Reg x) { return _mm_srli_epi16(x, 4); }
+  // The shift is by 16-bit words: the bits it brings in from the byte above go.
+  VPERM_TARGET static Reg High(Reg x) { return _mm_and_si128(_mm_srli_epi16(x, 4), _mm_set1_epi8(0x0F)); }
 };
 
 }  // namespace

@@ -17,7 +17,7 @@
 // The including file defines VPERM_TARGET (its per-function target attribute, or
 // nothing) and a type V with the vector operations:
 //   Reg; Load(p); Store(p, x); Const(const Nibbles&); Shuffle(table, index); Xor; And;
-//   High(x) (each byte shifted right by 4); and kTurningOrder (see tables::Phases).
+//   High(x) (each byte's high nibble, shifted down); and kTurningOrder (see tables::Phases).
 #pragma once
 
 #include <array>
@@ -333,7 +333,7 @@ template <class V>
 VPERM_TARGET inline void Invert(typename V::Reg y, typename V::Reg& v, typename V::Reg& w) {
   const Tables& t = kTables;
   const auto mask = V::Const(t.nibbleMask), inverse = V::Const(t.inverse);
-  const auto i = V::And(V::High(y), mask), j = V::And(y, mask);
+  const auto i = V::High(y), j = V::And(y, mask);
   const auto q = V::Shuffle(V::Const(t.quotient), V::Xor(i, j));
   v = V::Xor(V::Shuffle(inverse, V::Xor(V::Shuffle(inverse, i), q)), j);
   w = V::Xor(V::Shuffle(inverse, V::Xor(V::Shuffle(inverse, j), q)), i);
@@ -342,7 +342,7 @@ VPERM_TARGET inline void Invert(typename V::Reg y, typename V::Reg& v, typename 
 template <class V>
 VPERM_TARGET inline typename V::Reg Linear(typename V::Reg x, const Nibbles& lo, const Nibbles& hi) {
   const auto mask = V::Const(kTables.nibbleMask);
-  return V::Xor(V::Shuffle(V::Const(lo), V::And(x, mask)), V::Shuffle(V::Const(hi), V::And(V::High(x), mask)));
+  return V::Xor(V::Shuffle(V::Const(lo), V::And(x, mask)), V::Shuffle(V::Const(hi), V::High(x)));
 }
 
 template <class V>
