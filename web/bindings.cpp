@@ -1,4 +1,4 @@
-// The page's way into the core: the four commands, over bytes.
+// The page's way into the core: the start-up self-test and the four commands, over bytes.
 // Texts arrive as Uint8Array in the chosen code page (the page converts), and results
 // leave as Uint8Array or ASCII strings. Every secret passes through a SecretBytes in
 // the wasm heap, which the page deletes after each command and which wipes itself then.
@@ -19,6 +19,7 @@
 #include "crypto/utf8.h"
 #include "formats/lines.h"
 #include "formats/otherreading.h"
+#include "formats/selftestreport.h"
 #include "crypto/algorithms/mcrijndael.h"
 #include "formats/textcheck.h"
 #include "formats/wholetext.h"
@@ -274,6 +275,21 @@ val CheckFile(const val& bytes, const std::string& codePage, const std::string& 
   });
 }
 
+// The start-up self-test that the window and the tool run: {lines: one per algorithm,
+// failure: what stops the page when one fails, empty when all pass}.
+val SelfTest(const std::string& languageTag) {
+  const Language language = LanguageOf(languageTag);
+  return Guarded(language, [&] {
+    const SelfTestReport report = ReportSelfTests(language);
+    val lines = val::array();
+    for (const std::string& line : report.lines) lines.call<void>("push", line);
+    val result = val::object();
+    result.set("lines", lines);
+    result.set("failure", report.failure);
+    return result;
+  });
+}
+
 // What each byte is to Base64, indexed by byte: the page counts damage in the cipher box
 // by the core's one table instead of an alphabet of its own.
 val Base64Classes() {
@@ -291,6 +307,7 @@ EMSCRIPTEN_BINDINGS(memocrypt) {
   emscripten::function("encryptLines", &EncryptLinesOf);
   emscripten::function("decryptLines", &DecryptLinesOf);
   emscripten::function("checkFile", &CheckFile);
+  emscripten::function("selfTest", &SelfTest);
   emscripten::function("base64Classes", &Base64Classes);
   emscripten::constant("BASE64_ALPHABET", static_cast<int>(Base64Class::Alphabet));
   emscripten::constant("BASE64_PAD", static_cast<int>(Base64Class::Pad));
