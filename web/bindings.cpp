@@ -21,6 +21,7 @@
 #include "formats/format.h"
 #include "formats/lines.h"
 #include "formats/otherreading.h"
+#include "formats/addedline.h"
 #include "formats/report.h"
 #include "formats/selftestreport.h"
 #include "formats/textcheck.h"
