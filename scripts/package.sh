@@ -7,11 +7,12 @@
 # without debian/.
 # Then checks the packages with lintian --pedantic (an error or a warning fails) and
 # the build log with blhc (every compiler and linker call has Debian's hardening flags).
-# Usage: scripts/package.sh [--no-page] [--no-check]
+# Usage: scripts/package.sh [--no-page] [--no-check] | --source-only
 #   --no-page:  without the browser page, and without Emscripten (build profile
 #               pkg.memocrypt.nopage)
 #   --no-check: without the test suite and its tools (build profile nocheck), where
 #               it ran already
+#   --source-only: only the source package (.dsc and its tarballs), not built
 # Installs the build dependencies debian/control names for these profiles, when any
 # is missing.
 set -euo pipefail
@@ -19,23 +20,18 @@ cd "$(dirname "$0")/.."
 
 profiles=()
 build_options=${DEB_BUILD_OPTIONS:-}
+source_only=false
 for option in "$@"; do
   case $option in
+    --source-only) source_only=true ;;
     --no-page) profiles+=(pkg.memocrypt.nopage) ;;
     --no-check) profiles+=(nocheck); build_options+=" nocheck" ;;
-    *) echo "usage: scripts/package.sh [--no-page] [--no-check]" >&2; exit 2 ;;
+    *) echo "usage: scripts/package.sh [--no-page] [--no-check] | --source-only" >&2; exit 2 ;;
   esac
 done
 profile_list=$(IFS=,; echo "${profiles[*]}")
 
-scripts/deps.sh --build dpkg-dev debhelper lintian blhc
-if ! dpkg-checkbuilddeps ${profile_list:+-P "$profile_list"} >/dev/null 2>&1; then
-  echo "Installing the build dependencies of debian/control${profile_list:+ for $profile_list}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q >/dev/null
-  apt-get build-dep -y -q --no-install-recommends ${profile_list:+-P "$profile_list"} ./ >/dev/null
-fi
-
+scripts/deps.sh --build dpkg-dev
 version=$(dpkg-parsechangelog -SVersion)
 upstream=${version%-*}
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
@@ -54,6 +50,22 @@ fi
 # changelog's.
 tar --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$(dpkg-parsechangelog -STimestamp)" --clamp-mtime \
   --exclude="memocrypt-$upstream/debian" -C "$out" -cJf "$out/memocrypt_$upstream.orig.tar.xz" "memocrypt-$upstream"
+
+if $source_only; then
+  (cd "$out" && dpkg-source -b "memocrypt-$upstream" >/dev/null)
+  echo "built the source package $out/memocrypt_$version.dsc"
+  exit 0
+fi
+
+scripts/deps.sh --build debhelper lintian blhc
+if ! dpkg-checkbuilddeps ${profile_list:+-P "$profile_list"} >/dev/null 2>&1; then
+  echo "Installing the build dependencies of debian/control${profile_list:+ for $profile_list}"
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo DEBIAN_FRONTEND=noninteractive)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -q >/dev/null
+  "${sudo[@]}" apt-get build-dep -y -q --no-install-recommends ${profile_list:+-P "$profile_list"} ./ >/dev/null
+fi
 
 . scripts/ccache.sh
 log=$out/memocrypt_${version}_$arch.build
