@@ -67,7 +67,11 @@ if ! dpkg-checkbuilddeps ${profile_list:+-P "$profile_list"} >/dev/null 2>&1; th
   "${sudo[@]}" apt-get build-dep -y -q --no-install-recommends ${profile_list:+-P "$profile_list"} ./ >/dev/null
 fi
 
+# ccache, but with the compiler given the sources' absolute paths, which
+# -ffile-prefix-map takes out of the debug information: under a base directory ccache
+# would hand it relative ones, and the package would depend on ccache.
 . scripts/ccache.sh
+unset CCACHE_BASEDIR
 log=$out/memocrypt_${version}_$arch.build
 export DEB_BUILD_OPTIONS=${build_options# }
 (cd "$source" && dpkg-buildpackage --no-sign --jobs=auto ${profile_list:+-P"$profile_list"}) >"$log" 2>&1 ||
