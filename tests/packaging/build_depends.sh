@@ -11,7 +11,7 @@ declared=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$control" | sed 's/^Build-Depen
            tr ',' '\n' | sed 's/[[(<].*//; s/:any//; s/[[:space:]]//g' | grep .)
 missing=$(comm -23 <(sort -u <<<"$listed") <(sort -u <<<"$declared"))
 if [ -n "$missing" ]; then
-  echo "in scripts/deps.sh but not among debian/control's Build-Depends:" $missing
+  echo "in scripts/deps.sh but not among debian/control's Build-Depends: $(tr '\n' ' ' <<<"$missing")"
   exit 1
 fi
 echo "all $(wc -l <<<"$listed") packages of scripts/deps.sh are build dependencies"
