@@ -3,10 +3,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <string_view>
+
 #include "app/platform/secret.h"
+#include "crypto/utf8.h"
+#include "formats/codepage.h"
 #include "messages/messageerror.h"
 
-std::string ReadDroppedFile(const QString& path, const std::string& codePage, TextCheckResult& check) {
+std::string ReadDroppedFile(const QString& path, const std::string& codePage, TextCheckResult& check,
+                            std::string* readAs) {
+  if (readAs) *readAs = codePage;
   const QFileInfo info(path);
   const std::string name = info.fileName().toStdString();
   if (info.isDir()) throw MessageError(Msg::DroppedFolder, {{"file", name}});
@@ -24,7 +30,27 @@ std::string ReadDroppedFile(const QString& path, const std::string& codePage, Te
     Wipe(bytes);
     throw MessageError(Msg::DroppedUnreadable, {{"file", name}, {"reason", file.errorString().toStdString()}});
   }
-  check = CheckText(bytes, codePage);
+  // A byte-order mark says UTF-8, whatever the code page: the text is checked as UTF-8
+  // and given to the box in the code page, without the mark, which no other holds.
+  if (!IsUtf8Name(codePage) && std::string_view(bytes).starts_with(kUtf8ByteOrderMark)) {
+    check = CheckText(bytes, "UTF-8");
+    if (readAs) *readAs = "UTF-8";
+    if (check.ok) {
+      try {
+        CodePageConverter converter("UTF-8", codePage);
+        std::string converted = ConvertWhole(converter, std::string_view(bytes).substr(kUtf8ByteOrderMark.size()));
+        Wipe(bytes);
+        bytes.swap(converted);
+      } catch (const CodePageError& e) {
+        Wipe(bytes);
+        throw MessageError(Msg::FileUtf8NotInCodePage,
+                           {{"file", name}, {"character", CodePointName(e.codePoint)}, {"codepage", codePage}});
+      }
+      return bytes;
+    }
+  } else {
+    check = CheckText(bytes, codePage);
+  }
   if (!check.ok) {
     Wipe(bytes);
     bytes.clear();

@@ -16,4 +16,7 @@ inline constexpr std::int64_t kLargestDroppedFile = std::int64_t{256} << 20;
 // The bytes of the file at path, when they are text in codePage. When they are not,
 // check says why and the result is empty (the bytes read are wiped). Raises
 // MessageError naming the file when it cannot be read, is a folder or too large.
-std::string ReadDroppedFile(const QString& path, const std::string& codePage, TextCheckResult& check);
+// readAs gets the code page the file was checked in: UTF-8 for a file that starts with
+// a byte-order mark, whatever codePage is.
+std::string ReadDroppedFile(const QString& path, const std::string& codePage, TextCheckResult& check,
+                            std::string* readAs = nullptr);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/droppedfile.h"
+#include "app/widgets/bottomrow.h"
 #include "app/platform/application.h"
 #include "app/platform/windowlanguage.h"
 #include "app/platform/windowtext.h"
@@ -23,7 +24,7 @@
 #include "crypto/algorithms/mcsha256.h"
 #include "crypto/utf8.h"
 #include "app/platform/secret.h"
-#include "app/widgets/slicededit.h"
+#include "app/platform/slicededit.h"
 #include "formats/textcheck.h"
 #include "formats/wholetext.h"
 
@@ -49,11 +50,11 @@ qsizetype Characters(const std::string& bytes, const WindowCodePage& codePage) {
 
 // The characters of a long text outside Base64, counted with the command's steps. A
 // byte-order mark at its start is no such character: the decoding skips it there.
-qsizetype NonBase64In(QStringView text, LongCommand& command) {
+NonBase64 NonBase64In(QStringView text, const WindowCodePage& codePage, LongCommand& command) {
   if (text.startsWith(QChar(kByteOrderMark))) text = text.sliced(1);
-  qsizetype count = 0;
-  InSlices(text, command, [&count](QStringView slice) { count += NonBase64Characters(slice); });
-  return count;
+  NonBase64 found;
+  InSlices(text, command, [&](QStringView slice) { found += NonBase64Characters(slice, codePage); });
+  return found;
 }
 
 // A summary whose parameter is a count: "Decrypted {lines}" with "3 lines".
@@ -74,6 +75,8 @@ std::shared_ptr<const OtherReading> Outline(const OtherReading& other) {
   outline->tried = other.tried;
   outline->samePassword = other.samePassword;
   outline->check = other.check;
+  outline->plausible = other.plausible;
+  outline->thin = other.thin;
   return outline;
 }
 
@@ -82,8 +85,10 @@ std::shared_ptr<const OtherReading> Outline(const OtherReading& other) {
 TForm1::TForm1(TComponent* Owner, EnvironmentLookup lookup)
     : TForm(Owner), MC_rijndael1(new TMC_rijndael(this)), MC_sha2561(new TMC_sha256(this)) {
   setupUi(this);
+  DesignBottomRow(*this);
   for (TMemo* memo : {Memo1, Memo2, Memo3}) {
     memo->SetCodePage(codePage_);
+    memo->SetMemoryRelease(MemoryRelease());
     connect(memo, &TMemo::FilesDropped, this, [this, memo](const QStringList& files) {
       TApplication::Guard(memo, [&] { LoadDropped(*memo, files); });
     });
@@ -97,7 +102,7 @@ TForm1::TForm1(TComponent* Owner, EnvironmentLookup lookup)
   // The status line's action, when there is one, comes after the selectors.
   QWidget::setTabOrder(Language, StatusLine->Action());
   // The outcome of a command stays in view however far the boxes are scrolled.
-  PinWhenScrolling({StatusLine, CodePageLabel, CodePage, LanguageLabel, Language});
+  PinWhenScrolling([this](QWidget& parent, bool pinned) { PlaceBottomRow(*this, parent, pinned); });
   connect(CodePage, &TCodePageBox::Chosen, this, &TForm1::CodePageChosen);
   connect(CodePage, &TCodePageBox::Refused, this, [this](const Said& message) { StatusLine->Show({}, {message}); });
   connect(this->Language, &TLanguageBox::Chosen, this, [this](::Language language, const Said& problem) {
@@ -140,10 +145,7 @@ void TForm1::Relabel() {
   Label2->setText(say(Msg::NoteLabel));
   CodePageLabel->setText(say(Msg::CodePageLabel));
   LanguageLabel->setText(say(Msg::LanguageLabel));
-  // A caption that grew past its designed width takes the room it needs, as on show.
-  for (TLabel* label : {CodePageLabel, LanguageLabel})
-    if (label->isVisible() && label->width() < label->sizeHint().width())
-      label->resize(label->sizeHint().width(), label->height());
+  FitBottomRowCaptions(*this);
   CodePage->SetLanguage(language);
   this->Language->SetLanguage(language);
   StatusLine->SetLanguage(language);
@@ -186,11 +188,11 @@ void TForm1::Button2Click(QObject*) {
   // The box is read once, for its bytes and for the count of characters outside Base64,
   // which is made before Memo3 changes: after that no step may stop the command.
   std::string cipherText;
-  qsizetype damaged = 0;
+  NonBase64 damaged;
   {
     const QString joined = Memo2->Joined(&command);
     cipherText = Memo2->Bytes(joined, &command);
-    damaged = NonBase64In(joined, command);
+    damaged = NonBase64In(joined, codePage_, command);
   }
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
@@ -204,11 +206,11 @@ void TForm1::Button2Click(QObject*) {
     kept_.whole = true;
     ReadWholeTextOtherWay(cipherText, true, password, codePage, Base64Reading::Lenient, kept_.other);
   }
-  QList<Said> warnings;
-  AddIf(warnings, damaged > 0, NonBase64Warning(damaged));
+  QList<Said> damage, warnings;
+  AddIf(damage, damaged.characters > 0, NonBase64Warning(damaged));
   AddIf(warnings, password.empty(), Saying(Msg::PasswordWasEmpty));
   ReportDecrypted(Counted(Msg::DecryptedWholeText, "characters", Msg::CountCharacters, Characters(plain, codePage_)),
-                  warnings, check);
+                  damage, warnings, check, WeighLaterFault(check, codePage, plain, 0, true));
 }
 
 // The source is read (and checked against the code page) before the prompt, so a bad
@@ -251,10 +253,11 @@ void TForm1::Button4Click(QObject*) {
   BeginCommand();
   LongCommand command(*this, Msg::DecryptingLines, CommandTimings);
   source.ReportTo(&command);
-  const qsizetype damaged = NonBase64In(source.Joined(), command);
+  const NonBase64 damaged = NonBase64In(source.Joined(), codePage_, command);
   TStringsAppend target(*Memo3);
   const std::string codePage = codePage_.Name();
-  CheckedLines checked(target, codePage);
+  // The lines numbered as in Memo3, where they are shown.
+  CheckedLines checked(target, codePage, static_cast<std::uint64_t>(target.FirstBlock()) + 1);
   DecryptLines(passphrase, source, checked);
   const TextCheckResult check = checked.Result();
   if (WantsOtherReading(check, codePage)) {
@@ -273,11 +276,11 @@ void TForm1::Button4Click(QObject*) {
     }
   }
   Memo3->ShowLine(target.FirstBlock());
-  QList<Said> warnings;
-  AddIf(warnings, damaged > 0, NonBase64Warning(damaged));
+  QList<Said> damage, warnings;
+  AddIf(damage, damaged.characters > 0, NonBase64Warning(damaged));
   AddIf(warnings, passphrase.empty(), Saying(Msg::PassphraseWasEmpty));
   ReportDecrypted(Counted(Msg::DecryptedLines, "lines", Msg::CountLines, static_cast<long long>(checked.Added())),
-                  warnings, check);
+                  damage, warnings, check, checked.Later());
 }
 
 // Reading a long box is a command of its own, over before the prompt opens.
@@ -286,13 +289,15 @@ TStringsSnapshot TForm1::ReadLines(const TMemo& memo) {
   return TStringsSnapshot(memo, &reading);
 }
 
-void TForm1::ReportDecrypted(const Said& summary, QList<Said> warnings, const TextCheckResult& check) {
+void TForm1::ReportDecrypted(const Said& summary, const QList<Said>& damage, QList<Said> warnings,
+                             const TextCheckResult& check, LaterFault later) {
   const std::string codePage = codePage_.Name();
-  if (!DecryptedWarning(check, codePage, kept_.other).empty()) {
-    warnings.prepend([check, codePage, other = Outline(kept_.other)](::Language language) {
-      return QString::fromStdString(DecryptedWarning(check, codePage, *other, language));
+  if (!DecryptedWarning(check, codePage, kept_.other, ::Language::English, later).empty()) {
+    warnings.prepend([check, codePage, other = Outline(kept_.other), later](::Language language) {
+      return QString::fromStdString(DecryptedWarning(check, codePage, *other, language, later));
     });
   }
+  warnings = damage + warnings;
   // The other reading's bytes stay only while they are offered.
   if (!OffersOtherReading(check, codePage, kept_.other)) kept_.Clear();
   StatusLine->Show(summary, warnings);
@@ -320,7 +325,7 @@ void TForm1::ReadOtherWay() {
     cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     TStringsAppend target(*Memo3);
-    CheckedLines checked(target, codePage_.Name());
+    CheckedLines checked(target, codePage_.Name(), static_cast<std::uint64_t>(target.FirstBlock()) + 1);
     for (const std::string& line : kept_.other.lines) checked.Add(line);
     target.Commit();
     Memo3->ShowLine(target.FirstBlock());
@@ -329,7 +334,7 @@ void TForm1::ReadOtherWay() {
   kept_.Clear();  // and so nothing more to offer
   QList<Said> warnings;
   AddIf(warnings, bool(problem), problem);
-  ReportDecrypted(Saying(Msg::ShownAsCodePage, {{"codepage", name}}), warnings, check);
+  ReportDecrypted(Saying(Msg::ShownAsCodePage, {{"codepage", name}}), {}, warnings, check);
 }
 
 void TForm1::CodePageChosen(const QString& name, const Said& problem) {
@@ -342,12 +347,12 @@ void TForm1::LoadDropped(TMemo& memo, const QStringList& files) {
   BeginCommand();
   if (files.size() != 1) return StatusLine->Show({}, {Saying(Msg::DropOneFile)});
   const std::string file = QFileInfo(files.front()).fileName().toStdString();
-  const std::string codePage = codePage_.Name();
+  std::string codePage = codePage_.Name();
   std::string text;
   WipeOnExit wipe(text);
   TextCheckResult check;
   try {
-    text = ReadDroppedFile(files.front(), codePage, check);
+    text = ReadDroppedFile(files.front(), codePage_.Name(), check, &codePage);
   } catch (const Exception&) {
     return StatusLine->Show({}, {SayingError(std::current_exception())});
   }

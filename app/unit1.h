@@ -61,7 +61,10 @@ class TForm1 : public TForm, public Ui::TForm1 {
   // The lines of a box, read before a line command asks for its passphrase.
   TStringsSnapshot ReadLines(const TMemo& memo);
   // The status of a decrypt; offers the other reading ("Read as CP949") when it is text.
-  void ReportDecrypted(const Said& summary, QList<Said> warnings, const TextCheckResult& check);
+  // The summary, then the damage to the cipher text (the cause, when there is any), what
+  // the text check found, and the other warnings.
+  void ReportDecrypted(const Said& summary, const QList<Said>& damage, QList<Said> warnings,
+                       const TextCheckResult& check, LaterFault later = LaterFault::None);
   // Shows the other reading of the last decrypt, and selects its code page.
   void ReadOtherWay();
   void CodePageChosen(const QString& name, const Said& problem);

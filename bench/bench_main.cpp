@@ -17,12 +17,16 @@
 #include "crypto/algorithms/mcrijndael.h"
 #include "crypto/algorithms/mcsha1.h"
 #include "crypto/algorithms/mcsha256.h"
+#include "crypto/algorithms/chacha20poly1305.h"
+#include "crypto/algorithms/poly1305.h"
+#include "crypto/kdf/scrypt.h"
 #include "crypto/selftest.h"
 
 namespace {
 
 constexpr std::size_t kLarge = 64u << 20;
 constexpr std::size_t kSmall = 16u << 10;
+constexpr std::size_t kChunk = 64u << 10;
 
 std::vector<std::uint8_t> RandomBytes(std::size_t n) {
   std::vector<std::uint8_t> v(n);
@@ -206,6 +210,135 @@ void OpenSsl_Base64Decode(benchmark::State& state) {
   SetBytes(state, kLarge);
 }
 
+// ---- ChaCha20-Poly1305 ----
+
+const std::uint8_t kNonce[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+
+// Sealing and opening one message of range(0) bytes, with no additional data, as the
+// 64 KiB chunks of an age payload are.
+void Ours_ChaCha20Poly1305(benchmark::State& state, bool seal) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  auto plain = RandomBytes(n);
+  std::vector<std::uint8_t> sealed(n + 16), out(n + 16);
+  ChaCha20Poly1305Seal(kKey, kNonce, {}, plain, sealed.data());
+  state.SetLabel(ChaCha20Provider());
+  for (auto _ : state) {
+    if (seal) {
+      ChaCha20Poly1305Seal(kKey, kNonce, {}, plain, out.data());
+    } else if (!ChaCha20Poly1305Open(kKey, kNonce, {}, sealed, out.data())) {
+      state.SkipWithError("the tag did not match");
+      return;
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  SetBytes(state, n);
+}
+
+void OpenSsl_ChaCha20Poly1305(benchmark::State& state, bool seal) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  auto plain = RandomBytes(n);
+  std::vector<std::uint8_t> sealed(n + 16), out(n + 16);
+  ChaCha20Poly1305Seal(kKey, kNonce, {}, plain, sealed.data());
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  int len = 0;
+  for (auto _ : state) {
+    if (seal) {
+      EVP_EncryptInit_ex(ctx, EVP_chacha20_poly1305(), nullptr, kKey, kNonce);
+      EVP_EncryptUpdate(ctx, out.data(), &len, plain.data(), static_cast<int>(n));
+      EVP_EncryptFinal_ex(ctx, out.data() + n, &len);
+      EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, 16, out.data() + n);
+    } else {
+      EVP_DecryptInit_ex(ctx, EVP_chacha20_poly1305(), nullptr, kKey, kNonce);
+      EVP_DecryptUpdate(ctx, out.data(), &len, sealed.data(), static_cast<int>(n));
+      EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, 16, sealed.data() + n);
+      if (EVP_DecryptFinal_ex(ctx, out.data() + n, &len) != 1) {
+        state.SkipWithError("the tag did not match");
+        break;
+      }
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  EVP_CIPHER_CTX_free(ctx);
+  SetBytes(state, n);
+}
+
+// The two halves of the AEAD on their own, to see where its time goes.
+void Ours_ChaCha20(benchmark::State& state) {
+  auto data = RandomBytes(kChunk);
+  state.SetLabel(ChaCha20Provider());
+  for (auto _ : state) {
+    ChaCha20Xor(kKey, kNonce, 1, data.data(), data.data(), data.size());
+    benchmark::DoNotOptimize(data.data());
+  }
+  SetBytes(state, kChunk);
+}
+
+void OpenSsl_ChaCha20(benchmark::State& state) {
+  auto data = RandomBytes(kChunk);
+  std::uint8_t iv[16] = {1};
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  int len = 0;
+  for (auto _ : state) {
+    EVP_EncryptInit_ex(ctx, EVP_chacha20(), nullptr, kKey, iv);
+    EVP_EncryptUpdate(ctx, data.data(), &len, data.data(), static_cast<int>(data.size()));
+    benchmark::DoNotOptimize(data.data());
+  }
+  EVP_CIPHER_CTX_free(ctx);
+  SetBytes(state, kChunk);
+}
+
+void Ours_Poly1305(benchmark::State& state) {
+  auto data = RandomBytes(kChunk);
+  std::uint8_t tag[16];
+  state.SetLabel(Poly1305::Provider());
+  for (auto _ : state) {
+    Poly1305Mac(kKey, data, tag);
+    benchmark::DoNotOptimize(tag);
+  }
+  SetBytes(state, kChunk);
+}
+
+void OpenSsl_Poly1305(benchmark::State& state) {
+  auto data = RandomBytes(kChunk);
+  std::uint8_t tag[16];
+  std::size_t len = 0;
+  for (auto _ : state) {
+    EVP_Q_mac(nullptr, "POLY1305", nullptr, nullptr, nullptr, kKey, 32, data.data(), data.size(), tag, 16, &len);
+    benchmark::DoNotOptimize(tag);
+  }
+  SetBytes(state, kChunk);
+}
+
+void Ours_ChaCha20Poly1305Seal(benchmark::State& s) { Ours_ChaCha20Poly1305(s, true); }
+void Ours_ChaCha20Poly1305Open(benchmark::State& s) { Ours_ChaCha20Poly1305(s, false); }
+void OpenSsl_ChaCha20Poly1305Seal(benchmark::State& s) { OpenSsl_ChaCha20Poly1305(s, true); }
+void OpenSsl_ChaCha20Poly1305Open(benchmark::State& s) { OpenSsl_ChaCha20Poly1305(s, false); }
+
+// ---- scrypt ----
+
+// logN 18, r 8, p 1: age's default work factor, 256 MiB. The peer, Python's
+// hashlib.scrypt (OpenSSL's), is timed by scripts/bench.sh in the same run.
+void Ours_Scrypt(benchmark::State& state) {
+  const std::uint8_t password[] = "correct horse battery staple", salt[16] = {};
+  std::uint8_t out[32];
+  state.SetLabel(ScryptProvider());
+  for (auto _ : state) {
+    Scrypt({password, sizeof password - 1}, salt, static_cast<unsigned>(state.range(0)), 8, 1, out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+void OpenSsl_Scrypt(benchmark::State& state) {
+  const char password[] = "correct horse battery staple";
+  const std::uint8_t salt[16] = {};
+  std::uint8_t out[32];
+  const std::uint64_t n = std::uint64_t{1} << state.range(0);
+  for (auto _ : state) {
+    EVP_PBE_scrypt(password, sizeof password - 1, salt, sizeof salt, n, 8, 1, 1ull << 30, out, sizeof out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
 // ---- Start-up ----
 
 // What both programs spend before their first command.
@@ -231,6 +364,16 @@ BENCHMARK(Ours_Base64Encode);
 BENCHMARK(OpenSsl_Base64Encode);
 BENCHMARK(Ours_Base64Decode);
 BENCHMARK(OpenSsl_Base64Decode);
+BENCHMARK(Ours_ChaCha20);
+BENCHMARK(OpenSsl_ChaCha20);
+BENCHMARK(Ours_Poly1305);
+BENCHMARK(OpenSsl_Poly1305);
+BENCHMARK(Ours_ChaCha20Poly1305Seal)->Arg(kSmall)->Arg(kChunk);
+BENCHMARK(OpenSsl_ChaCha20Poly1305Seal)->Arg(kSmall)->Arg(kChunk);
+BENCHMARK(Ours_ChaCha20Poly1305Open)->Arg(kSmall)->Arg(kChunk);
+BENCHMARK(OpenSsl_ChaCha20Poly1305Open)->Arg(kSmall)->Arg(kChunk);
+BENCHMARK(Ours_Scrypt)->Arg(18)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenSsl_Scrypt)->Arg(18)->Unit(benchmark::kMillisecond);
 BENCHMARK(Ours_StartUpSelfTests);
 
 BENCHMARK_MAIN();

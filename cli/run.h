@@ -2,7 +2,9 @@
 // module's streaming forms. None holds the whole input, nor a whole line.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "messages/language.h"
 
@@ -14,6 +16,7 @@ class Output;
 class Progress;
 struct OtherReading;
 struct TextCheckResult;
+enum class LaterFault : std::uint8_t;
 
 struct Streams {
   Input& input;
@@ -41,14 +44,22 @@ void EncryptLinesStream(Streams& streams, const std::string& password);
 void DecryptLinesStream(Streams& streams, const std::string& password);
 
 // The message for a conversion that failed on the plain text being encrypted; it
-// names the line. (Decrypted text is converted by its check, whose fault is
-// NotTextFailure.)
-Failure PlainTextFailure(const CodePageError& error, const Streams& streams);
+// names the line, and for input that is not UTF-8 but reads in the code page it was to
+// be converted to, says to leave out --encoding. piece is the input read so far, or
+// its piece under way (from the start of the input when first). (Decrypted text is
+// converted by its check, whose fault is NotTextFailure.)
+Failure PlainTextFailure(const CodePageError& error, const Streams& streams, std::string_view piece, bool first);
+// Before a plain text that is not UTF-8 text is encrypted as it is: what it is, and
+// the option that decrypts it again. piece is where the check found the fault, after
+// ASCII alone when asciiBefore, and last when it reaches the end.
+void WarnOfPlainText(const TextCheckResult& check, const Streams& streams, std::string_view piece, bool asciiBefore,
+                     bool last);
 // The message for decrypted bytes that are not text in codePage: what the check found,
 // and what reads the text instead (the other reading, tried on the whole input or on
-// its start), or --binary for a text that only holds an odd control character.
+// its start), what a fault after a stretch of text is (later), or --binary for a text
+// that only holds an odd control character.
 Failure NotTextFailure(const TextCheckResult& result, const std::string& codePage, const Streams& streams,
-                       const OtherReading& other, bool whole);
+                       const OtherReading& other, bool whole, LaterFault later);
 // --binary under another code page: the decrypted bytes converted to UTF-8 into utf8
 // (emptied first), unchecked but for what the conversion needs.
 void ConvertDecrypted(const Streams& streams, const std::string& plain, bool last, std::string& utf8);

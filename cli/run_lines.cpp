@@ -36,9 +36,20 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
   if (s.plainText) converted.reserve(4 * LineReader::kMaxPiece);
   std::uint64_t line = 1;
   bool started = false;  // the line has bytes: empty lines leave no trace
-  LineReader::Piece piece;
+  // The text check a decrypt makes, made here before each piece goes on (without
+  // --encoding, where the bytes are encrypted as they are).
+  std::unique_ptr<TextCheck> check;
+  if (!s.plainText) check = std::make_unique<TextCheck>();
+  bool first = true;  // the piece is the first of the input
+  LineReader::Piece piece{};
   try {
-    while (reader.Next(piece)) {
+    for (; reader.Next(piece); first = first && piece.size == 0 && !piece.lineEnds) {
+      if (check && check->Ok()) {
+        static const char kLineFeed = '\n';
+        const bool asciiBefore = !check->Result().nonAscii;
+        if (!check->Update(piece.data, piece.size) || (piece.lineEnds && !check->Update(&kLineFeed, 1)))
+          WarnOfPlainText(check->Result(), s, {piece.data, piece.size}, asciiBefore, false);
+      }
       const std::string_view plain = ConvertPiece(s.plainText, piece.data, piece.size, piece.lineEnds, converted);
       if (!plain.empty()) {
         if (!started) cipher.BeginLine();
@@ -57,8 +68,9 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
       s.output.Write(text);
       text.clear();
     }
+    if (check && check->Ok() && !check->Finish()) WarnOfPlainText(check->Result(), s, {}, false, true);
   } catch (const CodePageError& e) {
-    throw PlainTextFailure(e, s);
+    throw PlainTextFailure(e, s, {piece.data, piece.size}, first);
   }
 }
 
@@ -70,6 +82,9 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   // Each decrypted line is one line of text: a LF inside it would split it.
   std::unique_ptr<TextCheck> check;
   if (!s.binary) check = std::make_unique<TextCheck>(codePage, TextCheck::Shape::OneLine);
+  // Under another code page, every line checked as UTF-8 too, however many there are.
+  OtherReadingBeside beside(password, s.binary ? "UTF-8" : codePage, TextCheck::Shape::OneLine);
+  std::uint64_t checked = 0;  // the decrypted bytes checked before the piece under way
   CipherStart start;
   // The other reading of the complete lines of the start; it speaks of a line only
   // when it reached that line.
@@ -97,6 +112,7 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
       if (!started) {
         cipher.BeginLine(reading, line);
         if (check) check->StartLine(line);
+        beside.StartLine(line);
         if (s.plainText) s.plainText->StartLine(line);
       }
       started = true;
@@ -123,8 +139,12 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
             if (!more) start.End();
             readOtherWay(other, check->Result().line);
           }
-          throw NotTextFailure(check->Result(), codePage, s, other, start.Whole());
+          throw NotTextFailure(check->Result(), codePage, s, other, start.Whole(),
+                               WeighLaterFault(check->Result(), codePage, plain, checked, piece.lineEnds));
         }
+        checked += plain.size();
+        beside.Update(plain.data(), plain.size());
+        if (piece.lineEnds) beside.Finish();
       } else if (converted) {
         ConvertDecrypted(s, plain, piece.lineEnds, utf8);
       }
@@ -148,6 +168,7 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
     start.End();
     OtherReading other;
     readOtherWay(other, 0);
-    WarnOfOtherReading(check->Result(), s, other, start.Whole());
+    beside.Into(other);
+    WarnOfOtherReading(check->Result(), s, other, start.Whole() || beside.Active());
   }
 }

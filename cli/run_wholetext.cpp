@@ -89,7 +89,13 @@ void EncryptPipelined(Streams& s, const std::string& password) {
   stages.readFd = s.input.Descriptor();
   PlainTextReader reader(s);
   stages.read = [&reader](char* buffer, std::size_t size) { return reader.Read(buffer, size); };
-  stages.work = [&](char* data, std::size_t size, bool) {
+  // The text check a decrypt makes, made here before each piece goes on: a text that is
+  // not UTF-8 text is said to be so before anything of it is written.
+  TextCheck check;
+  stages.work = [&](char* data, std::size_t size, bool last) {
+    const bool asciiBefore = !check.Result().nonAscii;
+    if (check.Ok() && !(check.Update(data, size) && (!last || check.Finish())))
+      WarnOfPlainText(check.Result(), s, {data, size}, asciiBefore, last);
     encryptor.EncryptInPlace(data, size);
   };
   stages.write = [&](const char* data, std::size_t size, bool last) {
@@ -118,9 +124,11 @@ void EncryptWholeTextStream(Streams& s, const std::string& password) {
   plain.resize(kReadSize);
   converted.reserve(4 * kReadSize);  // never grown: no freed copy is left
   PlainTextReader reader(s);
+  std::size_t n = 0;
+  bool first = true;
   try {
-    for (;;) {
-      const std::size_t n = reader.Read(plain.data(), plain.size());
+    for (;; first = false) {
+      n = reader.Read(plain.data(), plain.size());
       const std::string_view piece = ConvertPiece(s.plainText, plain.data(), n, n == 0, converted);
       text.clear();
       encryptor.Update(piece.data(), piece.size(), text);
@@ -128,7 +136,7 @@ void EncryptWholeTextStream(Streams& s, const std::string& password) {
       if (n == 0) break;
     }
   } catch (const CodePageError& e) {
-    throw PlainTextFailure(e, s);
+    throw PlainTextFailure(e, s, {plain.data(), n}, first);
   }
   text.clear();
   encryptor.Final(text);
@@ -147,6 +155,9 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
   const std::string codePage = DecryptedCodePage(s);
   std::unique_ptr<TextCheck> check;
   if (!s.binary) check = std::make_unique<TextCheck>(codePage);
+  // Under another code page, the whole text checked as UTF-8 too, however long.
+  OtherReadingBeside beside(password, s.binary ? "UTF-8" : codePage, TextCheck::Shape::Text);
+  std::uint64_t checked = 0;  // the decrypted bytes checked before the piece under way
   CipherStart start;
   // The other reading of the start, after a fault within it.
   auto readOtherWay = [&](OtherReading& other) {
@@ -194,8 +205,12 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
       if (!check->Ok()) {
         OtherReading other;
         readOtherWay(other);
-        throw NotTextFailure(check->Result(), codePage, s, other, start.Whole());
+        throw NotTextFailure(check->Result(), codePage, s, other, start.Whole(),
+                             WeighLaterFault(check->Result(), codePage, plain, checked, last));
       }
+      checked += plain.size();
+      beside.Update(plain.data(), plain.size());
+      if (last) beside.Finish();
     } else if (converted) {
       ConvertDecrypted(s, plain, last, *converted);
     }
@@ -228,6 +243,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
   if (check && WantsOtherReading(check->Result(), codePage)) {
     OtherReading other;
     ReadWholeTextOtherWay(start.Bytes(), start.Whole(), password, codePage, reading, other);
-    WarnOfOtherReading(check->Result(), s, other, start.Whole());
+    beside.Into(other);
+    WarnOfOtherReading(check->Result(), s, other, start.Whole() || beside.Active());
   }
 }

@@ -19,6 +19,8 @@ struct CpuFeatures {
   bool avx2 = false;       // with OS support for the YMM state
   bool avx512 = false;     // AVX-512 F, BW and VBMI, with OS support for the ZMM state
   bool vaes = false;       // VAES on 512-bit registers (needs avx512)
+
+  bool operator==(const CpuFeatures&) const = default;
 };
 
 // The features of this machine, read once, less those that MEMOCRYPT_CPU masks, so

@@ -26,6 +26,14 @@ inline constexpr std::array<Base64Class, 256> kBase64Classes = [] {
   return t;
 }();
 
+// The value of each alphabet character (0 for any other), for the readers that check
+// the bits past a text's last byte are zero, as the one canonical encoding has them.
+inline constexpr std::array<std::uint8_t, 256> kBase64Values = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int i = 0; i < 64; ++i) t[static_cast<std::uint8_t>(kBase64Alphabet[i])] = static_cast<std::uint8_t>(i);
+  return t;
+}();
+
 // Encodes size bytes into 4 * ((size + 2) / 3) characters at output and returns that count.
 std::int32_t Base64Encode(const void* input, void* output, std::int32_t size);
 // Decodes size characters in groups of four; the last size % 4 characters are not read.

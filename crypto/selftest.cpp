@@ -5,6 +5,11 @@
 #include "crypto/algorithms/mcrijndael.h"
 #include "crypto/algorithms/mcsha1.h"
 #include "crypto/algorithms/mcsha256.h"
+#include "crypto/algorithms/chacha20poly1305.h"
+#include "crypto/algorithms/poly1305.h"
+#include "crypto/kdf/hkdf_sha256.h"
+#include "crypto/kdf/hmac_sha256.h"
+#include "crypto/kdf/scrypt.h"
 
 namespace {
 
@@ -13,8 +18,23 @@ constexpr SelfTestAlgorithm Entry() {
   return {ClassOf<T>()->GetAlgorithm, &T::Provider, ClassOf<T>()->SelfTest};
 }
 
-const SelfTestAlgorithm kAlgorithms[] = {Entry<TMC_rijndael>(), Entry<TMC_rc4>(), Entry<TMC_sha1>(),
-                                         Entry<TMC_sha256>()};
+// The primitives outside the component framework: a name, their path, their test.
+#define PRIMITIVE(name, provider, test) {[] { return std::string(name); }, provider, test}
+
+const SelfTestAlgorithm kAlgorithms[] = {
+    Entry<TMC_rijndael>(),
+    Entry<TMC_rc4>(),
+    Entry<TMC_sha1>(),
+    Entry<TMC_sha256>(),
+    PRIMITIVE("ChaCha20", &ChaCha20Provider, &ChaCha20SelfTest),
+    PRIMITIVE("Poly1305", &Poly1305::Provider, &Poly1305::SelfTest),
+    PRIMITIVE("ChaCha20-Poly1305", &ChaCha20Provider, &ChaCha20Poly1305SelfTest),
+    PRIMITIVE("HMAC-SHA-256", &TMC_sha256::Provider, &HmacSha256SelfTest),
+    PRIMITIVE("HKDF-SHA-256", &TMC_sha256::Provider, &HkdfSha256SelfTest),
+    PRIMITIVE("scrypt", &ScryptProvider, &ScryptSelfTest),
+};
+
+#undef PRIMITIVE
 
 // Under a setting that was not understood the paths tested are not the ones asked for.
 void CheckCpuSetting() {

@@ -29,20 +29,46 @@ bool Begin(const std::string& password, const std::string* otherPassword, const 
   return true;
 }
 
-// The decrypted lines, each checked as one line of the line format and kept.
+// The decrypted lines, each checked as one line of the line format, weighed and kept.
 class KeptLines : public LineSink {
  public:
-  explicit KeptLines(OtherReading& out) : out_(out), check_(out.codePage, TextCheck::Shape::OneLine) {}
+  explicit KeptLines(OtherReading& out)
+      : out_(out), check_(out.codePage, TextCheck::Shape::OneLine), weight_(out.codePage) {}
   void Add(const std::string& line) override {
     check_.CheckLine(out_.lines.size() + 1, line);
+    weight_.StartLine();
+    weight_.Update(line.data(), line.size());
     out_.lines.push_back(line);
   }
   TextCheckResult Result() const { return check_.Result(); }
+  const PlausibleText& Weight() const { return weight_; }
 
  private:
   OtherReading& out_;
   TextCheck check_;
+  PlausibleText weight_;
 };
+
+void Weighed(const PlausibleText& weight, OtherReading& out) {
+  out.plausible = weight.Plausible();
+  out.thin = weight.Thin();
+}
+
+// A fault in a text that is otherwise text: the text may hold the character.
+bool OnlyAControl(const TextCheckResult& own) {
+  return own.fault == TextCheckResult::Fault::Control && own.otherwiseText;
+}
+
+// Whether bytes are text in codePage beyond ASCII, and plausible there; strong: with
+// evidence that is not thin.
+bool ReadsIn(std::string_view bytes, const std::string& codePage, bool last, bool strong) {
+  TextCheck check(codePage);
+  check.Update(bytes.data(), bytes.size());
+  if (last) check.Finish();
+  if (!check.Ok() || !check.Result().nonAscii) return false;
+  const PlausibleText weight = WeighText(bytes, codePage);
+  return weight.Plausible() && !(strong && weight.Thin());
+}
 
 }  // namespace
 
@@ -52,31 +78,102 @@ bool WantsOtherReading(const TextCheckResult& own, const std::string& codePage) 
   return !own.ok || !IsUtf8Name(codePage);
 }
 
+// A text that is otherwise text with a control character in it (a C1 control in UTF-8
+// among them) is that text, not another code page's: no other reading is offered.
 bool OffersOtherReading(const TextCheckResult& own, const std::string& codePage, const OtherReading& other) {
+  if (!own.ok && OnlyAControl(own)) return false;
   return other.Reads() && (!own.ok || (!IsUtf8Name(codePage) && other.check.nonAscii));
 }
 
+std::string LaterFaultText(LaterFault later, const TextCheckResult& own, const std::string& codePage,
+                           Language language) {
+  static constexpr Msg kSaid[] = {Msg::LaterFaultDamaged, Msg::LaterFaultOtherCodePage, Msg::LaterFaultDamaged,
+                                  Msg::LaterFaultControl};
+  return Text(language, kSaid[static_cast<int>(later)],
+              {{"codepage", codePage}, {"other", OtherCodePage(codePage)}, {"line", std::to_string(own.line)}});
+}
+
 std::string DecryptedWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
-                             Language language) {
+                             Language language, LaterFault later) {
   if (own.ok) {
     if (!OffersOtherReading(own, codePage, other)) return {};
     return Text(language, Msg::AlsoValidOther, {{"other", other.codePage}});
   }
   Msg message = Msg::NotTextWrongPassword;
-  if (other.Reads()) {
-    message = other.samePassword ? Msg::NotTextReadsAsOther : Msg::NotTextReadsAsOtherPassword;
-  } else if (own.fault == TextCheckResult::Fault::Control && own.otherwiseText) {
+  if (OffersOtherReading(own, codePage, other)) {
+    message = other.samePassword ? (other.thin ? Msg::NotTextMayReadAsOther : Msg::NotTextReadsAsOther)
+                                 : (other.thin ? Msg::NotTextMayReadAsOtherPassword : Msg::NotTextReadsAsOtherPassword);
+  } else if (later != LaterFault::None) {
+    message = Msg::NotTextLater;
+  } else if (OnlyAControl(own)) {
     message = Msg::NotTextOrHoldsIt;
   }
   return Text(language, message,
-              {{"codepage", codePage}, {"finding", TextCheckFinding(own, codePage, language)}, {"other", other.codePage}});
+              {{"codepage", codePage},
+               {"finding", TextCheckFinding(own, codePage, language)},
+               {"other", other.codePage},
+               {"later", later != LaterFault::None ? LaterFaultText(later, own, codePage, language) : std::string()}});
+}
+
+LaterFault WeighLaterFault(const TextCheckResult& own, const std::string& codePage, std::string_view bytes,
+                           std::uint64_t bytesAt, bool last) {
+  if (own.ok || own.offset < kTextBeforeLaterFault) return LaterFault::None;
+  if (OnlyAControl(own)) return LaterFault::Control;
+  if (own.offset < bytesAt || own.offset - bytesAt > bytes.size()) return LaterFault::Damaged;
+  // From the start of the fault's line (as far as bytes go back), in the other code page.
+  const std::size_t fault = static_cast<std::size_t>(own.offset - bytesAt);
+  std::size_t from = 0;
+  if (fault > 0) {
+    const std::size_t lineFeed = bytes.rfind('\n', fault - 1);
+    if (lineFeed != std::string_view::npos) from = lineFeed + 1;
+  }
+  // Enough of it that the rest reads is no chance.
+  return ReadsIn(bytes.substr(from), OtherCodePage(codePage), last, true) ? LaterFault::OtherCodePage
+                                                                          : LaterFault::Damaged;
+}
+
+bool ReadsAsText(std::string_view bytes, const std::string& codePage, bool last) {
+  return ReadsIn(bytes, codePage, last, false);
+}
+
+OtherReadingBeside::OtherReadingBeside(const std::string& password, const std::string& codePage,
+                                       TextCheck::Shape shape) {
+  if (IsUtf8Name(codePage)) return;
+  std::string otherPassword;
+  WipeOnExit wipe(otherPassword);
+  if (!ConvertPassword(password, codePage, otherPassword) || otherPassword != password) return;
+  check_ = std::make_unique<TextCheck>(OtherCodePage(codePage), shape);
+  weight_ = std::make_unique<PlausibleText>(OtherCodePage(codePage));
+}
+
+void OtherReadingBeside::StartLine(std::uint64_t line) {
+  if (!check_) return;
+  check_->StartLine(line);
+  weight_->StartLine();
+}
+
+void OtherReadingBeside::Update(const char* data, std::size_t size) {
+  if (!check_) return;
+  check_->Update(data, size);
+  weight_->Update(data, size);
+}
+
+void OtherReadingBeside::Finish() {
+  if (check_) check_->Finish();
+}
+
+void OtherReadingBeside::Into(OtherReading& other) const {
+  if (!check_ || !other.tried) return;
+  other.check = check_->Result();
+  Weighed(*weight_, other);
 }
 
 void OtherReading::Clear() {
   Wipe(text);
   for (std::string& line : lines) Wipe(line);
   lines.clear();
-  tried = samePassword = false;
+  tried = samePassword = plausible = false;
+  thin = true;
   check = {};
 }
 
@@ -113,6 +210,7 @@ void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const s
   check.Update(out.text.data(), out.text.size());
   if (complete) check.Finish();
   out.check = check.Result();
+  Weighed(WeighText(out.text, out.codePage), out);
 }
 
 void ReadLinesOtherWay(const LineSource& cipherLines, const std::string& passphrase,
@@ -128,4 +226,5 @@ void ReadLinesOtherWay(const LineSource& cipherLines, const std::string& passphr
     return;
   }
   out.check = kept.Result();
+  Weighed(kept.Weight(), out);
 }

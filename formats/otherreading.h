@@ -3,15 +3,21 @@
 // system), UTF-8 after any other. The password has its bytes in the code page too, and
 // a Hangul password's differ between UTF-8 and CP949 (an ASCII one's do not), so the
 // other reading decrypts again with the password as the other code page has it, and
-// checks the result there. The front ends say what they find, or offer to show it.
+// checks the result there. The front ends say what they find, or offer to show it, only
+// when the result is plausible text (formats/textcheck_plausible.h), and where the
+// evidence is thin in words that leave a wrong password possible.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/base64input.h"
 #include "formats/lines.h"
 #include "formats/textcheck.h"
+#include "formats/textcheck_plausible.h"
 #include "messages/language.h"
 
 // CP949 for UTF-8; UTF-8 for every other code page.
@@ -29,9 +35,52 @@ struct OtherReading {
   bool tried = false;       // false when the password holds a character codePage lacks
   bool samePassword = false;  // the password has the same bytes in both code pages
   TextCheckResult check;      // of the bytes below; meaningful when tried
+  bool plausible = false;     // they look like a text, not chance bytes
+  bool thin = true;           // too little of them to rule a wrong password out
   std::string text;                // whole text
   std::vector<std::string> lines;  // line format, one per cipher line
-  bool Reads() const { return tried && check.ok; }
+  bool Reads() const { return tried && check.ok && plausible; }
+};
+
+// What a fault after a stretch of text is. That many bytes of text do not come of a
+// wrong password, so the password is right, and the fault is in the text itself.
+enum class LaterFault : std::uint8_t {
+  None,            // no fault, or too little text before it to tell
+  OtherCodePage,   // from the fault's line on, the text reads in the other code page
+  Damaged,         // bytes that are no text in either
+  Control,         // a control character in a text that is otherwise text
+};
+// Text before a fault from which the password is taken for right.
+inline constexpr std::uint64_t kTextBeforeLaterFault = 64;
+// own is the check of a text in codePage, and bytes are the text or a piece of it that
+// holds the fault, beginning at byte bytesAt of the text (for the line format, the
+// fault's line, at the offset of its first byte); last tells that it reaches the end.
+LaterFault WeighLaterFault(const TextCheckResult& own, const std::string& codePage, std::string_view bytes,
+                           std::uint64_t bytesAt, bool last);
+
+// Whether bytes that fail the text check in their code page read as text in codePage:
+// valid there, beyond ASCII, and plausible (for a plain text about to be encrypted, which
+// no wrong password made). bytes are the text from its start, or its first piece; last
+// tells that they reach its end.
+bool ReadsAsText(std::string_view bytes, const std::string& codePage, bool last);
+
+// The other reading of a long text, made beside the decrypt when the password has the
+// same bytes in both code pages: the decrypt's own bytes are checked in the other code
+// page as they pass, so that it covers the whole text and not only its start. Does
+// nothing (Active() is false) when the code page is UTF-8 or the password differs.
+class OtherReadingBeside {
+ public:
+  OtherReadingBeside(const std::string& password, const std::string& codePage, TextCheck::Shape shape);
+  bool Active() const { return check_ != nullptr; }
+  void StartLine(std::uint64_t line);
+  void Update(const char* data, std::size_t size);
+  void Finish();
+  // Puts the check of the whole text in place of that of its start.
+  void Into(OtherReading& other) const;
+
+ private:
+  std::unique_ptr<TextCheck> check_;
+  std::unique_ptr<PlausibleText> weight_;
 };
 
 // Whether a decrypt tries the other reading: its own check failed, or its code page is
@@ -44,8 +93,13 @@ bool OffersOtherReading(const TextCheckResult& own, const std::string& codePage,
 // The window's and the page's warning for a decrypt: what the check found in bytes
 // that are not text and what reads them instead, or that a text may be UTF-8; empty
 // when there is nothing to say.
+// later is what a fault after a stretch of text is.
 std::string DecryptedWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
-                             Language language = Language::English);
+                             Language language = Language::English, LaterFault later = LaterFault::None);
+// What a later fault is, for the end of those warnings and of the tool's message: "the
+// text before it is UTF-8 text, so the password is right: the text is damaged there".
+std::string LaterFaultText(LaterFault later, const TextCheckResult& own, const std::string& codePage,
+                           Language language);
 
 // Decrypts a whole-text cipher text (only its start when complete is false: no end of
 // the text is checked) with password, given in codePage, taken in the other code page.

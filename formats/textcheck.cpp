@@ -133,27 +133,31 @@ TextCheck::~TextCheck() { Wipe(converted_); }
 
 // Bytes that are not text end the scan; after a control character they also tell that
 // the text is not otherwise text.
-void TextCheck::NotText(TextCheckResult::Fault fault, std::uint64_t line, std::uint8_t byte) {
+void TextCheck::NotText(TextCheckResult::Fault fault, std::uint64_t line, std::uint8_t byte, std::uint64_t offset) {
   if (result_.ok) {
     result_.ok = false;
     result_.fault = fault;
     result_.line = line;
     result_.byte = byte;
+    result_.offset = offset;
   }
   result_.otherwiseText = false;
 }
 
-void TextCheck::Control(char32_t codePoint, std::uint64_t line) {
+void TextCheck::Control(char32_t codePoint, std::uint64_t line, std::uint64_t offset) {
   if (!result_.ok) return;
   result_.ok = false;
   result_.fault = TextCheckResult::Fault::Control;
   result_.line = line;
+  result_.offset = offset;
   result_.codePoint = codePoint;
   result_.otherwiseText = true;
 }
 
 bool TextCheck::Update(const char* data, std::size_t size, std::string* utf8) {
   if (!Scanning()) return false;
+  origin_ = checked_;
+  checked_ += size;
   if (!toUtf8_) {
     CheckUtf8(reinterpret_cast<const unsigned char*>(data), size);
     if (utf8 && result_.ok) utf8->append(data, size);
@@ -177,7 +181,7 @@ bool TextCheck::Update(const char* data, std::size_t size, std::string* utf8) {
   }
   // What converted before a fault may hold an earlier one.
   CheckUtf8(reinterpret_cast<const unsigned char*>(out.data() + at), out.size() - at);
-  if (invalid) NotText(TextCheckResult::Fault::NotInCodePage, line, byte);
+  if (invalid) NotText(TextCheckResult::Fault::NotInCodePage, line, byte, origin_);
   if (!utf8) Wipe(converted_);
   return result_.ok;
 }
@@ -185,21 +189,22 @@ bool TextCheck::Update(const char* data, std::size_t size, std::string* utf8) {
 bool TextCheck::Finish(std::string* utf8) {
   if (!Scanning()) return false;
   if (cp949_) {
-    if (cp949Lead_ != 0) NotText(TextCheckResult::Fault::NotInCodePage, line_, cp949Lead_);  // a pair cut at the end
+    if (cp949Lead_ != 0) NotText(TextCheckResult::Fault::NotInCodePage, line_, cp949Lead_, checked_ - 1);  // a pair cut at the end
     return result_.ok;
   }
   if (toUtf8_) {
     std::string& out = utf8 ? *utf8 : converted_;
     const std::size_t at = out.size();
+    origin_ = checked_;
     try {
       toUtf8_->Finish(out);
       CheckUtf8(reinterpret_cast<const unsigned char*>(out.data() + at), out.size() - at);
     } catch (const CodePageError& e) {
-      NotText(TextCheckResult::Fault::NotInCodePage, e.line, e.byte);  // a character cut at the end
+      NotText(TextCheckResult::Fault::NotInCodePage, e.line, e.byte, checked_);  // a character cut at the end
     }
     if (!utf8) Wipe(converted_);
   }
-  if (utf8_.Pending()) NotText(TextCheckResult::Fault::CutAtEnd, line_, utf8Lead_);
+  if (utf8_.Pending()) NotText(TextCheckResult::Fault::CutAtEnd, line_, utf8Lead_, checked_);
   return result_.ok;
 }
 
@@ -224,6 +229,8 @@ void TextCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
   std::uint64_t line = line_;
   const bool oneLine = shape_ == Shape::OneLine;
   std::size_t i = 0;
+  // Where the byte just taken stands in the text.
+  auto at = [this, &i] { return origin_ + i - 1; };
   while (i < size && Scanning()) {
     if (!decoder.Pending()) {
       i += PlainRun(cpu_, VectorRun::Utf8, p + i, size - i, oneLine ? nullptr : &line, result_.nonAscii);
@@ -232,27 +239,27 @@ void TextCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
     const unsigned char c = p[i++];
     if (!decoder.Pending() && c < 0x80) {
       if (kBytes.b[c] == kLineFeed) {
-        if (oneLine) Control(c, line);
+        if (oneLine) Control(c, line, at());
         ++line;
       } else if (kBytes.b[c] == kControl) {
-        Control(c, line);
+        Control(c, line, at());
       }
       continue;
     }
     switch (decoder.Take(c)) {
       case Utf8Decoder::Step::Char:
         result_.nonAscii = true;
-        if (IsC1Fault(decoder.CodePoint())) Control(decoder.CodePoint(), line);
+        if (IsC1Fault(decoder.CodePoint())) Control(decoder.CodePoint(), line, at());
         lead = 0;
         break;
       case Utf8Decoder::Step::More:
         if (lead == 0) lead = c;
         break;
       case Utf8Decoder::Step::Invalid:  // a stray continuation byte, a byte never in UTF-8
-        NotText(TextCheckResult::Fault::NotInCodePage, line, c);
+        NotText(TextCheckResult::Fault::NotInCodePage, line, c, at());
         break;
       case Utf8Decoder::Step::Broken:  // the character under way is broken off
-        NotText(TextCheckResult::Fault::NotInCodePage, line, lead);
+        NotText(TextCheckResult::Fault::NotInCodePage, line, lead, at());
         break;
     }
   }
@@ -273,6 +280,7 @@ void TextCheck::CheckCp949(const unsigned char* p, std::size_t size) {
   // finishes it with the next 16 bytes in a buffer of their own.
   const std::size_t carried = lead != 0 ? std::min<std::size_t>(size, 16) : 0;
   std::size_t i = 0;
+  auto at = [this, &i] { return origin_ + i - 1; };
   while (i < size && Scanning()) {
     if (lead == 0) {
       i += PlainRun(cpu_, vector, p + i, size - i, oneLine ? nullptr : &line, result_.nonAscii);
@@ -285,26 +293,26 @@ void TextCheck::CheckCp949(const unsigned char* p, std::size_t size) {
           result_.nonAscii = true;
           break;
         case Cp949Bytes::Pair::Invalid:
-          NotText(TextCheckResult::Fault::NotInCodePage, line, lead);
+          NotText(TextCheckResult::Fault::NotInCodePage, line, lead, at() - 1);
           break;
         case Cp949Bytes::Pair::TakenInvalid: {  // iconv names the byte after the pair, if it has it
           const std::size_t seen = i <= carried ? carried : size;
-          NotText(TextCheckResult::Fault::NotInCodePage, line, i < seen ? p[i] : 0);
+          NotText(TextCheckResult::Fault::NotInCodePage, line, i < seen ? p[i] : 0, at() + 1);
           break;
         }
       }
       lead = 0;
     } else if (c < 0x80) {
       if (kBytes.b[c] == kLineFeed) {
-        if (oneLine) Control(c, line);
+        if (oneLine) Control(c, line, at());
         ++line;
       } else if (kBytes.b[c] == kControl) {
-        Control(c, line);
+        Control(c, line, at());
       }
     } else if (bytes.Kind(c) == Cp949Bytes::Single::Lead) {
       lead = c;
     } else {
-      NotText(TextCheckResult::Fault::NotInCodePage, line, c);
+      NotText(TextCheckResult::Fault::NotInCodePage, line, c, at());
     }
   }
   cp949Lead_ = lead, line_ = line;

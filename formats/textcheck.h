@@ -35,6 +35,10 @@ struct TextCheckResult {
   bool ok = true;
   Fault fault = Fault::None;
   std::uint64_t line = 0;  // the line of the first fault, from 1; 0 when ok
+  // The bytes given before the byte of the first fault (over all the lines of the line
+  // format): how much text came before it. In a code page converted through iconv, an
+  // estimate from the converted bytes.
+  std::uint64_t offset = 0;
   std::uint8_t byte = 0;
   char32_t codePoint = 0;
   // Control: every byte given up to the end of the piece with the fault (the whole
@@ -92,8 +96,8 @@ class TextCheck {
   void CheckUtf8(const unsigned char* p, std::size_t size);
   void CheckCp949(const unsigned char* p, std::size_t size);
   void Cp949ToUtf8(unsigned char lead, const unsigned char* p, std::size_t size, std::string& utf8) const;
-  void NotText(TextCheckResult::Fault fault, std::uint64_t line, std::uint8_t byte);
-  void Control(char32_t codePoint, std::uint64_t line);
+  void NotText(TextCheckResult::Fault fault, std::uint64_t line, std::uint8_t byte, std::uint64_t offset);
+  void Control(char32_t codePoint, std::uint64_t line, std::uint64_t offset);
   // Whether the bytes are still looked at: before any fault, and after a control
   // character while the rest is text.
   bool Scanning() const { return result_.ok || result_.otherwiseText; }
@@ -105,6 +109,8 @@ class TextCheck {
   std::string converted_;
   TextCheckResult result_;
   std::uint64_t line_ = 1;
+  std::uint64_t checked_ = 0;  // the bytes given so far
+  std::uint64_t origin_ = 0;   // where the bytes being scanned begin in them
   Utf8Decoder utf8_;             // a character cut between pieces waits here
   unsigned char utf8Lead_ = 0;   // the first byte of that character
   const Cp949Bytes* cp949_ = nullptr;  // CP949 is checked on its bytes; null for any other

@@ -7,6 +7,7 @@ namespace {
 constexpr MessageEntry kEntries[] = {
 #define MESSAGE(name, english, plural, korean) {#name, english, plural, korean},
 #include "messages/common.def"
+#include "messages/age.def"
 #include "messages/window.def"
 #include "messages/tool.def"
 #include "messages/page.def"

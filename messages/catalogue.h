@@ -2,6 +2,7 @@
 // entries live in the .def files beside this one, grouped by who says them:
 //   common.def  what the window, the page and the tool all say (the text check, the
 //               other reading, code pages, Base64, the commands' summaries and warnings)
+//   age.def     what they all say of an age text (its verdicts)
 //   window.def  the window's own (tooltips, accessible names, the code-page box, ...)
 //   tool.def    memocrypt-cli's own (its errors, warnings and --help)
 //   page.def    the browser page's own
@@ -27,6 +28,7 @@
 enum class Msg : std::uint16_t {
 #define MESSAGE(name, english, plural, korean) name,
 #include "messages/common.def"
+#include "messages/age.def"
 #include "messages/window.def"
 #include "messages/tool.def"
 #include "messages/page.def"

@@ -29,7 +29,7 @@ if [ ! -s "$out/cp949.js" ] || [ web/tools/cp949_table.py -nt "$out/cp949.js" ];
   /usr/bin/python3 web/tools/cp949_table.py "$out/cp949.js"
 fi
 # The page's messages, from the catalogue the window and the tool compile (a moment).
-/usr/bin/python3 web/tools/messages_table.py "$out/messages.js" messages/common.def messages/page.def
+/usr/bin/python3 web/tools/messages_table.py "$out/messages.js" messages/common.def messages/age.def messages/page.def
 /usr/bin/python3 web/tools/assemble.py "$out/memocrypt.html" "$out/core/memocrypt_core.js" "$out/cp949.js" \
   "$out/messages.js" app/unit1.ui
 echo "built $out/memocrypt.html ($(du -k "$out/memocrypt.html" | cut -f1) KiB)"

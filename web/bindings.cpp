@@ -125,23 +125,30 @@ class SplitLines : public LineSource {
 // fault.
 class CollectedLines : public LineSink {
  public:
-  explicit CollectedLines(TextCheck* check = nullptr) : check_(check) {}
+  // firstLine: the number, in the box the lines go to, of the line the first one becomes.
+  explicit CollectedLines(TextCheck* check = nullptr, std::uint64_t firstLine = 1)
+      : check_(check), firstLine_(firstLine) {}
   ~CollectedLines() override { Wipe(bytes_); }
   CollectedLines(const CollectedLines&) = delete;
   CollectedLines& operator=(const CollectedLines&) = delete;
 
   void Add(const std::string& line) override {
-    if (check_ && check_->Ok()) check_->CheckLine(ends_.size() + 1, line);
+    if (check_ && check_->Ok() && !check_->CheckLine(firstLine_ + ends_.size(), line))
+      later_ = WeighLaterFault(check_->Result(), check_->CodePage(), line, bytes_.size(), true);
     bytes_ += line;
     ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   }
   const std::string& Bytes() const { return bytes_; }
+  // What the first fault is, after the lines of text before it.
+  LaterFault Later() const { return later_; }
   val Ends() const {
     return val(emscripten::typed_memory_view(ends_.size(), ends_.data())).call<val>("slice");
   }
 
  private:
   TextCheck* check_;
+  std::uint64_t firstLine_;
+  LaterFault later_ = LaterFault::None;
   std::string bytes_;
   std::vector<std::uint32_t> ends_;
 };
@@ -159,10 +166,11 @@ val LinesResult(const CollectedLines& out, std::size_t skipped) {
 // warning the window shows for them (empty when there is none); and, when the status
 // line offers it, the other reading: {codePage, bytes} for a whole text, {codePage,
 // bytes, ends} for lines.
-val CheckResult(const TextCheckResult& r, const std::string& codePage, const OtherReading& other, Language language) {
+val CheckResult(const TextCheckResult& r, const std::string& codePage, const OtherReading& other, Language language,
+                LaterFault later) {
   val result = val::object();
   result.set("ok", r.ok);
-  result.set("warning", DecryptedWarning(r, codePage, other, language));
+  result.set("warning", DecryptedWarning(r, codePage, other, language, later));
   if (OffersOtherReading(r, codePage, other)) {
     val offered = val::object();
     if (other.lines.empty()) {
@@ -212,7 +220,7 @@ val DecryptWhole(const val& cipherText, const SecretBytes& password, const Secre
                             Base64Reading::Lenient, other);
     val result = val::object();
     result.set("bytes", ToArray(plain));
-    result.set("check", CheckResult(check, codePage, other, language));
+    result.set("check", CheckResult(check, codePage, other, language, WeighLaterFault(check, codePage, plain, 0, true)));
     if (IsUtf8Name(codePage)) result.set("characters", static_cast<double>(CountCharacters(plain)));
     try {
       // The strict reading of the same shared reader (a byte-order mark skipped alike).
@@ -240,22 +248,23 @@ val EncryptLinesOf(const val& text, const SecretBytes& passphrase, const std::st
 }
 
 // Line by line: every line of the cipher box, empty ones too -> its decrypted bytes,
-// and whether every line is one line of text in the code page.
+// and whether every line is one line of text in the code page, numbered from firstLine
+// as the box they are appended to numbers them.
 val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const SecretBytes& otherPassphrase, bool otherHeld,
-                   const std::string& codePage, const std::string& languageTag) {
+                   const std::string& codePage, double firstLine, const std::string& languageTag) {
   const Language language = LanguageOf(languageTag);
   return Guarded(language, [&] {
     const std::string cipherText = FromArray(text);
     const SplitLines source(cipherText);
     TextCheck check(codePage, TextCheck::Shape::OneLine);
-    CollectedLines out(&check);
+    CollectedLines out(&check, firstLine >= 1 ? static_cast<std::uint64_t>(firstLine) : 1);
     DecryptLines(passphrase.bytes(), source, out);
     OtherReading other;
     if (WantsOtherReading(check.Result(), codePage))
       ReadLinesOtherWay(source, passphrase.bytes(), otherHeld ? &otherPassphrase.bytes() : nullptr, codePage,
                         Base64Reading::Lenient, other);
     val result = LinesResult(out, 0);
-    result.set("check", CheckResult(check.Result(), codePage, other, language));
+    result.set("check", CheckResult(check.Result(), codePage, other, language, out.Later()));
     return result;
   });
 }

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
-#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QPoint>
 #include <QScreen>
@@ -16,9 +15,10 @@
 #include <QWindow>
 
 #include "app/platform/application.h"
-#include "app/widgets/longcommand.h"
 
 TForm::TForm(TComponent* Owner) : QWidget(nullptr), TComponent(Owner) {
+  if (auto* application = dynamic_cast<TApplication*>(Owner))
+    release_ = [application] { application->ReleaseFreedMemory(); };
   // The window's font, which every control takes: the desktop's sans-serif at
   // 11 pixels (8 points at 96 dpi). Hangul comes from the fallback font if the sans-serif
   // has none.
@@ -71,8 +71,6 @@ void TForm::MakeScrollable() {
   area->setWidget(content_);
   pinRow_ = new QWidget(this);
   pinRow_->setObjectName(QStringLiteral("FormPinnedRow"));
-  auto* row = new QHBoxLayout(pinRow_);
-  row->setContentsMargins(6, 3, 6, 3);
   pinRow_->hide();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -82,8 +80,8 @@ void TForm::MakeScrollable() {
   for (qsizetype i = 1; i < tabOrder_.size(); ++i) QWidget::setTabOrder(tabOrder_[i - 1], tabOrder_[i]);
 }
 
-void TForm::PinWhenScrolling(const QList<QWidget*>& row) {
-  for (QWidget* control : row) pinned_ << Pinned{control, control->geometry()};
+void TForm::PinWhenScrolling(std::function<void(QWidget& parent, bool pinned)> place) {
+  placePinned_ = std::move(place);
 }
 
 void TForm::resizeEvent(QResizeEvent* event) {
@@ -92,22 +90,11 @@ void TForm::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm::PlacePinned() {
-  if (!pinRow_ || pinned_.isEmpty()) return;
+  if (!pinRow_ || !placePinned_) return;
   const bool scrolls = width() < designed_.width() || height() < designed_.height();
   if (scrolls == pinnedNow_) return;
   pinnedNow_ = scrolls;
-  auto* row = static_cast<QHBoxLayout*>(pinRow_->layout());
-  for (qsizetype i = 0; i < pinned_.size(); ++i) {
-    QWidget* control = pinned_[i].control;
-    if (!control) continue;
-    if (scrolls) {
-      row->addWidget(control, i == 0 ? 1 : 0, Qt::AlignVCenter);
-    } else {
-      control->setParent(content_);
-      control->setGeometry(pinned_[i].designed);
-    }
-    control->show();
-  }
+  placePinned_(scrolls ? *pinRow_ : *content_, scrolls);
   pinRow_->setVisible(scrolls);
   QWidget* previous = nullptr;
   for (QWidget* w : tabOrder_) {
@@ -143,6 +130,6 @@ void TForm::FitInto(const QScreen& screen) {
 void TForm::closeEvent(QCloseEvent* event) {
   QWidget::closeEvent(event);
   // A command still running stops at its next step and writes nothing.
-  if (event->isAccepted() && command_) command_->Cancel();
+  if (RunningCommand* command = commands_.Innermost(); event->isAccepted() && command) command->Cancel();
   if (event->isAccepted() && Application && Application->MainForm == this) QApplication::quit();
 }

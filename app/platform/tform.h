@@ -2,15 +2,17 @@
 // component, so the application owns it and it owns its cipher components.
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QPointer>
-#include <QRect>
+#include <QSize>
 #include <QWidget>
 
+#include "app/platform/runningcommand.h"
 #include "crypto/tcomponent.h"
 #include "messages/language.h"
 
-class LongCommand;
 class QScreen;
 
 class TForm : public QWidget, public TComponent {
@@ -20,16 +22,19 @@ class TForm : public QWidget, public TComponent {
   explicit TForm(TComponent* Owner);
   ~TForm() override;
 
-  // The long command running in this window, if any: closing the window cancels it.
-  LongCommand* RunningCommand() const { return command_; }
+  // The long commands running in this window: closing the window cancels the innermost.
+  RunningCommands& Commands() { return commands_; }
+  // Hands memory freed meanwhile back to the system, through the application that owns
+  // the window (TApplication::ReleaseFreedMemory); nothing for a window without one.
+  const std::function<void()>& MemoryRelease() const { return release_; }
   // The language the window speaks, which its own dialogs and error boxes speak too.
   Language Speaks() const { return language_; }
 
   // Controls that must never scroll out of view (what a command says): while the window
-  // is smaller than its design, they leave the scroll area for a row along its bottom
-  // edge, left to right as given, the first one taking the room there is. While the
-  // design fits, they stay at their designed places.
-  void PinWhenScrolling(const QList<QWidget*>& row);
+  // is smaller than its design, place(row, true) moves them out of the scroll area into
+  // row, a strip along its bottom edge; while the design fits, place(content, false)
+  // puts them back at their designed places in the content. The tab order stays.
+  void PinWhenScrolling(std::function<void(QWidget& parent, bool pinned)> place);
 
  protected:
   // Set by the form that owns the choice of language.
@@ -49,8 +54,8 @@ class TForm : public QWidget, public TComponent {
   // Opens the window at its designed place and size, as much of both as fits in the
   // available area of its screen.
   void FitInto(const QScreen& screen);
-  // Moves the pinned controls into the bottom row or back to their designed places,
-  // as the window's size asks.
+  // Moves the pinned controls into the strip along the bottom or back to their designed
+  // places, as the window's size asks.
   void PlacePinned();
 
   bool placed_ = false;
@@ -58,13 +63,9 @@ class TForm : public QWidget, public TComponent {
   QWidget* content_ = nullptr;
   QWidget* pinRow_ = nullptr;
   bool pinnedNow_ = false;
-  struct Pinned {
-    QPointer<QWidget> control;
-    QRect designed;
-  };
-  QList<Pinned> pinned_;
+  std::function<void(QWidget& parent, bool pinned)> placePinned_;
   // The tab order, laid again whenever controls change parents (which drops them from it).
   QList<QPointer<QWidget>> tabOrder_;
-  friend class LongCommand;  // sets command_ for as long as it runs
-  LongCommand* command_ = nullptr;
+  RunningCommands commands_;
+  std::function<void()> release_;
 };

@@ -10,10 +10,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "app/platform/application.h"
-#include "app/widgets/longcommand.h"
+#include "app/platform/runningcommand.h"
 #include "app/platform/secret.h"
-#include "app/widgets/slicededit.h"
+#include "app/platform/slicededit.h"
 #include "app/platform/windowcodepage.h"
 
 namespace {
@@ -46,7 +45,7 @@ bool AppendAdded(QString& piece, bool lastEmpty, const std::string& s, const Win
 }
 
 // A long read that reports to command, if there is one.
-std::function<void(int, int)> StepsOf(LongCommand* command) {
+std::function<void(int, int)> StepsOf(RunningCommand* command) {
   if (!command) return {};
   return [command](int done, int total) {
     command->Step(static_cast<std::size_t>(done), static_cast<std::size_t>(total));
@@ -56,7 +55,7 @@ std::function<void(int, int)> StepsOf(LongCommand* command) {
 // The bytes of text in the code page, converted with the steps of command between
 // slices when there is one. The bytes grow into a new string when they outgrow their
 // room, and the old one is wiped.
-std::string StepwiseBytes(const QString& text, const WindowCodePage& codePage, LongCommand* command) {
+std::string StepwiseBytes(const QString& text, const WindowCodePage& codePage, RunningCommand* command) {
   if (!command) return codePage.ToBytes(text);
   std::string bytes;
   try {
@@ -129,21 +128,21 @@ void TMemo::dropEvent(QDropEvent* event) {
 
 // A block's own text is read, not toPlainText of the document, which would turn
 // no-break spaces into spaces.
-QString TMemo::Joined(LongCommand* command) const {
+QString TMemo::Joined(RunningCommand* command) const {
   return Span(0, document()->characterCount() - 1, kLineBreak, StepsOf(command));
 }
 
-std::string TMemo::Text(LongCommand* command) const {
+std::string TMemo::Text(RunningCommand* command) const {
   QString text = Joined(command);
   WipeOnExit wipe(text);
   return Bytes(text, command);
 }
 
-std::string TMemo::Bytes(const QString& joined, LongCommand* command) const {
+std::string TMemo::Bytes(const QString& joined, RunningCommand* command) const {
   return StepwiseBytes(joined, CodePage(), command);
 }
 
-void TMemo::SetText(const std::string& text, LongCommand* command) {
+void TMemo::SetText(const std::string& text, RunningCommand* command) {
   QString shown = CodePage().FromBytes(UpToNul(text));
   WipeOnExit wipeShown(shown);
   {
@@ -183,7 +182,7 @@ void TMemo::SetText(const std::string& text, LongCommand* command) {
     document()->clearUndoRedoStacks();
     moveCursor(QTextCursor::Start);
   }
-  if (large && Application) Application->ReleaseFreedMemory();
+  if (large) ReleaseFreedMemory();
 }
 
 void TMemo::ShowStart() {
@@ -219,7 +218,7 @@ void TStrings::Add(const std::string& s) {
   InsertAtEnd(memo_, piece);
 }
 
-TStringsSnapshot::TStringsSnapshot(const TMemo& memo, LongCommand* reading)
+TStringsSnapshot::TStringsSnapshot(const TMemo& memo, RunningCommand* reading)
     : text_(memo.Span(0, memo.document()->characterCount() - 1, u"\n", StepsOf(reading))),
       codePage_(memo.CodePage()) {
   try {
@@ -287,10 +286,10 @@ void TStringsAppend::Add(const std::string& s) {
 
 // Each piece is let go of once it is in the box, and its memory given back, so the box
 // does not grow on top of a second copy of everything it takes in.
-void TStringsAppend::Commit(LongCommand* command) {
-  auto release = [](QString& piece) {
+void TStringsAppend::Commit(RunningCommand* command) {
+  auto release = [this](QString& piece) {
     Wipe(piece);
-    if (Application) Application->ReleaseFreedMemory();
+    memo_.ReleaseFreedMemory();
   };
   if (command) {
     AppendAsOneStep(memo_, *command, pending_, release);

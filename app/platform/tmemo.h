@@ -3,14 +3,16 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/foldededitor/foldedtext.h"
 
 #include "formats/lines.h"
 
-class LongCommand;
+class RunningCommand;
 class QMimeData;
 class TMemo;
 class WindowCodePage;
@@ -42,10 +44,10 @@ class TStrings : public LineSink {
 // EAbort there.
 class TStringsSnapshot : public LineSource {
  public:
-  explicit TStringsSnapshot(const TMemo& memo, LongCommand* reading = nullptr);
+  explicit TStringsSnapshot(const TMemo& memo, RunningCommand* reading = nullptr);
   ~TStringsSnapshot() override;
 
-  void ReportTo(LongCommand* command) { command_ = command; }
+  void ReportTo(RunningCommand* command) { command_ = command; }
   // Lets go of the copy when the lines have been read, before the target grows.
   void Release();
 
@@ -58,7 +60,7 @@ class TStringsSnapshot : public LineSource {
   QString text_;                  // the lines joined by '\n', one more '\n' at the end
   const WindowCodePage& codePage_;
   std::vector<qsizetype> starts_;  // where every line starts, and one past the last
-  LongCommand* command_ = nullptr;
+  RunningCommand* command_ = nullptr;
 };
 
 // Lines appended to a box in one edit. Add follows the rules of TStrings::Add against
@@ -77,7 +79,7 @@ class TStringsAppend : public LineSink {
   void Add(const std::string& s) override;
   // How many lines Add was given.
   std::size_t Added() const { return added_; }
-  void Commit(LongCommand* command = nullptr);
+  void Commit(RunningCommand* command = nullptr);
   // The block of the first line Commit puts in.
   int FirstBlock() const { return firstBlock_; }
 
@@ -105,18 +107,24 @@ class TMemo : public FoldedTextEdit {
     Q_ASSERT(codePage_);
     return *codePage_;
   }
+  // How the memory a large edit freed goes back to the system (TForm::MemoryRelease);
+  // the form sets it.
+  void SetMemoryRelease(std::function<void()> release) { release_ = std::move(release); }
+  void ReleaseFreedMemory() const {
+    if (release_) release_();
+  }
 
   // The lines joined by CR LF, in the code page; raises Exception (and the box stays
   // as it is) when a character has no byte form there. A long text is read with the
   // steps of command, which may raise EAbort.
-  std::string Text(LongCommand* command = nullptr) const;
+  std::string Text(RunningCommand* command = nullptr) const;
   // The same of a text already read with Joined, for a command that needs both.
-  std::string Bytes(const QString& joined, LongCommand* command = nullptr) const;
+  std::string Bytes(const QString& joined, RunningCommand* command = nullptr) const;
   // Shows text up to its first NUL byte, as a new undo history. Writing the text the
   // box holds does nothing, so the cursor and the scroll position stay. With a
   // command, the text goes in with its steps between slices, and a cancelled command
   // leaves the box as it was (AppendAsOneStep, SlicedEdit).
-  void SetText(const std::string& text, LongCommand* command = nullptr);
+  void SetText(const std::string& text, RunningCommand* command = nullptr);
 
   // New output in view: ShowStart scrolls to the start of the text; ShowLine scrolls
   // to the start of the line held by the given block, unless it is in view already.
@@ -125,7 +133,7 @@ class TMemo : public FoldedTextEdit {
 
   // The lines joined by CR LF, as the box shows them; a long text is read with the
   // steps of command.
-  QString Joined(LongCommand* command = nullptr) const;
+  QString Joined(RunningCommand* command = nullptr) const;
 
   TStrings* const Lines;
 
@@ -141,4 +149,5 @@ class TMemo : public FoldedTextEdit {
 
  private:
   const WindowCodePage* codePage_ = nullptr;
+  std::function<void()> release_;
 };

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QProgressDialog>
 
-#include "app/platform/application.h"
 #include "app/platform/windowtext.h"
 #include "crypto/exception.h"
 
@@ -18,9 +17,9 @@ LongCommand::LongCommand(TForm& window, Msg label, const LongCommandTimings& tim
       label_(label),
       timings_(timings),
       focus_(QApplication::focusWidget()),
-      outer_(window.command_) {
+      release_(window.MemoryRelease()) {
   started_.start();
-  window.command_ = this;
+  window.Commands().Push(*this);
   for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (child->isWindow() || !child->isEnabled()) continue;
     child->setEnabled(false);
@@ -29,14 +28,14 @@ LongCommand::LongCommand(TForm& window, Msg label, const LongCommandTimings& tim
 }
 
 LongCommand::~LongCommand() {
-  if (window_) window_->command_ = outer_;
+  if (window_) window_->Commands().Pop(*this);
   delete dialog_;
   for (const QPointer<QWidget>& child : disabled_)
     if (child) child->setEnabled(true);
   if (focus_) focus_->setFocus();
   // A command leaves its copies of the boxes freed behind it, and the old text of the
   // box it replaced.
-  if (Application) Application->ReleaseFreedMemory();
+  if (release_) release_();
 }
 
 void LongCommand::Step(std::size_t done, std::size_t total) {

@@ -8,11 +8,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
+#include "app/platform/runningcommand.h"
 #include "app/platform/tform.h"
 #include "messages/catalogue.h"
 
@@ -26,25 +28,23 @@ struct LongCommandTimings {
   int eventsEveryMs = 25;
 };
 
-class LongCommand {
+class LongCommand final : public RunningCommand {
  public:
   // While it runs, the window's controls take no input, so no second command starts
   // and no box changes under this one; the window can still be closed.
-  // label is what the progress dialog says, in the window's language.
+  // label is what the progress dialog says, in the window's language. The command
+  // runs on the window's stack of commands, and hands what it freed back through the
+  // window's memory release when it ends.
   LongCommand(TForm& window, Msg label, const LongCommandTimings& timings);
   ~LongCommand();
   LongCommand(const LongCommand&) = delete;
   LongCommand& operator=(const LongCommand&) = delete;
 
-  // done of total units of work are done. Raises EAbort when the command was cancelled.
-  void Step(std::size_t done, std::size_t total);
-  void Cancel() { cancelled_ = true; }
-  // Lets the event loop run when it is due, and never raises: for work that must not
-  // stop halfway, such as taking back what a cancelled command had written.
-  void KeepAnswering() noexcept;
-  // Whether the window is closed: then what the command wrote need not be taken back,
-  // and the program ends sooner without that.
-  bool Closing() const { return !window_ || !window_->isVisible(); }
+  void Step(std::size_t done, std::size_t total) override;
+  void Cancel() override { cancelled_ = true; }
+  void KeepAnswering() noexcept override;
+  // The window is closed: the program ends sooner without taking back what was written.
+  bool Closing() const override { return !window_ || !window_->isVisible(); }
 
   // The progress dialog's object name.
   static constexpr const char* kDialogName = "progress";
@@ -62,5 +62,5 @@ class LongCommand {
   QPointer<QProgressDialog> dialog_;
   QList<QPointer<QWidget>> disabled_;
   QPointer<QWidget> focus_;
-  LongCommand* outer_;  // the command running in the window before this one, if any
+  std::function<void()> release_;
 };

@@ -12,6 +12,9 @@
 #include "crypto/algorithms/mcrijndael.h"
 #include "crypto/algorithms/mcsha1.h"
 #include "crypto/algorithms/mcsha256.h"
+#include "crypto/algorithms/chacha20.h"
+#include "crypto/algorithms/poly1305.h"
+#include "crypto/kdf/scrypt.h"
 #include "tests/cli/expected.h"
 #include "tests/cli/process.h"
 #include "tests/support/refused_codepage_names.h"
@@ -472,13 +475,19 @@ TEST_F(CliTest, SelfTestPrintsOneLinePerAlgorithmWithItsPath) {
   const ProcessResult r = Cli({"selftest"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string("Rijndael: ok (") + TMC_rijndael::Provider() + ")\nRC4: ok (portable)\nSHA1: ok (" +
-                       TMC_sha1::Provider() + ")\nSHA256: ok (" + TMC_sha256::Provider() + ")\n");
+                       TMC_sha1::Provider() + ")\nSHA256: ok (" + TMC_sha256::Provider() + ")\nChaCha20: ok (" +
+                       ChaCha20Provider() + ")\nPoly1305: ok (" + Poly1305::Provider() + ")\nChaCha20-Poly1305: ok (" +
+                       ChaCha20Provider() + ")\nHMAC-SHA-256: ok (" + TMC_sha256::Provider() +
+                       ")\nHKDF-SHA-256: ok (" + TMC_sha256::Provider() + ")\nscrypt: ok (" + ScryptProvider() +
+                       ")\n");
 
   ProcessSpec portable;
   portable.args = {"selftest"};
   portable.env["MEMOCRYPT_CPU"] = "portable";
   EXPECT_EQ(RunCli(portable).out,
-            "Rijndael: ok (portable)\nRC4: ok (portable)\nSHA1: ok (portable)\nSHA256: ok (portable)\n");
+            "Rijndael: ok (portable)\nRC4: ok (portable)\nSHA1: ok (portable)\nSHA256: ok (portable)\n"
+            "ChaCha20: ok (portable)\nPoly1305: ok (portable)\nChaCha20-Poly1305: ok (portable)\n"
+            "HMAC-SHA-256: ok (portable)\nHKDF-SHA-256: ok (portable)\nscrypt: ok (portable)\n");
 }
 
 // The start-up check stops every command that uses the core, before it reads or

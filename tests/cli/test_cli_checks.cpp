@@ -370,3 +370,119 @@ TEST_F(CliChecks, UnknownSubcommandAndHelpLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text of many good lines, then a last line of its own.
+std::string AfterGoodLines(const std::string& last) {
+  std::string text;
+  for (int i = 1; i <= 28000; ++i) text += "줄 " + std::to_string(i) + " 기록\n";
+  return text + last;
+}
+
+}  // namespace
+
+// Evidence decides what is said. A fault after many good lines is in the text, not the
+// password; a control character in a text that is otherwise text (a C1 one included)
+// gets --binary, not another code page; a short text leaves a wrong password possible.
+TEST_F(CliChecks, WhatIsSaidFollowsFromTheEvidence) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string password;      // the one it was encrypted under, as bytes
+    const char* advice;        // the end of the message
+  } cases[] = {
+      {"CP949 after 28,000 UTF-8 lines", AfterGoodLines(ToCp949("회의는 아홉 시에 시작합니다.\n")), kPassword,
+       "; the text before it is UTF-8 text, so the password is right, and from line 28001 on it reads as CP949: the "
+       "text joins two code pages; --binary writes the text as it is\n"},
+      {"a bad byte after 28,000 lines", AfterGoodLines("bad \xff byte\n"), kPassword,
+       "; the text before it is UTF-8 text, so the password is right: the text is damaged there; --binary writes "
+       "the text as it is\n"},
+      {"a control after 28,000 lines", AfterGoodLines("a \x01 here\n"), kPassword,
+       "; the text before it is UTF-8 text, so the password is right: the text holds that character; --binary "
+       "writes the text as it is\n"},
+      {"a C1 control", "changelog \xc2\x81 entry\n", kPassword,
+       "; the password may be wrong, or the text holds it: --binary writes the text as it is\n"},
+      {"two CP949 syllables under a Hangul password", ToCp949("안녕"), ToCp949(kHangulPassword),
+       "; the password may be wrong, or it is CP949 text with the password taken as CP949: add --encoding CP949\n"},
+  };
+  for (const Case& k : cases) {
+    for (const bool lines : {false, true}) {
+      const std::string name = std::string(k.name) + (lines ? ", lines" : "");
+      std::vector<std::string> args{"decrypt", "-q"};
+      if (lines) args.push_back("--lines");
+      std::vector<std::string> textLines;
+      for (std::size_t at = 0; at < k.text.size();) {
+        const std::size_t end = std::min(k.text.find('\n', at), k.text.size());
+        textLines.push_back(k.text.substr(at, end - at));
+        at = end + 1;
+      }
+      const std::string password = k.password == kPassword ? kPassword : std::string(kHangulPassword);
+      const ProcessResult r = Cli(args, lines ? CipherLines(textLines, k.password) : WholeText(k.text, k.password), password);
+      EXPECT_EQ(r.status, 1) << name;
+      EXPECT_TRUE(r.err.ends_with(k.advice)) << name << ": " << r.err;
+    }
+  }
+}
+
+// Under --encoding CP949 a text that is UTF-8 past its first MiB is still said to be
+// valid UTF-8: the whole text is checked.
+TEST_F(CliChecks, AlsoValidUtf8HoldsForTheWholeText) {
+  const std::string text = std::string(2 << 20, 'a') + "café\n";
+  for (const bool lines : {false, true}) {
+    std::vector<std::string> args{"decrypt", "-q", "--encoding", "CP949"};
+    if (lines) args.push_back("--lines");
+    Write("in", lines ? CipherLines({text.substr(0, 1 << 20), text.substr(1 << 20, text.size() - (1 << 20) - 1)})
+                      : WholeText(text));
+    args.insert(args.end(), {"-i", Path("in")});
+    const ProcessResult r = Cli(args, "");
+    EXPECT_EQ(r.status, 0) << lines;
+    EXPECT_EQ(r.err, "memocrypt-cli: warning: the decrypted text of " + Path("in") +
+                         " is also valid UTF-8 and may be UTF-8; it reads as UTF-8 text: leave out --encoding\n")
+        << lines;
+  }
+}
+
+// Encrypting runs the same check, and says before any output what the input is and
+// what decrypts it again; a CP949 file given with --encoding CP949 is told to leave it out.
+TEST_F(CliChecks, EncryptingSaysWhatTheInputIs) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    const char* err;
+  } cases[] = {
+      {"Latin-1", {"encrypt"}, "caf\xe9 cr\xe8me\n", 0,
+       "memocrypt-cli: warning: standard input is not UTF-8 text: line 1 holds a byte 0xE9 that is not UTF-8; its "
+       "bytes are encrypted as they are, and decrypting them needs --binary\n"},
+      {"CP949", {"encrypt"}, ToCp949("회의는 아홉 시에.\n"), 0,
+       "memocrypt-cli: warning: standard input is not UTF-8 text: line 1 holds a byte 0xC0 that is not UTF-8; it "
+       "reads as CP949 text: its bytes are encrypted as they are, and decrypting them needs --encoding CP949\n"},
+      {"CP949, lines", {"encrypt", "--lines"}, "first\n" + ToCp949("회의는 아홉 시에.\n"), 0,
+       "memocrypt-cli: warning: standard input is not UTF-8 text: line 2 holds a byte 0xC0 that is not UTF-8; it "
+       "reads as CP949 text: its bytes are encrypted as they are, and decrypting them needs --encoding CP949\n"},
+      {"a null character", {"encrypt"}, std::string("a\0b\n", 4), 0,
+       "memocrypt-cli: warning: standard input is not UTF-8 text: line 1 holds a null character (U+0000); its bytes "
+       "are encrypted as they are, and decrypting them needs --binary\n"},
+      {"CP949 with --encoding CP949", {"encrypt", "--encoding", "CP949"}, ToCp949("회의는 아홉 시에.\n"), 1,
+       "memocrypt-cli: cannot encrypt standard input: line 1 is not valid UTF-8, and the text reads as CP949 "
+       "already: leave out --encoding to encrypt its bytes as they are\n"},
+  };
+  for (const Case& k : cases) {
+    const ProcessResult r = Cli(k.args, k.input);
+    EXPECT_EQ(r.status, k.status) << k.name;
+    EXPECT_EQ(r.err, k.err) << k.name;
+    if (k.status != 0) continue;
+    // And the option named decrypts it again.
+    std::vector<std::string> back{"decrypt"};
+    if (k.args.size() > 1) back.push_back("--lines");
+    back.push_back(std::string(k.err).find("--encoding CP949") != std::string::npos ? "--encoding" : "--binary");
+    if (back.back() == "--encoding") back.push_back("CP949");
+    const ProcessResult again = Cli(back, r.out);
+    EXPECT_EQ(again.status, 0) << k.name << ": " << again.err;
+    const std::string utf8 = k.input.substr(0, k.input.find('\n') + 1) == "first\n" ? "first\n회의는 아홉 시에.\n"
+                                                                                   : "회의는 아홉 시에.\n";
+    EXPECT_EQ(again.out, back.back() == "CP949" ? utf8 : k.input) << k.name;
+  }
+}

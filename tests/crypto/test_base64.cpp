@@ -7,9 +7,15 @@
 #include <string>
 
 #include "crypto/mcbase64.h"
+#include "tests/support/cpu_paths.h"
 #include "tests/support/testutil.h"
 
 namespace {
+
+// RFC 4648 vectors and OpenSSL on every path of Base64.
+MEMOCRYPT_CPU_PATHS(Base64Vectors, "base64");
+MEMOCRYPT_CPU_PATHS(Base64Lenient, "base64");
+MEMOCRYPT_CPU_PATHS(Base64, "base64");
 
 struct Base64Case {
   const char* name;  // the test's name

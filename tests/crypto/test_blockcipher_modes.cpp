@@ -14,10 +14,18 @@
 #include "crypto/mcblockciphers.h"
 #include "crypto/mcconst.h"
 #include "crypto/algorithms/mcrijndael.h"
+#include "tests/support/cpu_paths.h"
 #include "tests/support/testutil.h"
 #include "crypto/wipe.h"
 
 namespace {
+
+// SP 800-38A vectors, OpenSSL and the plain reference, on every path of the AES modes.
+MEMOCRYPT_CPU_PATHS(ModeVectors, "aes");
+MEMOCRYPT_CPU_PATHS(ModesVsOpenSsl, "aes");
+MEMOCRYPT_CPU_PATHS(ModesVsOpenSslShortKeys, "aes");
+MEMOCRYPT_CPU_PATHS(BlockModes, "aes");
+MEMOCRYPT_CPU_PATHS(BlockCipherStrings, "aes", "base64");
 
 // ---- The modes, as a table ----
 

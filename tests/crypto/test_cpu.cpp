@@ -7,8 +7,12 @@
 #include "crypto/mcbase64.h"
 #include "crypto/algorithms/mcrijndael.h"
 #include "crypto/algorithms/mcsha1.h"
+#include "tests/support/cpu_paths.h"
 
 namespace {
+
+// The setting of each rung took effect.
+MEMOCRYPT_CPU_PATHS(Cpu, "*");
 
 std::string Names(const CpuFeatures& f) {
   std::string names;

@@ -5,8 +5,12 @@
 
 #include "crypto/algorithms/mcrijndael.h"
 #include "crypto/selftest.h"
+#include "tests/support/cpu_paths.h"
 
 namespace {
+
+// The start-up self-tests pass on every path.
+MEMOCRYPT_CPU_PATHS(SelfTests, "*");
 
 // Stand-ins for an algorithm that passes and one that fails, around a real one.
 const SelfTestAlgorithm kPassing = {[] { return std::string("Good"); }, []() noexcept { return "portable"; },

@@ -8,10 +8,14 @@
 #include "formats/lines.h"
 #include "crypto/mcbase64.h"
 #include "crypto/algorithms/mcrijndael.h"
+#include "tests/support/cpu_paths.h"
 #include "tests/support/testutil.h"
 #include "formats/wholetext.h"
 
 namespace {
+
+// RFC 4648 and the lenient decoder, on every path of Base64.
+MEMOCRYPT_CPU_PATHS(StrictBase64, "base64");
 
 // RFC 4648, section 10.
 const std::pair<const char*, const char*> kRfc4648[] = {

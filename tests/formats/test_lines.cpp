@@ -3,9 +3,13 @@
 #include <vector>
 
 #include "formats/lines.h"
+#include "tests/support/cpu_paths.h"
 #include "tests/support/testutil.h"
 
 namespace {
+
+// The format against the reference, on every path of what it is built on.
+MEMOCRYPT_CPU_PATHS(Lines, "aes", "sha", "base64");
 
 // A text box as a plain list of lines.
 class VectorLines : public LineSource, public LineSink {

@@ -8,12 +8,16 @@
 
 #include "formats/codepage.h"
 #include "crypto/algorithms/mcrijndael.h"
+#include "tests/support/cpu_paths.h"
 #include "tests/support/testutil.h"
 #include "formats/textcheck.h"
 #include "tests/formats/textcheck_paths.h"
 #include "formats/wholetext.h"
 
 namespace {
+
+// Every path of the text check against the portable one and iconv.
+MEMOCRYPT_CPU_PATHS(TextCheck, "textcheck");
 
 struct Case {
   const char* name;

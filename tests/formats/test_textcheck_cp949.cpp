@@ -10,10 +10,14 @@
 
 #include "formats/codepage.h"
 #include "formats/textcheck.h"
+#include "tests/support/cpu_paths.h"
 #include "tests/formats/textcheck_paths.h"
 #include "tests/support/testutil.h"
 
 namespace {
+
+// Every path of the text check against iconv.
+MEMOCRYPT_CPU_PATHS(TextCheckCp949, "textcheck");
 
 // The check by conversion, in two pieces cut at cut, as it ran before.
 TextCheckResult ByConversion(const std::string& bytes, std::size_t cut, TextCheck::Shape shape) {

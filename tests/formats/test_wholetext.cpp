@@ -6,10 +6,14 @@
 #include "crypto/mcbase64.h"
 
 #include "crypto/algorithms/mcrijndael.h"
+#include "tests/support/cpu_paths.h"
 #include "tests/support/testutil.h"
 #include "formats/wholetext.h"
 
 namespace {
+
+// The format against an independent computation, on every path of what it is built on.
+MEMOCRYPT_CPU_PATHS(WholeText, "aes", "sha", "base64");
 
 struct Sample {
   const char* password;

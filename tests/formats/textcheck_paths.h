@@ -1,4 +1,4 @@
-// What the text check's tests share: every path the check can take on this machine,
+// What the text check's tests share: the paths the check takes in this run,
 // and the comparison of two results field by field.
 #pragma once
 
@@ -7,16 +7,11 @@
 #include "crypto/cpu.h"
 #include "formats/textcheck.h"
 
-// As the machine runs, with AVX-512 off (the AVX2 path), and all features off (the
-// portable path), which is last.
+// The path of this run, and the portable one, which is last, when that is another. The
+// other vector paths are this run's on the other rungs (tests/cpu_paths.cmake).
 inline std::vector<CpuFeatures> TextCheckPaths() {
   std::vector<CpuFeatures> paths{Cpu()};
-  CpuFeatures avx2 = Cpu();
-  if (avx2.avx512) {
-    MaskCpuFeatures(avx2, "-avx512");
-    paths.push_back(avx2);
-  }
-  paths.push_back(CpuFeatures{});
+  if (!(Cpu() == CpuFeatures{})) paths.push_back(CpuFeatures{});
   return paths;
 }
 

@@ -79,6 +79,33 @@ class FileDropTest : public QObject, protected WindowFixture {
     QVERIFY2(Status()->Text().startsWith("Loaded note.txt (25 characters)"), qPrintable(Status()->Text()));
   }
 
+  // A byte-order mark says UTF-8 whatever the code page: under CP949 a cipher text saved
+  // by an editor on Windows decrypts as it should, and a plain text is read as UTF-8.
+  void byteOrderMarkSaysUtf8() {
+    form->TextCodePage().Select("CP949");
+    form->Memo1->setPlainText("회의는 아홉 시에");
+    form->Edt_Password->setText("pw");
+    Click("Button1");
+    const std::string cipher = form->Memo2->Text();
+    form->Memo2->setPlainText("old");
+    Drop(memo2, {Write("cipher.txt", "\xEF\xBB\xBF" + cipher + "\r\n")});
+    QCOMPARE(B(form->Memo2->Text()), B(cipher + "\r\n"));
+    Click("Button2");
+    QCOMPARE(form->Memo3->toPlainText(), QString("회의는 아홉 시에"));
+    Drop(memo1, {Write("note.txt", "\xEF\xBB\xBF" + kNote)});
+    QCOMPARE(B(form->Memo1->Text()), B(ToCp949(kNote)));
+    // What CP949 cannot hold is refused, and the box stays as it was.
+    Drop(memo1, {Write("smile.txt", "\xEF\xBB\xBF\xF0\x9F\x98\x80")});
+    QCOMPARE(B(form->Memo1->Text()), B(ToCp949(kNote)));
+    QVERIFY2(Status()->Text().contains("smile.txt starts with a byte-order mark, so it is UTF-8 text, and it holds "
+                                       "U+1F600, which CP949 cannot represent; nothing changed"),
+             qPrintable(Status()->Text()));
+    // And bytes after the mark that are not UTF-8 are named as such.
+    Drop(memo1, {Write("broken.txt", "\xEF\xBB\xBF" "ab\xFF")});
+    QVERIFY2(Status()->Text().contains("broken.txt is not text in UTF-8: line 1 holds a byte 0xFF that is not UTF-8"),
+             qPrintable(Status()->Text()));
+  }
+
   // What is refused says why on the status line and changes no box.
   void refused_data() {
     QTest::addColumn<QString>("what");

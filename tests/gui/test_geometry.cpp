@@ -19,6 +19,7 @@
 #include "app/platform/application.h"
 #include "app/platform/controls.h"
 #include "app/unit1.h"
+#include "app/widgets/bottomrow.h"
 #include "crypto/algorithms/mcrijndael.h"
 #include "formats/codepage.h"
 #include "formats/wholetext.h"
@@ -44,6 +45,13 @@ const struct {
     {"Memo1", {72, 64, 257, 409}},        {"Memo2", {336, 64, 257, 409}}, {"Memo3", {600, 64, 257, 409}},
     {"Button3", {304, 492, 161, 25}},     {"Button4", {576, 492, 161, 25}},
 };
+
+// Where the bottom row's control of that name is designed to stand.
+QRect DesignedInBottomRow(const char* name) {
+  for (const BottomRowPlace& place : kBottomRow)
+    if (QLatin1String(place.name) == QLatin1String(name)) return place.designed;
+  qFatal("%s is not in the bottom row", name);
+}
 
 // What a decrypt that warns shows: the warning, its icon, its "Read as CP949" and the
 // selector beside them.
@@ -177,7 +185,7 @@ class GeometryTest : public QObject {
     }
     if (asDesigned) {
       QVERIFY(seen["statusInContent"].toBool());
-      QCOMPARE(Rect(controls["StatusLine"]), QRect(72, 578, 397, 25));
+      QCOMPARE(Rect(controls["StatusLine"]), DesignedInBottomRow("StatusLine"));
       QCOMPARE(frame.topLeft(), QPoint(192, 114));
       QCOMPARE(Rect(seen["geometry"]).size(), QSize(916, 635));
       QCOMPARE(scroll, QJsonArray({0, 0}));
@@ -196,8 +204,10 @@ class GeometryTest : public QObject {
     const QStringList order = TabOrder(form);
     QVERIFY(order.indexOf("CodePage") > order.indexOf("Button4"));
     QVERIFY(!row->isVisible());
-    const QList<QWidget*> pinned{form->StatusLine, form->CodePageLabel, form->CodePage, form->LanguageLabel,
-                                 form->Language};
+    QList<QWidget*> pinned;
+    for (const BottomRowPlace& place : kBottomRow) pinned << form->findChild<QWidget*>(place.name);
+    QCOMPARE(pinned, (QList<QWidget*>{form->StatusLine, form->CodePageLabel, form->CodePage, form->LanguageLabel,
+                                      form->Language}));
 
     form->resize(700, 400);
     QTRY_VERIFY(row->isVisible());
@@ -211,9 +221,8 @@ class GeometryTest : public QObject {
     form->resize(916, 635);
     QTRY_VERIFY(!row->isVisible());
     for (QWidget* w : pinned) QCOMPARE(w->parentWidget(), content);
-    QCOMPARE(form->StatusLine->geometry(), QRect(72, 578, 397, 25));
-    QCOMPARE(form->CodePage->geometry(), QRect(543, 580, 120, 22));
-    QCOMPARE(form->Language->geometry(), QRect(731, 580, 126, 22));
+    for (QWidget* w : QList<QWidget*>{form->StatusLine, form->CodePage, form->Language})
+      QCOMPARE(w->geometry(), DesignedInBottomRow(qPrintable(w->objectName())));
     QCOMPARE(TabOrder(form), order);
     delete form;
   }

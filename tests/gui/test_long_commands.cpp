@@ -254,7 +254,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QCOMPARE(memo2->toPlainText(), before[1]);
     QCOMPARE(memo3->toPlainText(), before[2]);
     QVERIFY(form->Button1->isEnabled() && memo2->isEnabled());
-    QVERIFY(!form->RunningCommand());
+    QVERIFY(!form->Commands().Innermost());
   }
 
   // Cancel at any moment of a command: reading the source box, the cipher, and filling
@@ -307,7 +307,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
       QCOMPARE(BoxState(memo1), before[0]);
       QCOMPARE(BoxState(memo2), before[1]);
       QCOMPARE(BoxState(memo3), before[2]);
-      QVERIFY(!form->RunningCommand());
+      QVERIFY(!form->Commands().Innermost());
       // The last edit before the command is still the one undo takes back.
       target->undo();
       QVERIFY(!target->toPlainText().endsWith(kTyped));
@@ -383,7 +383,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
     bool started = false, closed = false;
     QString cipherAtClose;
     Driver driver([](QProgressDialog*) {}, [&] {
-      if (closed || !started || !Form1->RunningCommand()) return;
+      if (closed || !started || !Form1->Commands().Innermost()) return;
       if (filling && Form1->Memo2->document()->isEmpty()) return;
       cipherAtClose = Form1->Memo2->toPlainText();
       closed = Form1->close();
@@ -403,7 +403,7 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QVERIFY(Form1);
     QCOMPARE(Form1->Memo2->toPlainText(), cipherAtClose);
     QCOMPARE(Form1->Memo2->toPlainText().isEmpty(), !filling);
-    QVERIFY(!Form1->RunningCommand());
+    QVERIFY(!Form1->Commands().Innermost());
     delete Form1;
     Form1 = nullptr;
   }

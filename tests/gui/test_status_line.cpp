@@ -207,8 +207,10 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QTest::newRow("as written") << "" << "";
     QTest::newRow("wrapped at 76, LF") << "wrap76" << "";
     QTest::newRow("wrapped at 64, CR LF") << "wrap64crlf" << "";
-    QTest::newRow("two marks") << "marks" << "Memo2 held 2 characters outside Base64, read as \"A\"";
-    QTest::newRow("a Hangul syllable and a space") << "hangul" << "Memo2 held 2 characters outside Base64, read as \"A\"";
+    QTest::newRow("two marks") << "marks" << "Cipher text held 2 characters outside Base64, read as 2 \"A\"s";
+    // The syllable's three bytes are three "A"s.
+    QTest::newRow("a Hangul syllable and a space") << "hangul"
+                                                   << "Cipher text held 2 characters outside Base64, read as 4 \"A\"s";
   }
   void cipherTextInMemo2() {
     QFETCH(QString, how);
@@ -229,7 +231,8 @@ class StatusLineTest : public QObject, protected WindowFixture {
     form->Memo2->setPlainText(cipher);
     Click("Button2");
     if (how == "marks" || how == "hangul") {
-      QVERIFY(status->Text().contains(warning));
+      // The damage is the cause: it comes first, before what the text check found.
+      QVERIFY2(status->Text().startsWith(warning), qPrintable(status->Text()));
       QVERIFY(status->IsWarning());
       // What the tool's --lenient gives: the same bytes as the window.
       TMC_rijndael reference;
@@ -437,6 +440,30 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QVERIFY(!codePage->toolTip().contains("MEMOCRYPT_ENCODING"));
   }
 
+  // A fault after a stretch of text is in the text, and the password is right: the
+  // warning says what the fault is, for both decrypt buttons.
+  void laterFaultSaysWhatItIs_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("whole text") << "Button2";
+    QTest::newRow("lines") << "Button4";
+  }
+  void laterFaultSaysWhatItIs() {
+    QFETCH(QString, button);
+    const std::string good(100, 'a'), bad = "b\x01" "c";
+    const std::string secret = "secret";
+    if (button == "Button2") {
+      form->Memo2->setPlainText(QString::fromStdString(WholeText(good + "\r\n" + bad, secret)));
+    } else {
+      form->Memo2->setPlainText(CipherLines({good, bad}, secret));
+    }
+    form->Edt_Password->setText(QString::fromStdString(secret));
+    Click(button.toLatin1().constData(), QString::fromStdString(secret));
+    QVERIFY2(status->Text().contains("The decrypted text is not UTF-8 text: line 2 holds a start of heading (U+0001); "
+                                     "the text before it is UTF-8 text, so the password is right: the text holds that "
+                                     "character"),
+             qPrintable(status->Text()));
+  }
+
   // A text made on a legacy Korean system, decrypted under UTF-8: the warning says it
   // reads as CP949, and "Read as CP949" shows the same bytes again as CP949 without asking for
   // the passphrase, for both decrypt buttons.
@@ -465,7 +492,9 @@ class StatusLineTest : public QObject, protected WindowFixture {
     form->Edt_Password->setText(QString::fromStdString(secret));
     Click(button.toLatin1().constData(), QString::fromStdString(secret));
     QVERIFY(form->Memo3->toPlainText().contains(u'\uFFFD'));
-    QVERIFY2(status->Text().contains("The decrypted text is not UTF-8 text: line 1 holds a byte ") &&
+    // The line as Memo3 numbers it, where the lines were appended.
+    const QString line = before.isEmpty() || button == "Button2" ? "1" : "2";
+    QVERIFY2(status->Text().contains("The decrypted text is not UTF-8 text: line " + line + " holds a byte ") &&
                  status->Text().contains(" that is not UTF-8; it reads as CP949"),
              qPrintable(status->Text()));
     QPushButton* action = Find<QPushButton>("StatusAction");

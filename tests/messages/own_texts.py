@@ -30,6 +30,9 @@ ALLOWED = {
     "connect to display": "Qt's X platform message, matched",
     # A font family's name.
     "Sans Serif": "font name",
+    # The age armor's label, part of the format.
+    "AGE ENCRYPTED FILE": "age armor label",
+    "-----BEGIN AGE ENCRYPTED FILE-----": "age armor label",
     # Internal misuse, an error in the program rather than in its input.
     "WholeTextEncryptor: EncryptInPlace after a partial Update": "misuse of the encryptor",
 }

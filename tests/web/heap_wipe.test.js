@@ -50,11 +50,11 @@ test("no password, passphrase, digest or key is left in the heap after a command
     encryptWholeText: (secret) => core.encryptWholeText(text, secret, "en"),
     decryptWholeText: (secret, other) => core.decryptWholeText(cipher, secret, other, true, "UTF-8", "en"),
     encryptLines: (secret) => core.encryptLines(text, secret, "en"),
-    decryptLines: (secret, other) => core.decryptLines(cipherLines, secret, other, true, "UTF-8", "en"),
+    decryptLines: (secret, other) => core.decryptLines(cipherLines, secret, other, true, "UTF-8", 1, "en"),
     "decryptWholeText, the other reading": (secret, other) =>
       core.decryptWholeText(cipher, other, secret, true, "CP949", "en"),
     "decryptLines, the other reading": (secret, other) =>
-      core.decryptLines(cipherLines, other, secret, true, "CP949", "en"),
+      core.decryptLines(cipherLines, other, secret, true, "CP949", 1, "en"),
   };
   for (const [name, command] of Object.entries(commands)) {
     const secret = new core.SecretBytes(password.slice());
@@ -79,7 +79,7 @@ test("a command's failure comes back as its message, in the page's language", as
   const secret = new core.SecretBytes(new TextEncoder().encode("pw"));
   try {
     for (const [language, script] of [["en", /^[^\uAC00-\uD7A3]*$/], ["ko", /[\uAC00-\uD7A3]/]]) {
-      const result = core.decryptLines(new TextEncoder().encode("AAAA"), secret, secret, false, "NO-SUCH-CODE-PAGE",
+      const result = core.decryptLines(new TextEncoder().encode("AAAA"), secret, secret, false, "NO-SUCH-CODE-PAGE", 1,
                                        language);
       assert.match(result.error, /NO-SUCH-CODE-PAGE/);
       assert.match(result.error, script);

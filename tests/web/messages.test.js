@@ -45,7 +45,9 @@ test("texts as the catalogue formats them", () => {
     ["ko", "ReadAsCodePage", { codepage: "CP949" }, "CP949로 읽기"],
     ["en", "ReadAsCodePage", {}, "Read as {codepage}"],
     ["en", "ReadAsCodePage", { codepage: "UTF-8", unused: "x" }, "Read as UTF-8"],
-    ["en", "OutsideBase64", { n: 1 }, 'Memo2 held 1 character outside Base64, read as "A"'],
+    ["en", "OutsideBase64", { n: 1, box: "Cipher text", read: '2 "A"s' },
+     'Cipher text held 1 character outside Base64, read as 2 "A"s'],
+    ["en", "CountReadAsA", { n: 1 }, '1 "A"'],
   ];
   for (const [language, name, args, expected] of cases) {
     assert.strictEqual(Messages.text(language, name, args), expected, `${language} ${name}`);

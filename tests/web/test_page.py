@@ -232,12 +232,13 @@ class DamagedInput(unittest.TestCase):
 
     # (Memo2, the warning expected besides the text check's)
     CASES = [
-        ("not base64!!", 'Memo2 held 3 characters outside Base64, read as "A"'),
-        ("aé한-_ AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Memo2 held 5 characters outside Base64'),
-        ("a😀 AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Memo2 held 2 characters outside Base64'),
-        ("QQ==QUJD", 'Memo2 is not whole Base64 (line 1, column 3: "=" before the end of the Base64 text)'),
-        ("=QQQ", "Memo2 is not whole Base64"),
-        ("YWJjZ", "Memo2 is not whole Base64"),
+        ("not base64!!", 'Cipher text held 3 characters outside Base64, read as 3 "A"s'),
+        # é, 한 and 😀 are read as an "A" for each of their bytes in UTF-8.
+        ("aé한-_ AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Cipher text held 5 characters outside Base64, read as 8 "A"s'),
+        ("a😀 AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", 'Cipher text held 2 characters outside Base64, read as 5 "A"s'),
+        ("QQ==QUJD", 'Cipher text is not whole Base64 (line 1, column 3: "=" before the end of the Base64 text)'),
+        ("=QQQ", "Cipher text is not whole Base64"),
+        ("YWJjZ", "Cipher text is not whole Base64"),
     ]
 
     @classmethod
@@ -262,6 +263,9 @@ class DamagedInput(unittest.TestCase):
                     self.assertFalse(page.is_warning(), page.status())
                 else:
                     self.assertIn(warning, page.status())
+                    # The damage is the cause, and comes before what the text check found.
+                    found = page.status().find("The decrypted text")
+                    self.assertTrue(found < 0 or page.status().find(warning) < found, page.status())
 
     def test_lines_decode_as_the_window(self):
         cipher = cli(["encrypt", "--lines"], "one\ntwo\nthree", "pp").split("\n")
@@ -271,7 +275,7 @@ class DamagedInput(unittest.TestCase):
         page.run_line_command("Button4", "pp")
         expected = cli_bytes(["decrypt", "--lines", "--lenient", "--binary"], damaged.encode(), "pp")
         self.assertEqual(page.value("Memo3").encode(), expected)
-        self.assertIn('Memo2 held 1 character outside Base64, read as "A"', page.status())
+        self.assertIn('Cipher text held 1 character outside Base64, read as 1 "A"', page.status())
 
 
 class StatusLine(unittest.TestCase):
@@ -324,6 +328,17 @@ class StatusLine(unittest.TestCase):
                     self.assertIn("The decrypted text is not UTF-8 text: line 1 holds ", page.status())
                 if button == "Button2" and secret == "pw" and code_page == "CP949":
                     self.assertEqual(page.value("Memo3"), "한국어 메모")
+
+    def test_line_warnings_number_the_lines_of_memo3(self):
+        # The decrypted lines go after Memo3's own: the warning numbers them as Memo3 shows them.
+        lines = cli(["encrypt", "--lines"], "한국어 메모\n둘째", "pp", "CP949")
+        for before, line in (("", 1), ("old\n", 2), ("one\ntwo", 3)):
+            with self.subTest(before=before):
+                page = browser.Page(driver)
+                page.set_value("Memo2", lines)
+                page.set_value("Memo3", before)
+                page.run_line_command("Button4", "pp")
+                self.assertIn(f"The decrypted text is not UTF-8 text: line {line} holds ", page.status())
 
 
 # The table of readings of tests/support/readings.h, row for row: (name, password,
@@ -745,6 +760,28 @@ class Files(unittest.TestCase):
                 self.assertEqual(page.value("Memo2"), tool)
                 self.assertEqual(self.saved("Memo2"), tool.encode())
 
+    def test_a_byte_order_mark_says_utf8_whatever_the_selector_says(self):
+        page = browser.Page(driver, code_page="CP949")
+        page.set_value("Memo1", "회의는 아홉 시에")
+        page.type("Edt_Password", "pw")
+        page.click("Button1")
+        cipher = page.value("Memo2")
+        page.set_value("Memo2", "old")
+        self.open_file("Memo2", b"\xef\xbb\xbf" + cipher.encode() + b"\r\n")
+        page.wait_settled()
+        self.assertIsNone(page.error())
+        self.assertEqual(page.value("Memo2"), cipher + "\n")
+        page.click("Button2")
+        self.assertEqual(page.value("Memo3"), "회의는 아홉 시에")
+        self.open_file("Memo1", "\ufeff첫 줄\r\n".encode())
+        page.wait_settled()
+        self.assertEqual(page.value("Memo1"), "첫 줄\n")
+        self.open_file("Memo1", "\ufeff😀".encode(), "smile.txt")
+        page.wait_settled()
+        self.assertIn("smile.txt starts with a byte-order mark, so it is UTF-8 text, and it holds \u201C😀\u201D "
+                      "(U+1F600), which CP949 cannot represent; nothing changed", page.error() or "")
+        self.assertEqual(page.value("Memo1"), "첫 줄\n")
+
     def test_a_file_that_is_not_text_is_refused(self):
         # (code page, the file's bytes, what the message says)
         cases = [
@@ -855,8 +892,8 @@ class Languages(unittest.TestCase):
             ("UTF-8", "", cp949, "Button2", "pw",
              ["복호화된 텍스트는 UTF-8 텍스트가 아닙니다: 1번째 줄에", "CP949 텍스트로는 읽힙니다"], None),
             ("UTF-8", "", "QQ==QUJD", "Button2", "pw",
-             ["Memo2가 온전한 Base64가 아닙니다(1번째 줄 3번째 열: Base64 텍스트가 끝나기 전에"], None),
-            ("UTF-8", "", "not base64!!", "Button4", "pp", ["Memo2에 Base64가 아닌 문자 3개가 있어"], None),
+             ["암호문이 온전한 Base64가 아닙니다(1번째 줄 3번째 열: Base64 텍스트가 끝나기 전에"], None),
+            ("UTF-8", "", "not base64!!", "Button4", "pp", ["암호문에 Base64가 아닌 문자 3개가 있어 \"A\" 3개로 읽었습니다"], None),
             ("CP949", "😀", "", "Button1", "pw", None,
              "\u201C😀\u201D (U+1F600) 문자는 CP949 코드 페이지로 나타낼 수 없습니다."),
             ("CP949", "한글", "", "Button1", "pw😀", None, "CP949 코드 페이지로 나타낼 수 없는 문자가 비밀번호에 있습니다."),

@@ -101,11 +101,27 @@ function outsideBase64(text) {
 // end lines, or are left out of a whole text); or, for a whole text without any, where
 // it is otherwise not whole Base64 (a "=" before the end, a character over), as the
 // core found it (fault; undefined when there is none or for lines).
-function damage(text, fault, language) {
+// bytes are the box's text in the code page: each of their bytes outside Base64 is
+// what the decoding read as "A" (a Hangul syllable is two or three).
+function damage(text, bytes, fault, language) {
   const outside = outsideBase64(text);
-  if (outside > 0) return [Messages.text(language, "OutsideBase64", { n: outside })];
+  const box = Messages.text(language, "CipherTextName");
+  if (outside > 0) {
+    const read = counted(language, "CountReadAsA", readAsA(bytes));
+    return [Messages.text(language, "OutsideBase64", { n: outside, box, read })];
+  }
   if (fault === undefined) return [];
-  return [Messages.text(language, "NotWholeBase64", { fault })];
+  return [Messages.text(language, "NotWholeBase64", { fault, box })];
+}
+
+function readAsA(bytes) {
+  let read = 0;
+  const start = bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf ? 3 : 0;
+  for (let i = start; i < bytes.length; ++i) {
+    const kind = base64Classes[bytes[i]];
+    if (kind !== Module.BASE64_ALPHABET && kind !== Module.BASE64_PAD && bytes[i] !== 0x0a && bytes[i] !== 0x0d) ++read;
+  }
+  return read;
 }
 
 // What the core says of the decrypted bytes, as the window says it.
@@ -169,10 +185,11 @@ const commands = {
     if (passwordError) otherPassword?.fill(0);
     const cipher = CodePage.encode(joined, codePage);
     if (passwordError) throw new Error(passwordError);
-    const warnings = emptySecret(password, "PasswordWasEmpty", language);
     const result = withSecrets(password, otherPassword, (secret, other, held) =>
       checked(Module.decryptWholeText(cipher, secret, other, held, codePage, language)));
-    warnings.push(...damage(joined, result.base64Fault, language), ...notText(result.check));
+    // The damage first: it is the cause of what the text check finds.
+    const warnings = [...damage(joined, cipher, result.base64Fault, language), ...notText(result.check),
+                      ...emptySecret(password, "PasswordWasEmpty", language)];
     // The box shows the text up to a NUL, as the window's does; the count and a copy
     // take all of it. A UTF-8 text is counted by the core, as the window counts it.
     const out = shown(result.bytes, codePage);
@@ -211,10 +228,12 @@ const commands = {
 
   decryptLines({ text, target, codePage, password, otherPassword, language }) {
     const cipher = CodePage.encode(text, codePage);
-    const warnings = emptySecret(password, "PassphraseWasEmpty", language);
+    // The lines are numbered as Memo3 will number them, after its own.
+    const firstLine = appendLines(target, []).firstLine + 1;
     const result = withSecrets(password, otherPassword, (secret, other, held) =>
-      checked(Module.decryptLines(cipher, secret, other, held, codePage, language)));
-    warnings.push(...damage(text, undefined, language), ...notText(result.check));
+      checked(Module.decryptLines(cipher, secret, other, held, codePage, firstLine, language)));
+    const warnings = [...damage(text, cipher, undefined, language), ...notText(result.check),
+                      ...emptySecret(password, "PassphraseWasEmpty", language)];
     const lines = shownLines(result.bytes, result.ends, codePage);
     result.bytes.fill(0);
     const out = appendLines(target, lines);
@@ -243,14 +262,28 @@ const commands = {
   // naming the other code page when the file reads in that one.
   readFile({ bytes, name, codePage, language }) {
     try {
-      const finding = checked(Module.checkFile(bytes, codePage, language)).finding;
+      // A byte-order mark says UTF-8, whatever the selector says; the box then holds the
+      // text without it, as no other code page holds the mark.
+      const marked = codePage !== "UTF-8" && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf;
+      const readAs = marked ? "UTF-8" : codePage;
+      const finding = checked(Module.checkFile(bytes, readAs, language)).finding;
       if (finding !== "") {
-        const other = CodePage.names.find((page) => page !== codePage);
-        const reads = checked(Module.checkFile(bytes, other, language)).finding === "";
-        const args = { file: name, codepage: codePage, finding, other };
+        const other = CodePage.names.find((page) => page !== readAs);
+        const reads = !marked && checked(Module.checkFile(bytes, other, language)).finding === "";
+        const args = { file: name, codepage: readAs, finding, other };
         throw new Messages.MessageError(reads ? "FileNotTextReadsAs" : "FileNotText", args);
       }
-      return { text: CodePage.decode(bytes, codePage, true).replace(/\r\n?/g, "\n") };
+      const text = CodePage.decode(bytes, readAs, !marked).replace(/\r\n?/g, "\n");
+      if (marked) {
+        try {
+          CodePage.encode(text, codePage).fill(0);
+        } catch (e) {
+          if (!(e instanceof CodePage.Unrepresentable)) throw e;
+          throw new Messages.MessageError("FileUtf8NotInCodePage",
+                                          { file: name, character: e.args.character, codepage: codePage });
+        }
+      }
+      return { text };
     } finally {
       bytes.fill(0);
     }

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "crypto/mccore.h"
+#include "tests/support/cpu_paths.h"
 #include "tests/support/testutil.h"
 
 // A known answer. The message is `unit` repeated `repeat` times, so one million "a"
@@ -87,6 +88,8 @@ class HashAlgorithmTest : public testing::Test {
 };
 
 TYPED_TEST_SUITE_P(HashAlgorithmTest);
+// FIPS 180-4 vectors and OpenSSL on every path of the hash.
+MEMOCRYPT_CPU_PATHS(HashAlgorithmTest, "sha");
 
 TYPED_TEST_P(HashAlgorithmTest, KnownAnswers) {
   using Hash = typename TestFixture::HashType;

@@ -8,9 +8,15 @@
 
 #include "crypto/mcconst.h"
 #include "crypto/algorithms/mcrijndael.h"
+#include "tests/support/cpu_paths.h"
 #include "tests/support/testutil.h"
 
 namespace {
+
+// FIPS-197 vectors, and OpenSSL, on every path of AES.
+MEMOCRYPT_CPU_PATHS(RijndaelKnownAnswer, "aes");
+MEMOCRYPT_CPU_PATHS(Rijndael, "aes");
+MEMOCRYPT_CPU_PATHS(RijndaelShortKeys, "aes");
 
 // Opens the key schedule and the vectors to the tests.
 class InspectableRijndael : public TMC_rijndael {

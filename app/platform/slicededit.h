@@ -12,12 +12,12 @@
 #include <QTextCursor>
 
 #include "app/foldededitor/foldedtext.h"
-#include "app/widgets/longcommand.h"
+#include "app/platform/runningcommand.h"
 
 // Runs work(slice) on text a slice at a time (whole lines, or pieces of a long line
 // that split no character: FoldedTextEdit::SliceEnd), with the command's steps between.
 template <class Work>
-void InSlices(QStringView text, LongCommand& command, Work work) {
+void InSlices(QStringView text, RunningCommand& command, Work work) {
   constexpr qsizetype kSlice = 1 << 18;
   for (qsizetype from = 0; from < text.size();) {
     command.Step(static_cast<std::size_t>(from), static_cast<std::size_t>(text.size()));
@@ -45,12 +45,12 @@ struct BoxView {
 // recording off; the first redo is the append itself. done(piece) runs once a piece is
 // in. A cancelled command leaves the box, its undo history, caret and scroll position
 // as they were, and the window's closing leaves it as it is.
-void AppendAsOneStep(FoldedTextEdit& box, LongCommand& command, std::vector<QString>& pieces,
+void AppendAsOneStep(FoldedTextEdit& box, RunningCommand& command, std::vector<QString>& pieces,
                      const std::function<void(QString&)>& done);
 
 class SlicedEdit {
  public:
-  SlicedEdit(FoldedTextEdit& box, LongCommand& command);
+  SlicedEdit(FoldedTextEdit& box, RunningCommand& command);
   // Takes the slices back unless Finish was called, or the window is closing (then
   // nobody sees the box again, and the program ends without waiting for it).
   ~SlicedEdit();
@@ -74,7 +74,7 @@ class SlicedEdit {
   void ResumeScrollRange();
 
   FoldedTextEdit& box_;
-  LongCommand& command_;
+  RunningCommand& command_;
   QTextCursor cursor_;
   std::shared_ptr<Rollback> rollback_;
   bool started_ = false, finished_ = false;

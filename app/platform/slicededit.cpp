@@ -1,4 +1,4 @@
-#include "app/widgets/slicededit.h"
+#include "app/platform/slicededit.h"
 
 #include <algorithm>
 #include <exception>
@@ -26,7 +26,7 @@ constexpr int kSliceBlocks = 2048;
 // Shared with the markers, which stay in the document's undo history after the edit
 // is gone: they act only while this edit is being taken back.
 struct SlicedEdit::Rollback {
-  LongCommand* command = nullptr;
+  RunningCommand* command = nullptr;
   bool running = false;
 };
 
@@ -57,7 +57,7 @@ void BoxView::Restore(FoldedTextEdit& box) const {
   box.verticalScrollBar()->setValue(vertical);
 }
 
-SlicedEdit::SlicedEdit(FoldedTextEdit& box, LongCommand& command)
+SlicedEdit::SlicedEdit(FoldedTextEdit& box, RunningCommand& command)
     : box_(box), command_(command), cursor_(box.document()), rollback_(std::make_shared<Rollback>()) {
   rollback_->command = &command;
 }
@@ -169,7 +169,7 @@ class AppendedStep : public QAbstractUndoItem {
 
 }  // namespace
 
-void AppendAsOneStep(FoldedTextEdit& box, LongCommand& command, std::vector<QString>& pieces,
+void AppendAsOneStep(FoldedTextEdit& box, RunningCommand& command, std::vector<QString>& pieces,
                      const std::function<void(QString&)>& done) {
   // Nothing to append makes no undo step, as an edit that inserts nothing makes none.
   if (std::all_of(pieces.begin(), pieces.end(), [](const QString& piece) { return piece.isEmpty(); })) return;

@@ -1,0 +1,29 @@
+// The ChaCha20 input block that the portable code and its vector siblings share.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+namespace chacha20 {
+
+// Constants, key, counter, nonce: the sixteen little-endian words of RFC 8439 2.3.
+inline void InitState(std::uint32_t state[16], std::span<const std::uint8_t, 32> key,
+                      std::span<const std::uint8_t, 12> nonce, std::uint32_t counter) noexcept {
+  state[0] = 0x61707865u;
+  state[1] = 0x3320646Eu;
+  state[2] = 0x79622D32u;
+  state[3] = 0x6B206574u;
+  for (int i = 0; i < 8; ++i)
+    state[4 + i] = std::uint32_t{key[4 * i]} | std::uint32_t{key[4 * i + 1]} << 8 |
+                   std::uint32_t{key[4 * i + 2]} << 16 | std::uint32_t{key[4 * i + 3]} << 24;
+  state[12] = counter;
+  for (int i = 0; i < 3; ++i)
+    state[13 + i] = std::uint32_t{nonce[4 * i]} | std::uint32_t{nonce[4 * i + 1]} << 8 |
+                    std::uint32_t{nonce[4 * i + 2]} << 16 | std::uint32_t{nonce[4 * i + 3]} << 24;
+}
+
+// Writes the 64 key stream bytes of the block state[12] names; the counter stays.
+void Block(const std::uint32_t state[16], std::uint8_t out[64]) noexcept;
+
+}  // namespace chacha20
