@@ -119,7 +119,9 @@ TEST(OtherReading, ValidBytesAloneGetNoHint) {
     ReadWholeTextOtherWay(cipherText, true, password, "UTF-8", Base64Reading::Lenient, other);
     validByChance += other.tried && other.check.ok;
     hinted += OffersOtherReading(own, "UTF-8", other);
-    if (OffersOtherReading(own, "UTF-8", other)) EXPECT_TRUE(other.thin) << password;
+    if (OffersOtherReading(own, "UTF-8", other)) {
+      EXPECT_TRUE(other.thin) << password;
+    }
   }
   EXPECT_GT(validByChance, 10);  // the old rule's hints
   EXPECT_LT(hinted, validByChance / 4);
@@ -147,7 +149,9 @@ TEST(OtherReading, LaterFaultsAreWeighed) {
     const TextCheckResult own = CheckText(k.text);
     EXPECT_EQ(WeighLaterFault(own, "UTF-8", k.text, 0, true), k.later) << k.name;
     // A piece that begins later in the text gives the same.
-    if (own.offset >= 50) EXPECT_EQ(WeighLaterFault(own, "UTF-8", k.text.substr(50), 50, true), k.later) << k.name;
+    if (own.offset >= 50) {
+      EXPECT_EQ(WeighLaterFault(own, "UTF-8", k.text.substr(50), 50, true), k.later) << k.name;
+    }
   }
 }
 
