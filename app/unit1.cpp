@@ -38,7 +38,10 @@ WholeTextProgress StepsOf(LongCommand& command) {
 
 // The characters of a text in the code page, a CR LF line break counted as one.
 qsizetype Characters(const std::string& bytes, const WindowCodePage& codePage) {
-  if (IsUtf8Name(codePage.Name())) return static_cast<qsizetype>(CountCharacters(bytes));
+  // A byte-order mark at the start is not shown, so it is not counted.
+  if (IsUtf8Name(codePage.Name()))
+    return static_cast<qsizetype>(
+        CountCharacters(std::string_view(bytes).substr(bytes.starts_with(kUtf8ByteOrderMark) ? 3 : 0)));
   // Another code page: the text as the box shows it, counted by the same rule.
   qsizetype count = 0;
   QString text = codePage.FromBytes(bytes);
@@ -351,21 +354,24 @@ void TForm1::LoadDropped(TMemo& memo, const QStringList& files) {
   std::string text;
   WipeOnExit wipe(text);
   TextCheckResult check;
+  std::string readsAs;
   try {
-    text = ReadDroppedFile(files.front(), codePage_.Name(), check, &codePage);
+    text = ReadDroppedFile(files.front(), codePage_.Name(), check, &codePage, &readsAs);
   } catch (const Exception&) {
     return StatusLine->Show({}, {SayingError(std::current_exception())});
   }
   if (!check.ok) {
-    return StatusLine->Show({}, {[file, codePage, check](::Language language) {
-                              return WindowText(language, Msg::FileNotText,
+    return StatusLine->Show({}, {[file, codePage, check, readsAs](::Language language) {
+                              return WindowText(language, readsAs.empty() ? Msg::FileNotText : Msg::FileNotTextReadsAs,
                                                 {{"file", file},
                                                  {"codepage", codePage},
-                                                 {"finding", TextCheckFinding(check, codePage, language)}});
+                                                 {"finding", TextCheckFinding(check, codePage, language)},
+                                                 {"other", readsAs}});
                             }});
   }
   LongCommand command(*this, Msg::LoadingFile, CommandTimings);
-  memo.SetText(text, &command);
+  // One undo step: a drop on the wrong box takes nothing for good.
+  memo.SetText(text, &command, TMemo::History::OneStep);
   memo.ShowStart();
   const long long characters = Characters(text, codePage_);
   const Msg box = &memo == Memo1 ? Msg::PlainTextName : &memo == Memo2 ? Msg::CipherTextName : Msg::DecryptedTextName;

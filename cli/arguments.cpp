@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/failure.h"
+#include "cli/quotedname.h"
 #include "cli/wrap.h"
 
 namespace {
@@ -127,12 +128,17 @@ std::string OptionOf(const std::string& what) { return what.substr(0, what.find(
 
 // CLI11's parse errors as the catalogue says them, where it has a message for the
 // kind; any other keeps CLI11's English text.
-std::string ParseProblem(const CLI::ParseError& e, Language language) {
+// extras: the arguments left over, in the order they were given (CLI11's text has
+// them the other way round).
+std::string ParseProblem(const CLI::ParseError& e, const std::vector<std::string>& extras, Language language) {
   const std::string what = e.what();
   if (dynamic_cast<const CLI::RequiredError*>(&e) && what.find("ubcommand") != std::string::npos)
     return Text(language, Msg::SubcommandRequired);
-  if (dynamic_cast<const CLI::ExtrasError*>(&e))
-    return Text(language, Msg::NotExpected, {{"arguments", what.substr(what.find(": ") + 2)}});
+  if (dynamic_cast<const CLI::ExtrasError*>(&e) && !extras.empty()) {
+    std::string arguments;
+    for (const std::string& word : extras) arguments += (arguments.empty() ? "" : " ") + QuotedName(word, language);
+    return Text(language, Msg::NotExpected, {{"arguments", arguments}});
+  }
   if (dynamic_cast<const CLI::ExcludesError*>(&e)) {
     const std::size_t at = what.find(" excludes ");
     if (at != std::string::npos)
@@ -149,7 +155,7 @@ std::string ParseProblem(const CLI::ParseError& e, Language language) {
     const std::size_t colon = what.rfind(": ", equals);
     if (equals != std::string::npos && colon != std::string::npos)
       return Text(language, Msg::OptionBadValue,
-                  {{"option", what.substr(colon + 2, equals - colon - 2)}, {"value", what.substr(equals + 3)}});
+                  {{"option", what.substr(colon + 2, equals - colon - 2)}, {"value", QuotedName(what.substr(equals + 3), language)}});
   }
   // A validation error is "<option>: " and our validator's text, in the language already.
   return what;
@@ -186,7 +192,7 @@ Invocation ParseArguments(int argc, const char* const* argv, Language language, 
     const std::string word = argv[i];
     if (word.empty() || word[0] == '-') continue;
     if (word == "encrypt" || word == "decrypt" || word == "selftest") break;
-    throw UsageError(Msg::SeeHelp, {{"problem", Text(language, Msg::UnknownSubcommand, {{"command", word}})}});
+    throw UsageError(Msg::SeeHelp, {{"problem", Text(language, Msg::UnknownSubcommand, {{"command", QuotedName(word, language)}})}});
   }
   try {
     app.parse(argc, argv);
@@ -200,7 +206,7 @@ Invocation ParseArguments(int argc, const char* const* argv, Language language, 
     result.status = app.exit(e, out, out);
     return result;
   } catch (const CLI::ParseError& e) {
-    throw UsageError(Msg::SeeHelp, {{"problem", ParseProblem(e, language)}});
+    throw UsageError(Msg::SeeHelp, {{"problem", ParseProblem(e, app.remaining(true), language)}});
   }
   if (selftest->parsed()) {
     result.kind = Invocation::Kind::SelfTest;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -42,12 +43,20 @@ class CipherStart {
   const std::string& Bytes() const { return bytes_; }
 
   // Whether the rest of the start may be read now, to try a short input whole after a
-  // fault in its first piece: a file always; a pipe or a terminal only when it has more
-  // (or its end) within a second, so that a live pipe never holds the message back.
-  static bool MoreSoon(int fd, const struct stat& status) {
+  // fault in its first piece: a file always; a pipe or a terminal only while it gives
+  // more (or its end) within a second of the first call, so that neither a live pipe
+  // nor one that trickles holds the message back longer than that.
+  bool MoreSoon(int fd, const struct stat& status) {
     if (S_ISREG(status.st_mode)) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (!waiting_) {
+      waiting_ = true;
+      until_ = now + std::chrono::seconds(1);
+    }
+    if (now >= until_) return false;
     pollfd p{fd, POLLIN, 0};
-    return poll(&p, 1, 1000) > 0;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until_ - now).count();
+    return poll(&p, 1, static_cast<int>(left) + 1) > 0;
   }
 
   // The complete lines kept, as the other reading takes them.
@@ -70,4 +79,6 @@ class CipherStart {
   std::size_t read_ = 0;
   bool full_ = false;  // lines: a line did not fit
   bool ended_ = false;
+  bool waiting_ = false;  // MoreSoon has begun its second
+  std::chrono::steady_clock::time_point until_;
 };

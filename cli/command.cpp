@@ -11,6 +11,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/password.h"
+#include "cli/quotedname.h"
 #include "cli/progress.h"
 #include "cli/run.h"
 #include "crypto/wipe.h"
@@ -60,7 +61,7 @@ void ConvertPassword(std::string& password, const std::string& encoding) {
 // not emptied without --force: the run then fails, so that a script sees that the
 // file does not hold the input's text.
 void ReportNoCipherText(const Options& o, const Output& output) {
-  if (output.ReplacesAFile() && !o.force) throw Failure(Msg::NoCipherTextFileKept, {{"file", o.out}});
+  if (output.ReplacesAFile() && !o.force) throw Failure(Msg::NoCipherTextFileKept, {{"file", QuotedName(o.out, o.language)}});
   Warn(o.language, Text(o.language, Msg::NoCipherTextWarning));
 }
 
@@ -87,6 +88,9 @@ int RunCommand(const Options& o) {
   if (o.lines && password.size() > kWindowPassphraseMax)
     Warn(o.language,
          Text(o.language, Msg::LongPassphraseWarning, {{"bytes", password.size()}, {"limit", kWindowPassphraseMax}}));
+
+  // A terminal gives no end of its own: the user is told how to give it.
+  if (!encrypting && !o.quiet && isatty(input.Descriptor())) PrintLine(Text(o.language, Msg::EndInputWithCtrlD));
 
   // A decrypt fault leaves no text behind, on a descriptor as in a file: it shows only
   // where the text is wrong, which may be near its end.

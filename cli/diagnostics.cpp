@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "cli/quotedname.h"
+
 void PrintLine(const std::string& message) { std::cerr << "memocrypt-cli: " + message + "\n"; }
 
 void Warn(Language language, const std::string& warning) {
@@ -9,9 +11,9 @@ void Warn(Language language, const std::string& warning) {
 }
 
 std::string InputName(const std::string& path, Language language) {
-  return path == "-" ? Text(language, Msg::StandardInputName) : Text(language, Msg::FileName, {{"file", path}});
+  return path == "-" ? Text(language, Msg::StandardInputName) : Text(language, Msg::FileName, {{"file", QuotedName(path, language)}});
 }
 
 std::string OutputName(const std::string& path, Language language) {
-  return path == "-" ? Text(language, Msg::StandardOutputName) : Text(language, Msg::FileName, {{"file", path}});
+  return path == "-" ? Text(language, Msg::StandardOutputName) : Text(language, Msg::FileName, {{"file", QuotedName(path, language)}});
 }

@@ -28,6 +28,7 @@ class Input {
   // The size of a regular file; 0 for anything else.
   std::uint64_t RegularSize() const;
   int Descriptor() const { return fd_; }
+  bool IsStandardInput() const { return !owned_; }
 
  private:
   int fd_;

@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +16,9 @@
 #include "cli/failure.h"
 #include "cli/input.h"
 #include "cli/paths.h"
+#include "cli/quotedname.h"
 #include "cli/replacement.h"
+#include "crypto/wipe.h"
 
 namespace {
 
@@ -66,6 +71,42 @@ std::string ResolveLink(const std::string& path) {
   return current;
 }
 
+// The status of the target, or false when there is none. What stops a shell's ">"
+// (a symbolic link loop, a folder we may not search) stops here too, with its reason.
+bool StatusOf(const std::string& target, const std::string& name, struct stat& status) {
+  if (stat(target.c_str(), &status) == 0) return true;
+  if (errno == ENOENT) return false;
+  throw SystemFailure(Msg::CannotOpen, errno, {{"name", name}});
+}
+
+// A file of the kernel's (/proc, /sys and the like): no file can be made beside it,
+// and writing it is a request to the kernel, so it is written in place as ">" does.
+bool OnKernelFileSystem(const std::string& target) {
+  struct statfs fs {};
+  if (statfs(target.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether a new file put in place of the target would lose what the user keeps on it:
+// other names (hard links), which would keep the old text, or extended attributes (an
+// access list, a security label, a user's tags), which a new file does not have.
+bool KeptOnTheFile(const std::string& target, const struct stat& status) {
+  if (status.st_nlink > 1) return true;
+  const ssize_t names = listxattr(target.c_str(), nullptr, 0);
+  return names > 0;
+}
+
 mode_t CreationMode() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -85,7 +126,8 @@ int OutputDescriptor(const std::string& path, const std::string& resolved) {
 // any work: an existing regular file that we may not write, or that belongs to another
 // user in a folder with the sticky bit (only the file's or the folder's owner may
 // replace it there).
-void CheckReplaceable(const std::string& name, const std::string& target, const struct stat& existing) {
+void CheckReplaceable(const std::string& name, const std::string& target, const struct stat& existing,
+                      Language language) {
   const int probe = open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (probe < 0) throw SystemFailure(Msg::CannotWrite, errno, {{"name", name}});
   close(probe);
@@ -95,7 +137,7 @@ void CheckReplaceable(const std::string& name, const std::string& target, const 
   if ((folder.st_mode & S_ISVTX) && me != 0 && existing.st_uid != me && folder.st_uid != me)
     throw Failure(Msg::CannotReplaceSticky, {{"name", name}});
   if (access(Folder(target).c_str(), W_OK | X_OK) != 0)
-    throw SystemFailure(Msg::CannotCreateIn, errno, {{"name", name}, {"folder", Folder(target)}});
+    throw SystemFailure(Msg::CannotCreateIn, errno, {{"name", name}, {"folder", QuotedName(Folder(target), language)}});
 }
 
 }  // namespace
@@ -119,15 +161,23 @@ void CheckOutput(const std::string& path, const Input& input, Language language)
   if (fd >= 0) {
     if (StandardDescriptorWasClosed(fd)) throw Failure(Msg::StreamClosed, {{"stream", ClosedName(fd, language)}});
     if (fstat(fd, &out) == 0 && SameFile(out, input.Status())) {
+      if (path == "-" && input.IsStandardInput())
+        throw Failure(Msg::StandardOutputIsStandardInput);
       if (path == "-") throw Failure(Msg::StandardOutputIsInput, {{"name", input.Name()}});
-      throw Failure(Msg::OutputIsInput, {{"file", path}});
+      throw Failure(Msg::OutputIsInput, {{"file", QuotedName(path, language)}});
     }
     return;
   }
-  if (stat(resolved.c_str(), &out) != 0) return;
+  if (!StatusOf(resolved, OutputName(path, language), out)) return;
   if (SameFile(out, input.Status()))
-    throw Failure(Msg::OutputFileIsInput, {{"file", path}});
-  if (S_ISREG(out.st_mode)) CheckReplaceable(OutputName(path, language), resolved, out);
+    throw Failure(Msg::OutputFileIsInput, {{"file", QuotedName(path, language)}});
+  if (S_ISREG(out.st_mode) && OnKernelFileSystem(resolved)) {
+    const int probe = open(resolved.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) throw SystemFailure(Msg::CannotWrite, errno, {{"name", OutputName(path, language)}});
+    close(probe);
+    return;
+  }
+  if (S_ISREG(out.st_mode)) CheckReplaceable(OutputName(path, language), resolved, out, language);
 }
 
 Output::Output(const std::string& path, OnFailure onFailure, Language language)
@@ -144,18 +194,20 @@ Output::Output(const std::string& path, OnFailure onFailure, Language language)
     return;
   }
   struct stat existing {};
-  const bool exists = stat(resolved.c_str(), &existing) == 0;
+  const bool exists = StatusOf(resolved, name_, existing);
   if (exists && S_ISDIR(existing.st_mode)) throw SystemFailure(Msg::CannotWrite, EISDIR, {{"name", name_}});
-  if (exists && !S_ISREG(existing.st_mode)) {
-    fd_ = open(resolved.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  kernelFile_ = exists && S_ISREG(existing.st_mode) && OnKernelFileSystem(resolved);
+  if (exists && (!S_ISREG(existing.st_mode) || kernelFile_)) {
+    fd_ = open(resolved.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (kernelFile_ ? O_TRUNC : 0));
     if (fd_ < 0) throw SystemFailure(Msg::CannotOpen, errno, {{"name", name_}});
     ownsFd_ = true;
     PrepareUndo(onFailure);
     return;
   }
-  if (exists) CheckReplaceable(name_, resolved, existing);
+  if (exists) CheckReplaceable(name_, resolved, existing, language);
 
-  replacement_ = std::make_unique<ReplacementFile>(resolved, name_);
+  replacement_ = std::make_unique<ReplacementFile>(resolved, name_, language);
+  if (exists && KeptOnTheFile(resolved, existing)) target_ = resolved;
   fd_ = replacement_->Descriptor();
   replacesExisting_ = exists;
   // The permission bits of the file it replaces, never its setuid, setgid or sticky
@@ -176,7 +228,7 @@ void Output::PrepareUndo(OnFailure onFailure) {
   if (fstat(fd_, &s) != 0) s.st_mode = 0;
   if (S_ISCHR(s.st_mode) && stat("/dev/null", &null) == 0 && s.st_rdev == null.st_rdev) return;
   const int flags = fcntl(fd_, F_GETFL);
-  if (S_ISREG(s.st_mode) && flags != -1) {
+  if (S_ISREG(s.st_mode) && flags != -1 && !kernelFile_) {
     appends_ = (flags & O_APPEND) != 0;
     startSize_ = s.st_size;
     startOffset_ = lseek(fd_, 0, SEEK_CUR);
@@ -249,6 +301,7 @@ void Output::Commit() {
     }
     return;
   }
+  if (!target_.empty()) return WriteInPlace();
   // The owner first: a change of owner would clear the mode's setuid bits anyway.
   if (keepOwner_ && fchown(fd_, owner_, group_) != 0) throw SystemFailure(Msg::CannotWrite, errno, {{"name", name_}});
   if (fchmod(fd_, mode_) != 0) throw SystemFailure(Msg::CannotWrite, errno, {{"name", name_}});
@@ -256,5 +309,48 @@ void Output::Commit() {
   if (fsync(fd_) != 0) throw SystemFailure(Msg::CannotWrite, errno, {{"name", name_}});
   fd_ = -1;
   replacement_->PutInPlace();
+  replacement_.reset();
+}
+
+// The text, complete in the new file, is written into the target itself, as ">" would
+// write it: every name of the file, its attributes and its owner stay. Only a failure
+// while this copy runs (a full disk) leaves the target cut short, as it would ">".
+void Output::WriteInPlace() {
+  const int from = fd_;
+  fd_ = -1;
+  const int to = open(target_.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+  if (to < 0) throw SystemFailure(Msg::CannotWrite, errno, {{"name", name_}});
+  const auto fail = [&](int error) {
+    close(to);
+    return SystemFailure(Msg::CannotWrite, error, {{"name", name_}});
+  };
+  off_t at = 0;
+  // The kernel copies within the file system; where it cannot, the bytes pass through
+  // a buffer that is wiped after.
+  for (;;) {
+    const ssize_t n = copy_file_range(from, &at, to, nullptr, std::size_t{1} << 30, 0);
+    if (n > 0) continue;
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) throw fail(errno);
+    std::string block(kBufferSize, '\0');
+    WipeOnExit wipe(block);
+    for (;;) {
+      const ssize_t got = pread(from, block.data(), block.size(), at);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw fail(errno);
+      if (got == 0) break;
+      try {
+        WriteAll(to, block.data(), static_cast<std::size_t>(got), name_);
+      } catch (...) {
+        close(to);
+        throw;
+      }
+      at += got;
+    }
+    break;
+  }
+  if (fsync(to) != 0 && errno != EINVAL) throw fail(errno);
+  if (close(to) != 0) throw SystemFailure(Msg::CannotWrite, errno, {{"name", name_}});
   replacement_.reset();
 }

@@ -77,11 +77,16 @@ class Output {
 
  private:
   void PrepareUndo(OnFailure onFailure);
+  void WriteInPlace();
   void StopHolding();
 
   std::string name_;  // for messages, in their language
   Language language_;
   std::unique_ptr<ReplacementFile> replacement_;  // null when writing in place
+  // A target with other names or extended attributes: the new file is written into it
+  // by Commit rather than put in its place.
+  std::string target_;
+  bool kernelFile_ = false;  // a file of /proc, /sys and the like, written in place
   int fd_ = -1;
   bool ownsFd_ = false;
   bool replacesExisting_ = false;

@@ -13,6 +13,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/prompt.h"
+#include "cli/quotedname.h"
 #include "crypto/utf8.h"
 #include "crypto/wipe.h"
 
@@ -26,6 +27,7 @@ constexpr std::size_t kMaxPassword = 64 * 1024;
 // a time so that nothing past the line is taken from a descriptor the input may share.
 std::string ReadFirstLine(int fd, const std::string& what) {
   std::string line;
+  bool any = false;  // a byte came, if only a line end
   line.reserve(kMaxPassword + 1);  // never reallocated: no copy of it is left behind
   for (;;) {
     char c;
@@ -36,7 +38,12 @@ std::string ReadFirstLine(int fd, const std::string& what) {
       Wipe(line);
       throw SystemFailure(Msg::CannotReadPassword, error, {{"source", what}});
     }
-    if (n == 0 || c == '\n') break;
+    if (n == 0) {
+      if (!any) throw UsageError(Msg::PasswordSourceEmpty, {{"source", what}});
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
     if (line.size() == kMaxPassword) {
       Wipe(line);
       throw Failure(Msg::PasswordTooLong, {{"source", what}, {"limit", kMaxPassword}});
@@ -55,9 +62,9 @@ std::string ReadFirstLine(int fd, const std::string& what) {
 
 std::string FromFile(const std::string& path, Language language) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw SystemFailure(Msg::CannotOpenPasswordFile, errno, {{"file", path}});
+  if (fd < 0) throw SystemFailure(Msg::CannotOpenPasswordFile, errno, {{"file", QuotedName(path, language)}});
   try {
-    std::string password = ReadFirstLine(fd, Text(language, Msg::PasswordFileSource, {{"file", path}}));
+    std::string password = ReadFirstLine(fd, Text(language, Msg::PasswordFileSource, {{"file", QuotedName(path, language)}}));
     close(fd);
     return password;
   } catch (...) {
@@ -68,10 +75,11 @@ std::string FromFile(const std::string& path, Language language) {
 
 // The value is taken and then wiped where it stood, so that neither the process's
 // memory nor its environment shown in /proc keeps it.
-std::string FromEnvironment(const std::string& name) {
+std::string FromEnvironment(const std::string& name, Language language) {
   char* value = std::getenv(name.c_str());
-  if (value == nullptr) throw Failure(Msg::PasswordVariableUnset, {{"variable", name}});
+  if (value == nullptr) throw Failure(Msg::PasswordVariableUnset, {{"variable", QuotedName(name, language)}});
   const std::size_t size = std::strlen(value);
+  if (size == 0) throw UsageError(Msg::PasswordVariableEmpty, {{"variable", QuotedName(name, language)}});
   std::string password;
   password.reserve(size + 1);  // on the heap however short: no copy in the string itself
   password.assign(value, size);
@@ -101,7 +109,7 @@ void CheckPasswordFdIsNotInput(const Options& options, const Input& input) {
 std::string ObtainPassword(const Options& options, bool confirm) {
   const Language language = options.language;
   if (!options.passwordFile.empty()) return FromFile(options.passwordFile, language);
-  if (!options.passwordEnv.empty()) return FromEnvironment(options.passwordEnv);
+  if (!options.passwordEnv.empty()) return FromEnvironment(options.passwordEnv, language);
   if (options.passwordFd >= 0) {
     const std::string what = Text(language, Msg::DescriptorSource, {{"fd", std::to_string(options.passwordFd)}});
     // A terminal is read as the prompt reads it: without echo.

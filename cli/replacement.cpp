@@ -11,6 +11,7 @@
 #include "cli/cleanup.h"
 #include "cli/failure.h"
 #include "cli/paths.h"
+#include "cli/quotedname.h"
 
 namespace {
 
@@ -48,9 +49,10 @@ std::string ProcLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 }  // namespace
 
-ReplacementFile::ReplacementFile(const std::string& target, const std::string& name) : target_(target), name_(name) {
+ReplacementFile::ReplacementFile(const std::string& target, const std::string& name, Language language)
+    : target_(target), name_(name) {
   const std::string folder = Folder(target);
-  fd_ = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  fd_ = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd_ >= 0 && access(ProcLink(fd_).c_str(), F_OK) == 0) return;
   // No O_TMPFILE on this file system (EOPNOTSUPP, EISDIR, EINVAL...), or no /proc to
   // link through: a named file. Any other fault shows again here, with its message.
@@ -59,7 +61,7 @@ ReplacementFile::ReplacementFile(const std::string& target, const std::string& n
   SignalBlock block;  // made and recorded for the cleanup as one step
   // mkostemp makes the file 0600: plain text in it stays private until it is in place.
   fd_ = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) throw SystemFailure(Msg::CannotCreateIn, errno, {{"name", name_}, {"folder", folder}});
+  if (fd_ < 0) throw SystemFailure(Msg::CannotCreateIn, errno, {{"name", name_}, {"folder", QuotedName(folder, language)}});
   temporary_ = pattern;
   SetTemporaryFile(temporary_.c_str());
 }

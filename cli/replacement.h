@@ -8,11 +8,13 @@
 
 #include <string>
 
+#include "messages/language.h"
+
 class ReplacementFile {
  public:
-  // target: the path to replace; name: the target as the user gave it, for messages.
-  // The file is made with mode 0600.
-  ReplacementFile(const std::string& target, const std::string& name);
+  // target: the path to replace; name: the target as messages name it, in the
+  // language. The file is made with mode 0600.
+  ReplacementFile(const std::string& target, const std::string& name, Language language);
   // Closes the file; a named one that was not put in place is removed.
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;

@@ -101,10 +101,6 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   if (converted) utf8.reserve(4 * (LineReader::kMaxPiece + 64));
   std::uint64_t line = 1;
   bool started = false;
-  // Empty lines before the first decrypted byte are counted, not written: an input
-  // that holds no cipher text gives no output at all (command.cpp warns of it).
-  std::uint64_t leadingEmptyLines = 0;
-  bool anyText = false;
   TextOutput out(s.output, s.crlf);
   LineReader::Piece piece;
   try {
@@ -117,6 +113,8 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
       }
       started = true;
       start.AddLinePiece(piece.data, piece.size, piece.lineEnds);
+      // What the piece before held is wiped: a shorter line would leave its end behind.
+      SecureWipe(plain.data(), plain.size());
       plain.clear();
       cipher.DecryptPiece(piece.data, piece.size, plain);
       if (piece.lineEnds) {
@@ -125,6 +123,7 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
       }
       // Checked before anything of the piece is written: a wrong password writes nothing.
       if (check) {
+        SecureWipe(utf8.data(), utf8.size());
         utf8.clear();
         check->Update(plain.data(), plain.size(), converted);
         if (piece.lineEnds) check->Finish(converted);
@@ -133,7 +132,7 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
           OtherReading other;
           if (start.HoldsAll()) {
             bool more = true;
-            while (start.HoldsAll() && CipherStart::MoreSoon(s.input.Descriptor(), s.input.Status()) &&
+            while (start.HoldsAll() && start.MoreSoon(s.input.Descriptor(), s.input.Status()) &&
                    (more = reader.Next(piece)))
               start.AddLinePiece(piece.data, piece.size, piece.lineEnds);
             if (!more) start.End();
@@ -149,14 +148,11 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
         ConvertDecrypted(s, plain, piece.lineEnds, utf8);
       }
       std::string& text = converted ? utf8 : plain;
-      if (!anyText && !text.empty()) {
-        anyText = true;
-        for (; leadingEmptyLines > 0; --leadingEmptyLines) out.LineEnd();
-      }
+      // Every cipher line is a line, an empty one too: an input of empty lines gives as
+      // many empty lines (only an empty input gives nothing, which command.cpp warns of).
       out.Write(text);
       if (piece.lineEnds) {
-        if (anyText) out.LineEnd();
-        else ++leadingEmptyLines;
+        out.LineEnd();
         ++line;
       }
     }

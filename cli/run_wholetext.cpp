@@ -165,7 +165,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
     // A fault in the first piece comes before the end of the input is seen: the rest of
     // the start is read first, so that a short input is tried whole.
     char more[64 * 1024];
-    while (!start.Ended() && start.HoldsAll() && CipherStart::MoreSoon(s.input.Descriptor(), s.input.Status())) {
+    while (!start.Ended() && start.HoldsAll() && start.MoreSoon(s.input.Descriptor(), s.input.Status())) {
       const std::size_t n = s.input.Read(more, sizeof more);
       if (n == 0) start.End();
       start.Add(more, n);

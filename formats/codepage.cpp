@@ -109,6 +109,7 @@ std::string CodePointName(char32_t codePoint) {
 std::string_view ConvertPiece(CodePageConverter* converter, const char* data, std::size_t size, bool last,
                               std::string& out) {
   if (!converter) return {data, size};
+  SecureWipe(out.data(), out.size());  // a shorter piece would leave the end of this one
   out.clear();
   converter->Convert(data, size, out);
   if (last) converter->Finish(out);

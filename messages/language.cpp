@@ -22,7 +22,9 @@ std::string_view MessagesLocale(EnvironmentLookup lookup) {
 std::optional<Language> LanguageFromTag(std::string_view tag) {
   // The language is what comes before the territory, the code set and the modifier.
   const std::size_t end = tag.find_first_of("_-.@");
-  const std::string_view language = tag.substr(0, end);
+  // Language tags are read without regard to case: KO, Ko and ko are Korean.
+  std::string language(tag.substr(0, end));
+  for (char& c : language) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   if (language == "ko") return Language::Korean;
   if (language == "en") return Language::English;
   return std::nullopt;

@@ -16,10 +16,33 @@ mkdir -p "$out"
 bench=build/bench/bench/memocrypt_bench
 cli=build/bench/cli/memocrypt-cli
 
-"$bench" --benchmark_min_time="$min_time" --benchmark_format=json >"$out/hardware.json"
+"$bench" --benchmark_min_time="$min_time" --benchmark_filter=-Scrypt --benchmark_format=json >"$out/hardware.json"
 # The portable AES against OpenSSL with AES-NI masked, as both run on a CPU without it.
 MEMOCRYPT_CPU=portable OPENSSL_ia32cap="~0x200000200000000" \
-  "$bench" --benchmark_min_time="$min_time" --benchmark_format=json >"$out/portable.json"
+  "$bench" --benchmark_min_time="$min_time" --benchmark_filter=-Scrypt --benchmark_format=json >"$out/portable.json"
+# ChaCha20-Poly1305 (and its two halves) on each path beside OpenSSL on the same CPU
+# features: AVX-512 is the run above; for AVX2 both have AVX-512 masked (OpenSSL's F, VL
+# and IFMA); for portable ours has every path masked and OpenSSL its SSSE3, AVX, AVX2,
+# AVX-512, BMI, ADX, AES-NI and PCLMULQDQ code, which leaves its plain x86-64 code.
+aead='ChaCha20|Poly1305'
+MEMOCRYPT_CPU=-avx512 OPENSSL_ia32cap=":~0x80210000" \
+  "$bench" --benchmark_min_time="$min_time" --benchmark_filter="$aead" --benchmark_format=json >"$out/aead_avx2.json"
+MEMOCRYPT_CPU=portable OPENSSL_ia32cap="~0x1200020200000000:~0x80290128" \
+  "$bench" --benchmark_min_time="$min_time" --benchmark_filter="$aead" --benchmark_format=json \
+  >"$out/aead_portable.json"
+# scrypt, logN 18, r 8, p 1 (age's default work factor): ours in memocrypt_bench and
+# Python's hashlib.scrypt (OpenSSL's) timed inside the interpreter, alternately, five
+# rounds.
+: >"$out/scrypt.txt"
+for round in 1 2 3 4 5; do
+  "$bench" --benchmark_filter=Ours_Scrypt --benchmark_format=json |
+    python3 -c 'import json, sys; print("ours", json.load(sys.stdin)["benchmarks"][0]["real_time"] / 1000)' \
+    >>"$out/scrypt.txt"
+  python3 -c 'import hashlib, time
+t = time.perf_counter()
+hashlib.scrypt(b"correct horse battery staple", salt=bytes(16), n=1 << 18, r=8, p=1, maxmem=1 << 30, dklen=32)
+print("python", time.perf_counter() - t)' >>"$out/scrypt.txt"
+done
 
 # End to end: a 64 MiB text, ours and openssl alternately, seven rounds; wall time and
 # peak RSS of each run. Encryption is one CBC chain, so its floor is the chain's own

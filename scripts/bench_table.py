@@ -14,6 +14,8 @@ def rates(name):
 
 
 hw, portable = rates("hardware.json"), rates("portable.json")
+aead_avx2 = rates("aead_avx2.json") if (out / "aead_avx2.json").exists() else {}
+aead_portable = rates("aead_portable.json") if (out / "aead_portable.json").exists() else {}
 
 ROWS = [  # label, benchmark suffix, target ratio
     ("AES-256 EncryptECB, one block", "AesEcbBlock", None),
@@ -38,6 +40,40 @@ for label, suffix, target in ROWS:
         goal = target if path == "hardware" else (1.4 if suffix == "EncryptCBC/67108864" else None)
         goal_text = f"≥ {goal:.1f}" if goal else ""
         print(f"| {label:45} | {path:8} | {ours:9.0f} | {ssl:12.0f} | {ours / ssl:5.2f} | {goal_text:6} |")
+
+
+# ChaCha20-Poly1305 on each path, OpenSSL on the same CPU features (scripts/bench.sh).
+AEAD = [  # label, benchmark suffix, target ratio
+    ("ChaCha20-Poly1305 seal, 16 KiB", "ChaCha20Poly1305Seal/16384", 0.9),
+    ("ChaCha20-Poly1305 seal, 64 KiB", "ChaCha20Poly1305Seal/65536", 0.9),
+    ("ChaCha20-Poly1305 open, 16 KiB", "ChaCha20Poly1305Open/16384", 0.9),
+    ("ChaCha20-Poly1305 open, 64 KiB", "ChaCha20Poly1305Open/65536", 0.9),
+    ("ChaCha20 alone, 64 KiB", "ChaCha20", None),
+    ("Poly1305 alone, 64 KiB", "Poly1305", None),
+]
+print()
+print(f"| {'row':45} | path     | ours MB/s | OpenSSL MB/s | ratio | target |")
+print(f"|{'-' * 47}|----------|-----------|--------------|-------|--------|")
+for label, suffix, target in AEAD:
+    for path, table in (("AVX-512", hw), ("AVX2", aead_avx2), ("portable", aead_portable)):
+        ours, ssl = table.get("Ours_" + suffix), table.get("OpenSsl_" + suffix)
+        if ours is None or ssl is None:
+            continue
+        goal_text = f"≥ {target:.1f}" if target else ""
+        print(f"| {label:45} | {path:8} | {ours:9.0f} | {ssl:12.0f} | {ours / ssl:5.2f} | {goal_text:6} |")
+
+scrypt_file = out / "scrypt.txt"
+if scrypt_file.exists():
+    times = {}
+    for line in scrypt_file.read_text().split("\n"):
+        if line.strip():
+            who, seconds = line.split()
+            times.setdefault(who, []).append(float(seconds))
+    ours, theirs = statistics.median(times["ours"]), statistics.median(times["python"])
+    print()
+    print("| scrypt, logN 18, r 8, p 1 (256 MiB) | ours s | hashlib.scrypt s | ratio | target |")
+    print("|-------------------------------------|--------|------------------|-------|--------|")
+    print(f"| median of five rounds, alternately   | {ours:6.3f} | {theirs:16.3f} | {ours / theirs:5.2f} | ≤ 0.8  |")
 
 runs = {}
 for line in (out / "e2e.txt").read_text().split("\n"):

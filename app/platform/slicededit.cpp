@@ -167,15 +167,117 @@ class AppendedStep : public QAbstractUndoItem {
   QString removed_;  // the appended text, while it is undone
 };
 
+// A text put in place of the box's: undo and redo each swap the text shown with the one
+// kept. The first redo is the replacement itself; until it is through, the step keeps
+// nothing and swaps nothing.
+class ReplacedStep : public QAbstractUndoItem {
+ public:
+  struct Kept {
+    QString text;
+    bool ready = false;
+  };
+  ReplacedStep(FoldedTextEdit& box, std::weak_ptr<std::function<void()>> replace, std::shared_ptr<Kept> kept)
+      : box_(&box), replace_(std::move(replace)), kept_(std::move(kept)) {}
+  ~ReplacedStep() override { Wipe(kept_->text); }
+
+  // The text shown and the kept one change places, unrecorded when it runs in undo or redo.
+  static void Swap(FoldedTextEdit& box, Kept& kept) {
+    QTextDocument* doc = box.document();
+    QString shown = box.Span(0, doc->characterCount() - 1, u"\n");
+    QTextCursor cursor(doc);
+    cursor.select(QTextCursor::Document);
+    box.RemoveSelected(cursor);
+    box.InsertFolded(cursor, kept.text);
+    Wipe(kept.text);
+    kept.text.swap(shown);
+  }
+
+  void undo() override { Swap(); }
+  void redo() override {
+    if (const std::shared_ptr<std::function<void()>> replace = replace_.lock(); replace && *replace) {
+      const std::function<void()> run = std::move(*replace);
+      *replace = nullptr;
+      run();
+      return;
+    }
+    Swap();
+  }
+
+ private:
+  void Swap() {
+    if (box_ && kept_->ready) Swap(*box_, *kept_);
+  }
+
+  QPointer<FoldedTextEdit> box_;
+  std::weak_ptr<std::function<void()>> replace_;
+  std::shared_ptr<Kept> kept_;
+};
+
+// The steps a box could redo, kept as the texts they lead to, so that a command that
+// is cancelled can give them back: any new undo step (the command's own) drops Qt's.
+// Read by redoing them all and undoing them again, which only a box with something to
+// redo pays for; the caret and the scroll go back to where they were.
+class RedoHistory {
+ public:
+  explicit RedoHistory(FoldedTextEdit& box) : box_(box) {
+    QTextDocument* doc = box.document();
+    if (!doc->isRedoAvailable()) return;
+    const BoxView view = BoxView::Of(box);
+    box.viewport()->setUpdatesEnabled(false);
+    while (doc->isRedoAvailable()) {
+      doc->redo();
+      texts_.push_back(box.Span(0, doc->characterCount() - 1, u"\n"));
+    }
+    for (std::size_t i = 0; i < texts_.size(); ++i) doc->undo();
+    box.viewport()->setUpdatesEnabled(true);
+    view.Restore(box);
+  }
+  ~RedoHistory() {
+    for (QString& text : texts_) Wipe(text);
+  }
+
+  // Puts the steps back as steps of whole texts, each redone and undone once: undo
+  // records nothing while it runs a step of ours.
+  void Restore() {
+    if (texts_.empty()) return;
+    QTextDocument* doc = box_.document();
+    const BoxView view = BoxView::Of(box_);
+    box_.viewport()->setUpdatesEnabled(false);
+    for (QString& text : texts_) {
+      auto kept = std::make_shared<ReplacedStep::Kept>();
+      kept->text = std::exchange(text, QString());
+      // The step's first redo shows its text; its undo, below, the one before.
+      const auto show = std::make_shared<std::function<void()>>([this, kept] {
+        kept->ready = true;
+        ReplacedStep::Swap(box_, *kept);
+      });
+      doc->appendUndoItem(new ReplacedStep(box_, show, kept));
+      doc->undo();
+      doc->redo();
+    }
+    for (std::size_t i = 0; i < texts_.size(); ++i) doc->undo();
+    texts_.clear();
+    box_.viewport()->setUpdatesEnabled(true);
+    view.Restore(box_);
+  }
+
+ private:
+  FoldedTextEdit& box_;
+  std::vector<QString> texts_;
+};
+
 }  // namespace
 
 void AppendAsOneStep(FoldedTextEdit& box, RunningCommand& command, std::vector<QString>& pieces,
-                     const std::function<void(QString&)>& done) {
+                     const std::function<void(QString&)>& done, int removeBefore) {
   // Nothing to append makes no undo step, as an edit that inserts nothing makes none.
   if (std::all_of(pieces.begin(), pieces.end(), [](const QString& piece) { return piece.isEmpty(); })) return;
   QTextDocument* doc = box.document();
+  RedoHistory redoable(box);
   const BoxView before = BoxView::Of(box);
   std::exception_ptr stopped;
+  const auto kept = std::make_shared<ReplacedStep::Kept>();
+  int removed = 0;  // how much of the old text went
   // Runs inside Qt's redo, which must not be left by an exception.
   const auto append = std::make_shared<std::function<void()>>([&] {
     try {
@@ -195,13 +297,44 @@ void AppendAsOneStep(FoldedTextEdit& box, RunningCommand& command, std::vector<Q
         }
         done(piece);
       }
+      if (removeBefore > 0) {
+        kept->text = box.Span(0, removeBefore - 1, u"\n");
+        for (int end = removeBefore; end > 0;) {
+          command.Step(0, 0);
+          // Whole paragraphs from the start, as SlicedEdit removes them.
+          const QTextBlock last = doc->findBlockByNumber(kSliceBlocks);
+          const int to = last.isValid() ? std::min(end, last.position()) : end;
+          cursor.setPosition(0);
+          cursor.setPosition(to, QTextCursor::KeepAnchor);
+          box.RemoveSelected(cursor);
+          end -= to;
+          removed += to;
+        }
+        kept->ready = true;
+      }
     } catch (...) {
       stopped = std::current_exception();
+      // A replacement is taken back here, unrecorded: the box gets its old text back
+      // whole when part of it went, or else loses what came in after it.
+      if (removeBefore > 0 && !command.Closing()) {
+        QTextCursor cursor(doc);
+        if (removed > 0) {
+          cursor.select(QTextCursor::Document);
+          box.RemoveSelected(cursor);
+          box.InsertFolded(cursor, kept->text);
+          Wipe(kept->text);
+        } else {
+          cursor.setPosition(removeBefore - 1);
+          cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+          box.RemoveSelected(cursor);
+        }
+      }
     }
   });
   // The item goes in as a step of its own, is undone before anything is in, and its
   // redo appends: Qt records nothing while it runs an undo item.
-  doc->appendUndoItem(new AppendedStep(box, append));
+  if (removeBefore > 0) doc->appendUndoItem(new ReplacedStep(box, append, kept));
+  else doc->appendUndoItem(new AppendedStep(box, append));
   doc->undo();
   box.viewport()->setUpdatesEnabled(false);  // the box does not paint a document mid-edit
   doc->redo();
@@ -211,8 +344,9 @@ void AppendAsOneStep(FoldedTextEdit& box, RunningCommand& command, std::vector<Q
   box.viewport()->setUpdatesEnabled(true);
   if (!stopped) return;
   if (!command.Closing()) {
-    doc->undo();
+    doc->undo();  // the step goes; a replacement's swaps nothing, as it kept nothing
     doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+    redoable.Restore();
     before.Restore(box);
   }
   std::rethrow_exception(stopped);

@@ -45,8 +45,11 @@ struct BoxView {
 // recording off; the first redo is the append itself. done(piece) runs once a piece is
 // in. A cancelled command leaves the box, its undo history, caret and scroll position
 // as they were, and the window's closing leaves it as it is.
+// With removeBefore, the text before that document position goes too once the pieces
+// are in, in slices as well and in the same step: the pieces take the place of the
+// box's text, and one undo brings that text back (the step keeps it for that).
 void AppendAsOneStep(FoldedTextEdit& box, RunningCommand& command, std::vector<QString>& pieces,
-                     const std::function<void(QString&)>& done);
+                     const std::function<void(QString&)>& done, int removeBefore = 0);
 
 class SlicedEdit {
  public:

@@ -104,10 +104,25 @@ void TForm::PlacePinned() {
   }
 }
 
+QMargins TForm::Frame() const {
+  const QMargins known = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  if (!known.isNull()) return known;
+  // A window manager frames the window only once it is shown. Room for a title bar of
+  // two lines of text keeps it on the screen at any scale (a window manager's title
+  // scales as the text does); moveEvent fits the window again with the real frame.
+  const int border = 4;
+  return QMargins(border, 2 * fontMetrics().height() + border, border, border);
+}
+
+void TForm::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (!placed_ || framed_ || !windowHandle() || windowHandle()->frameMargins().isNull()) return;
+  framed_ = true;
+  if (QScreen* screen = this->screen()) FitInto(*screen);
+}
+
 void TForm::FitInto(const QScreen& screen) {
-  // The frame is known only once a window manager has framed the window; before the
-  // first show it counts as nothing, and the window manager keeps the title bar on screen.
-  const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  const QMargins frame = Frame();
   const QRect room = screen.availableGeometry().marginsRemoved(frame);
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   const QSize designed = size();
@@ -121,8 +136,11 @@ void TForm::FitInto(const QScreen& screen) {
   // The position of a window is that of its frame.
   const QRect available = screen.availableGeometry();
   const QSize outer = fitted.grownBy(frame);
-  const QPoint place(std::clamp(x(), available.left(), available.right() + 1 - outer.width()),
-                     std::clamp(y(), available.top(), available.bottom() + 1 - outer.height()));
+  QPoint place(std::clamp(x(), available.left(), available.right() + 1 - outer.width()),
+               std::clamp(y(), available.top(), available.bottom() + 1 - outer.height()));
+  // Without a frame yet, the position is the window's own: it leaves the frame's room.
+  if (!windowHandle() || windowHandle()->frameMargins().isNull())
+    place = QPoint(std::max(place.x(), available.left() + frame.left()), std::max(place.y(), available.top() + frame.top()));
   if (fitted != size()) resize(fitted);
   if (place != pos()) move(place);
 }

@@ -45,6 +45,9 @@ class TForm : public QWidget, public TComponent {
   // Closing the main form ends the message loop, whatever other windows are open.
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // The first move once a window manager has framed the window fits it again, with the
+  // frame it now has.
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   // Moves the designed controls into a scroll area filling the window, so that a
@@ -54,11 +57,15 @@ class TForm : public QWidget, public TComponent {
   // Opens the window at its designed place and size, as much of both as fits in the
   // available area of its screen.
   void FitInto(const QScreen& screen);
+  // The window's frame: the one it has, or until a window manager has framed it, room
+  // for an ordinary one (a title bar and thin borders).
+  QMargins Frame() const;
   // Moves the pinned controls into the strip along the bottom or back to their designed
   // places, as the window's size asks.
   void PlacePinned();
 
   bool placed_ = false;
+  bool framed_ = false;  // fitted with the frame a window manager gave it
   QSize designed_;
   QWidget* content_ = nullptr;
   QWidget* pinRow_ = nullptr;

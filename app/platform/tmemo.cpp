@@ -142,7 +142,7 @@ std::string TMemo::Bytes(const QString& joined, RunningCommand* command) const {
   return StepwiseBytes(joined, CodePage(), command);
 }
 
-void TMemo::SetText(const std::string& text, RunningCommand* command) {
+void TMemo::SetText(const std::string& text, RunningCommand* command, History history) {
   QString shown = CodePage().FromBytes(UpToNul(text));
   WipeOnExit wipeShown(shown);
   {
@@ -151,20 +151,30 @@ void TMemo::SetText(const std::string& text, RunningCommand* command) {
     if (shown == joined) return;
   }
   const bool large = document()->characterCount() > kLargeText;
-  if (!command) {
+  const bool oneStep = history == History::OneStep;
+  if (!command && oneStep) {
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    RemoveSelected(cursor);
+    InsertFolded(cursor, shown);
+    cursor.endEditBlock();
+    moveCursor(QTextCursor::Start);
+  } else if (!command) {
     setPlainText(shown);
   } else {
     // The new text goes in after the old, which then goes: until the last slice the
     // old text is all there, and a cancelled command takes the new one back. The new
     // text goes in unrecorded (AppendAsOneStep), as the history is replaced anyway;
-    // the old one goes as an edit of Qt's, which a Cancel undoes.
+    // the old one goes as an edit of Qt's, which a Cancel undoes. As one more step,
+    // the old text goes within AppendAsOneStep's step, which keeps it for undo.
     const int oldEnd = document()->characterCount() - 1;
     const BoxView before = BoxView::Of(*this);
     std::vector<QString> pieces;
     if (oldEnd > 0) pieces.emplace_back(u'\n');
     pieces.push_back(shown);  // shares shown's text, which wipeShown wipes
-    AppendAsOneStep(*this, *command, pieces, [](QString& piece) { Wipe(piece); });
-    if (oldEnd > 0) {
+    AppendAsOneStep(*this, *command, pieces, [](QString& piece) { Wipe(piece); }, oneStep ? oldEnd + 1 : 0);
+    if (oldEnd > 0 && !oneStep) {
       try {
         SlicedEdit edit(*this, *command);
         edit.RemoveBefore(oldEnd + 1);
@@ -178,8 +188,9 @@ void TMemo::SetText(const std::string& text, RunningCommand* command) {
         throw;
       }
     }
-    // As setPlainText: a new undo history, the caret at the start.
-    document()->clearUndoRedoStacks();
+    // As setPlainText: a new undo history (unless the text is one more step), the
+    // caret at the start.
+    if (!oneStep) document()->clearUndoRedoStacks();
     moveCursor(QTextCursor::Start);
   }
   if (large) ReleaseFreedMemory();

@@ -124,7 +124,10 @@ class TMemo : public FoldedTextEdit {
   // box holds does nothing, so the cursor and the scroll position stay. With a
   // command, the text goes in with its steps between slices, and a cancelled command
   // leaves the box as it was (AppendAsOneStep, SlicedEdit).
-  void SetText(const std::string& text, RunningCommand* command = nullptr);
+  // With History::OneStep the text is one more undo step instead of a new undo
+  // history, and one undo brings back the text it replaced (a loaded file).
+  enum class History { New, OneStep };
+  void SetText(const std::string& text, RunningCommand* command = nullptr, History history = History::New);
 
   // New output in view: ShowStart scrolls to the start of the text; ShowLine scrolls
   // to the start of the line held by the given block, unless it is in view already.

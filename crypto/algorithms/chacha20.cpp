@@ -20,27 +20,55 @@ namespace chacha20 {
 void Block(const std::uint32_t state[16], std::uint8_t out[64]) noexcept {
   std::uint32_t x[16];
   std::memcpy(x, state, sizeof x);
-  for (int round = 0; round < 10; ++round) {
-    QUARTER(x[0], x[4], x[8], x[12]);
-    QUARTER(x[1], x[5], x[9], x[13]);
-    QUARTER(x[2], x[6], x[10], x[14]);
-    QUARTER(x[3], x[7], x[11], x[15]);
-    QUARTER(x[0], x[5], x[10], x[15]);
-    QUARTER(x[1], x[6], x[11], x[12]);
-    QUARTER(x[2], x[7], x[8], x[13]);
-    QUARTER(x[3], x[4], x[9], x[14]);
-  }
+  CHACHA20_ROUNDS(QUARTER, x)
   for (int i = 0; i < 16; ++i) {
-    const std::uint32_t w = x[i] + state[i];
-    out[4 * i] = static_cast<std::uint8_t>(w);
-    out[4 * i + 1] = static_cast<std::uint8_t>(w >> 8);
-    out[4 * i + 2] = static_cast<std::uint8_t>(w >> 16);
-    out[4 * i + 3] = static_cast<std::uint8_t>(w >> 24);
+    std::uint32_t w = x[i] + state[i];
+    if constexpr (std::endian::native == std::endian::big)
+      w = (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
+    std::memcpy(out + 4 * i, &w, 4);
   }
   SecureWipe(x, sizeof x);
 }
 
 #undef QUARTER
+
+namespace {
+
+// Four blocks side by side, one word of each block per lane, in the compilers' generic
+// vectors: vector code wherever the target has vectors, scalar code elsewhere.
+using Lanes = std::uint32_t __attribute__((vector_size(16)));
+
+inline Lanes Rotl(Lanes v, int n) noexcept { return (v << n) | (v >> (32 - n)); }
+
+inline void Quarter4(Lanes& a, Lanes& b, Lanes& c, Lanes& d) noexcept {
+  a += b, d = Rotl(d ^ a, 16);
+  c += d, b = Rotl(b ^ c, 12);
+  a += b, d = Rotl(d ^ a, 8);
+  c += d, b = Rotl(b ^ c, 7);
+}
+
+}  // namespace
+
+// in ^ the key stream of four blocks from state[12] on, to out.
+void FourBlocks(const std::uint32_t state[16], const std::uint8_t* in, std::uint8_t* out) noexcept {
+  const Lanes counters = {0, 1, 2, 3};
+  Lanes x[16];
+  for (int i = 0; i < 16; ++i) x[i] = Lanes{} + state[i];
+  x[12] += counters;
+  CHACHA20_ROUNDS(Quarter4, x)
+  for (int i = 0; i < 16; ++i) x[i] += Lanes{} + state[i];
+  x[12] += counters;
+  for (int l = 0; l < 4; ++l)
+    for (int i = 0; i < 16; ++i) {
+      std::uint32_t w = x[i][l], m;
+      if constexpr (std::endian::native == std::endian::big)
+        w = (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
+      std::memcpy(&m, in + 64 * l + 4 * i, 4);
+      m ^= w;
+      std::memcpy(out + 64 * l + 4 * i, &m, 4);
+    }
+  SecureWipe(x, sizeof x);
+}
 
 }  // namespace chacha20
 
@@ -58,12 +86,23 @@ void ChaCha20Xor(std::span<const std::uint8_t, 32> key, std::span<const std::uin
     return SecureWipe(state, sizeof state);
   }
 #endif
+  for (; size >= 256; size -= 256, in += 256, out += 256, state[12] += 4) chacha20::FourBlocks(state, in, out);
   std::uint8_t stream[64];
-  for (std::size_t at = 0; at < size; at += 64) {
+  for (; size >= 64; size -= 64, in += 64, out += 64) {
     chacha20::Block(state, stream);
     ++state[12];
-    const std::size_t n = size - at < 64 ? size - at : 64;
-    for (std::size_t i = 0; i < n; ++i) out[at + i] = static_cast<std::uint8_t>(in[at + i] ^ stream[i]);
+    // Eight bytes at a time: the compiler turns these copies into plain loads and stores.
+    for (int i = 0; i < 64; i += 8) {
+      std::uint64_t m, k;
+      std::memcpy(&m, in + i, 8);
+      std::memcpy(&k, stream + i, 8);
+      m ^= k;
+      std::memcpy(out + i, &m, 8);
+    }
+  }
+  if (size > 0) {
+    chacha20::Block(state, stream);
+    for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<std::uint8_t>(in[i] ^ stream[i]);
   }
   SecureWipe(stream, sizeof stream);
   SecureWipe(state, sizeof state);

@@ -3,6 +3,7 @@
 #include "crypto/algorithms/chacha20_avx512.h"
 
 #include "crypto/algorithms/chacha20_avx2.h"
+#include "crypto/algorithms/chacha20_state.h"
 #include "crypto/cpu.h"
 #include "crypto/wipe.h"
 
@@ -59,16 +60,7 @@ AVX512_INLINE void SixteenBlocks(const std::uint32_t state[16], std::uint32_t co
   __m512i x[16];
   for (int i = 0; i < 16; ++i) x[i] = _mm512_set1_epi32(static_cast<int>(state[i]));
   x[12] = counters;
-  for (int round = 0; round < 10; ++round) {
-    QUARTER(x[0], x[4], x[8], x[12]);
-    QUARTER(x[1], x[5], x[9], x[13]);
-    QUARTER(x[2], x[6], x[10], x[14]);
-    QUARTER(x[3], x[7], x[11], x[15]);
-    QUARTER(x[0], x[5], x[10], x[15]);
-    QUARTER(x[1], x[6], x[11], x[12]);
-    QUARTER(x[2], x[7], x[8], x[13]);
-    QUARTER(x[3], x[4], x[9], x[14]);
-  }
+  CHACHA20_ROUNDS(QUARTER, x)
   for (int i = 0; i < 16; ++i) x[i] = _mm512_add_epi32(x[i], i == 12 ? counters : _mm512_set1_epi32(static_cast<int>(state[i])));
   for (int g = 0; g < 16; g += 4) TransposeWords(x[g], x[g + 1], x[g + 2], x[g + 3]);
   // x[4g + k] now holds rows 4g..4g+3 of blocks k, k+4, k+8, k+12.

@@ -2,39 +2,56 @@
 
 #include <cstring>
 
-#include "crypto/algorithms/chacha20_state.h"
 #include "crypto/algorithms/poly1305.h"
 #include "crypto/consttime.h"
 #include "crypto/wipe.h"
 
 namespace {
 
-// The tag over aad and cipher text, each padded to 16 bytes, then their two lengths
-// (RFC 8439 2.8), under the one-time key of key stream block 0.
-void Tag(std::span<const std::uint8_t, 32> key, std::span<const std::uint8_t, 12> nonce,
-         std::span<const std::uint8_t> aad, const std::uint8_t* cipher, std::size_t size,
-         std::span<std::uint8_t, 16> tag) noexcept {
-  static const std::uint8_t kZeros[16] = {};
-  std::uint32_t state[16];
-  std::uint8_t block[64];
-  chacha20::InitState(state, key, nonce, 0);
-  chacha20::Block(state, block);
-  Poly1305 mac(std::span<const std::uint8_t, 32>(block, 32));
-  SecureWipe(block, sizeof block);
-  SecureWipe(state, sizeof state);
+const std::uint8_t kZeros[16] = {};
 
-  mac.Update(aad.data(), aad.size());
-  mac.Update(kZeros, (16 - aad.size() % 16) % 16);
-  mac.Update(cipher, size);
-  mac.Update(kZeros, (16 - size % 16) % 16);
-  std::uint8_t lengths[16];
-  for (int i = 0; i < 8; ++i) {
-    lengths[i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(aad.size()) >> (8 * i));
-    lengths[8 + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(size) >> (8 * i));
+// The MAC of RFC 8439 2.8: Poly1305 under the one-time key of key stream block 0, over
+// the additional data and the cipher text, each padded to 16 bytes, then their lengths.
+class AeadMac {
+ public:
+  AeadMac(std::span<const std::uint8_t, 32> key, std::span<const std::uint8_t, 12> nonce,
+          std::span<const std::uint8_t> aad) noexcept
+      : mac_(OneTimeKey(key, nonce, oneTimeKey_)), aadSize_(aad.size()) {
+    SecureWipe(oneTimeKey_, sizeof oneTimeKey_);
+    mac_.Update(aad.data(), aad.size());
+    mac_.Update(kZeros, (16 - aad.size() % 16) % 16);
   }
-  mac.Update(lengths, 16);
-  mac.Final(tag);
-}
+
+  void Update(const std::uint8_t* cipher, std::size_t size) noexcept {
+    mac_.Update(cipher, size);
+    cipherSize_ += size;
+  }
+
+  void Final(std::span<std::uint8_t, 16> tag) noexcept {
+    mac_.Update(kZeros, (16 - cipherSize_ % 16) % 16);
+    std::uint8_t lengths[16];
+    for (int i = 0; i < 8; ++i) {
+      lengths[i] = static_cast<std::uint8_t>(aadSize_ >> (8 * i));
+      lengths[8 + i] = static_cast<std::uint8_t>(cipherSize_ >> (8 * i));
+    }
+    mac_.Update(lengths, 16);
+    mac_.Final(tag);
+  }
+
+ private:
+  static std::span<const std::uint8_t, 32> OneTimeKey(std::span<const std::uint8_t, 32> key,
+                                                      std::span<const std::uint8_t, 12> nonce,
+                                                      std::uint8_t (&out)[32]) noexcept {
+    std::uint8_t zeros[32] = {};
+    ChaCha20Xor(key, nonce, 0, zeros, out, sizeof out);
+    return out;
+  }
+
+  std::uint8_t oneTimeKey_[32];
+  Poly1305 mac_;
+  std::uint64_t aadSize_;
+  std::uint64_t cipherSize_ = 0;
+};
 
 }  // namespace
 
@@ -43,7 +60,9 @@ void ChaCha20Poly1305Seal(std::span<const std::uint8_t, 32> key, std::span<const
                           std::uint8_t* out) noexcept {
   const std::size_t size = plain.size();
   ChaCha20Xor(key, nonce, 1, plain.data(), out, size);
-  Tag(key, nonce, aad, out, size, std::span<std::uint8_t, 16>(out + size, 16));
+  AeadMac mac(key, nonce, aad);
+  mac.Update(out, size);
+  mac.Final(std::span<std::uint8_t, 16>(out + size, 16));
 }
 
 bool ChaCha20Poly1305Open(std::span<const std::uint8_t, 32> key, std::span<const std::uint8_t, 12> nonce,
@@ -54,7 +73,9 @@ bool ChaCha20Poly1305Open(std::span<const std::uint8_t, 32> key, std::span<const
   // The tag is checked before anything is decrypted, so a forgery never puts plain text
   // in out, not even for a moment.
   std::uint8_t tag[16];
-  Tag(key, nonce, aad, sealed.data(), size, tag);
+  AeadMac mac(key, nonce, aad);
+  mac.Update(sealed.data(), size);
+  mac.Final(tag);
   const bool authentic = EqualInConstantTime(tag, sealed.data() + size, sizeof tag);
   SecureWipe(tag, sizeof tag);
   if (!authentic) {

@@ -24,25 +24,42 @@ void Store64(std::uint8_t* p, std::uint64_t x) noexcept {
   for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(x >> (8 * i));
 }
 
-// h = h * r mod 2^130 - 5, partly reduced. The limbs stay below 2^45 going in, so
-// each product sum fits 128 bits; multiplying the top limbs by 20 = 4 * 5 folds what
-// lies above 2^130 back in.
-void MultiplyMod(std::uint64_t h[3], const std::uint64_t r[3]) noexcept {
-  const std::uint64_t r0 = r[0], r1 = r[1], r2 = r[2];
-  const std::uint64_t s1 = r1 * 20, s2 = r2 * 20;
-  const std::uint64_t h0 = h[0], h1 = h[1], h2 = h[2];
-  const u128 d0 = u128{h0} * r0 + u128{h1} * s2 + u128{h2} * s1;
-  u128 d1 = u128{h0} * r1 + u128{h1} * r0 + u128{h2} * s2;
-  u128 d2 = u128{h0} * r2 + u128{h1} * r1 + u128{h2} * r0;
-  h[0] = static_cast<std::uint64_t>(d0) & kMask44;
-  d1 += static_cast<std::uint64_t>(d0 >> 44);
+// h * r mod 2^130 - 5 as products, before their carries. The limbs stay below 2^46
+// going in, so each product sum fits 128 bits (two such sums too); multiplying the top
+// limbs by 20 = 4 * 5 folds what lies above 2^130 back in.
+struct Products {
+  u128 d0, d1, d2;
+};
+
+inline Products Multiply(const std::uint64_t h[3], const std::uint64_t r[3]) noexcept {
+  const std::uint64_t s1 = r[1] * 20, s2 = r[2] * 20;
+  return {u128{h[0]} * r[0] + u128{h[1]} * s2 + u128{h[2]} * s1,
+          u128{h[0]} * r[1] + u128{h[1]} * r[0] + u128{h[2]} * s2,
+          u128{h[0]} * r[2] + u128{h[1]} * r[1] + u128{h[2]} * r[0]};
+}
+
+// h from products, carried back to limbs below 2^44, 2^44 (plus a little) and 2^42.
+inline void Carry(const Products& d, std::uint64_t h[3]) noexcept {
+  h[0] = static_cast<std::uint64_t>(d.d0) & kMask44;
+  const u128 d1 = d.d1 + static_cast<std::uint64_t>(d.d0 >> 44);
   h[1] = static_cast<std::uint64_t>(d1) & kMask44;
-  d2 += static_cast<std::uint64_t>(d1 >> 44);
+  const u128 d2 = d.d2 + static_cast<std::uint64_t>(d1 >> 44);
   h[2] = static_cast<std::uint64_t>(d2) & kMask42;
   h[0] += static_cast<std::uint64_t>(d2 >> 42) * 5;
   h[1] += h[0] >> 44;
   h[0] &= kMask44;
 }
+
+// The 16-byte block at m in limbs, with the 2^128 bit given.
+inline void Limbs(const std::uint8_t* m, std::uint64_t hibit, std::uint64_t x[3]) noexcept {
+  const std::uint64_t t0 = Load64(m), t1 = Load64(m + 8);
+  x[0] = t0 & kMask44;
+  x[1] = ((t0 >> 44) | (t1 << 20)) & kMask44;
+  x[2] = ((t1 >> 24) & kMask42) | hibit;
+}
+
+// h = h * r mod 2^130 - 5, partly reduced.
+inline void MultiplyMod(std::uint64_t h[3], const std::uint64_t r[3]) noexcept { Carry(Multiply(h, r), h); }
 
 }  // namespace
 
@@ -55,14 +72,21 @@ Poly1305::Poly1305(std::span<const std::uint8_t, 32> key) noexcept {
   r_[2] = (t1 >> 24) & 0x00FFFFFFC0Full;
   s_[0] = Load64(key.data() + 16);
   s_[1] = Load64(key.data() + 24);
+  std::memcpy(r2_, r_, sizeof r2_);
+  MultiplyMod(r2_, r_);
 }
 
-Poly1305::~Poly1305() {
+Poly1305::~Poly1305() { Wipe(); }
+
+void Poly1305::Wipe() noexcept {
   SecureWipe(h_, sizeof h_);
   SecureWipe(r_, sizeof r_);
+  SecureWipe(r2_, sizeof r2_);
   SecureWipe(s_, sizeof s_);
   SecureWipe(buffer_, sizeof buffer_);
   SecureWipe(powers_, sizeof powers_);
+  havePowers_ = false;
+  fill_ = 0;
 }
 
 // h = (h + block + hibit * 2^128) * r mod 2^130 - 5 for each 16-byte block.
@@ -81,24 +105,32 @@ void Poly1305::Blocks(const std::uint8_t* m, std::size_t count, std::uint64_t hi
     count -= done;
   }
 #endif
-  // A local copy, which the message bytes cannot alias, stays in registers.
-  std::uint64_t h[3] = {h_[0], h_[1], h_[2]};
-  for (; count > 0; --count, m += 16) {
-    const std::uint64_t t0 = Load64(m), t1 = Load64(m + 8);
-    h[0] += t0 & kMask44;
-    h[1] += ((t0 >> 44) | (t1 << 20)) & kMask44;
-    h[2] += ((t1 >> 24) & kMask42) | hibit;
+  // A local copy, which the message bytes cannot alias, stays in registers. Two
+  // blocks at a time, h = (h + m0) r^2 + m1 r: the two products do not wait for each
+  // other, which halves the chain of multiplications and carries.
+  std::uint64_t h[3] = {h_[0], h_[1], h_[2]}, x[3];
+  for (; count >= 2; count -= 2, m += 32) {
+    Limbs(m, hibit, x);
+    h[0] += x[0], h[1] += x[1], h[2] += x[2];
+    Limbs(m + 16, hibit, x);
+    const Products a = Multiply(h, r2_), b = Multiply(x, r_);
+    Carry({a.d0 + b.d0, a.d1 + b.d1, a.d2 + b.d2}, h);
+  }
+  if (count > 0) {
+    Limbs(m, hibit, x);
+    h[0] += x[0], h[1] += x[1], h[2] += x[2];
     MultiplyMod(h, r_);
   }
   std::memcpy(h_, h, sizeof h);
   SecureWipe(h, sizeof h);
+  SecureWipe(x, sizeof x);
 }
 
-// r to r^8 in five limbs of 26 bits, for the vector paths that take four or eight
-// blocks at a time.
+// r to r^16 in five limbs of 26 bits, for the vector paths that take four or eight
+// blocks at a time, on two accumulators.
 void Poly1305::Powers() noexcept {
   std::uint64_t p[3] = {r_[0], r_[1], r_[2]};
-  for (int k = 0; k < 8; ++k) {
+  for (int k = 0; k < 16; ++k) {
     if (k > 0) MultiplyMod(p, r_);
     // Carried fully, so that each 26-bit limb is in range.
     std::uint64_t q0 = p[0], q1 = p[1], q2 = p[2];
@@ -175,14 +207,7 @@ void Poly1305::Final(std::span<std::uint8_t, 16> tag) noexcept {
   h1 &= kMask44;
   Store64(tag.data(), h0 | (h1 << 44));
   Store64(tag.data() + 8, (h1 >> 20) | (h2 << 24));
-
-  SecureWipe(h_, sizeof h_);
-  SecureWipe(r_, sizeof r_);
-  SecureWipe(s_, sizeof s_);
-  SecureWipe(buffer_, sizeof buffer_);
-  SecureWipe(powers_, sizeof powers_);
-  havePowers_ = false;
-  fill_ = 0;
+  Wipe();
 }
 
 const char* Poly1305::Provider() noexcept {

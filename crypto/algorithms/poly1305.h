@@ -26,16 +26,18 @@ class Poly1305 {
  private:
   void Blocks(const std::uint8_t* blocks, std::size_t count, std::uint64_t hibit) noexcept;
   void Powers() noexcept;
+  void Wipe() noexcept;
 
   // The accumulator and r in limbs of 44, 44 and 42 bits; s the key's second half.
   std::uint64_t h_[3] = {};
   std::uint64_t r_[3];
+  std::uint64_t r2_[3];  // r^2, for the scalar code's two blocks at a time
   std::uint64_t s_[2];
   // Bytes waiting for a whole block, always below 16 between calls.
   std::uint8_t buffer_[16] = {};
   std::size_t fill_ = 0;
-  // r to r^8 for the vector paths, made when they first run.
-  std::uint32_t powers_[8][5] = {};
+  // r to r^16 for the vector paths, made when they first run.
+  std::uint32_t powers_[16][5] = {};
   bool havePowers_ = false;
 };
 

@@ -12,7 +12,7 @@ inline constexpr std::size_t kMinimumBlocks = 16;
 
 // Adds count (>= kMinimumBlocks) full 16-byte blocks to the accumulator h (three limbs
 // of 44 bits, as the Poly1305 class keeps it), all but the last count % 8 of them;
-// returns how many it took. powers[i]: r^(i + 1) in five limbs of 26 bits, i < 8.
+// returns how many it took. powers[i]: r^(i + 1) in five limbs of 26 bits, i < 16.
 std::size_t Blocks(std::uint64_t h[3], const std::uint32_t powers[][5], const std::uint8_t* m,
                    std::size_t count) noexcept;
 

@@ -211,7 +211,7 @@ TEST_F(CliTest, LineDecryptKeepsEmptyLinesAndTheLinesAfterThem) {
 TEST_F(CliTest, EveryPasswordSourceGivesTheSameKey) {
   Write("pw-crlf", "pass word\r\nnot this line\n");
   Write("pw-bare", "pass word");
-  Write("pw-empty", "");
+  Write("pw-empty-line", "\r\n");
   Write("pw-bom", "\xEF\xBB\xBFpass word\r\n");
   Write("text", "the text\n");
   struct Case {
@@ -223,9 +223,8 @@ TEST_F(CliTest, EveryPasswordSourceGivesTheSameKey) {
   } cases[] = {
       {"file with CR LF", {"--password-file", Path("pw-crlf")}, {}, {}, "text", "pass word", "text"},
       {"file without LF", {"--password-file", Path("pw-bare")}, {}, {}, "text", "pass word", "text"},
-      {"empty file", {"--password-file", Path("pw-empty")}, {}, {}, "text", "", "text"},
+      {"an empty line", {"--password-file", Path("pw-empty-line")}, {}, {}, "text", "", "text"},
       {"environment", {"--password-env", "OTHER"}, {}, {{"OTHER", "pass word"}}, "text", "pass word", "text"},
-      {"empty variable", {"--password-env", "OTHER"}, {}, {{"OTHER", ""}}, "text", "", "text"},
       {"descriptor 3", {"--password-fd", "3"}, {{3, "pass word\r\nrest"}}, {}, "text", "pass word", "text"},
       // An editor on Windows starts a file with a byte-order mark; it is no part of the password.
       {"file with a byte-order mark", {"--password-file", Path("pw-bom")}, {}, {}, "text", "pass word", "text"},
@@ -244,6 +243,40 @@ TEST_F(CliTest, EveryPasswordSourceGivesTheSameKey) {
     const ProcessResult r = RunCli(launch);
     EXPECT_EQ(r.status, 0) << k.name << ": " << r.err;
     EXPECT_EQ(r.out, WholeTextOutput(k.text, k.password)) << k.name;
+  }
+}
+
+// A source that gives nothing at all is a step before that failed, not an empty
+// password: bad usage, before anything is read or written.
+TEST_F(CliTest, EmptyPasswordSourcesAreRefused) {
+  Write("pw-empty", "");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::map<int, std::string> fds;
+    std::map<std::string, std::string> env;
+    std::string message;
+  } cases[] = {
+      {"0-byte file", {"--password-file", Path("pw-empty")}, {}, {}, "memocrypt-cli: password file '" +
+       Path("pw-empty") + "' gives nothing, not even an empty line, so no password is taken from it (a command that "
+       "failed gives nothing)\n"},
+      {"a failed command's pipe", {"--password-fd", "3"}, {{3, ""}}, {}, "memocrypt-cli: descriptor 3 gives nothing"},
+      {"empty variable", {"--password-env", "OTHER"}, {}, {{"OTHER", ""}},
+       "memocrypt-cli: environment variable 'OTHER' is empty; an empty password is taken only from the terminal"},
+  };
+  for (const Case& k : cases) {
+    for (const char* command : {"encrypt", "decrypt"}) {
+      ProcessSpec launch;
+      launch.args = {command, "-o", Path("out")};
+      launch.args.insert(launch.args.end(), k.args.begin(), k.args.end());
+      launch.fds = k.fds;
+      launch.env = k.env;
+      launch.input = "text";
+      const ProcessResult r = RunCli(launch);
+      EXPECT_EQ(r.status, 2) << k.name << ": " << r.err;
+      EXPECT_EQ(r.err.rfind(k.message, 0), 0u) << k.name << ": " << r.err;
+      EXPECT_FALSE(fs::exists(Path("out"))) << k.name;
+    }
   }
 }
 
@@ -369,7 +402,7 @@ TEST_F(CliTest, FailuresHaveTheirStatusAndMessage) {
   } cases[] = {
       {{"encrypt", "--bogus"}, 2, "--bogus"},
       {{"encrypt", "-i"}, 2, "-i"},
-      {{"encrypt", "--lines=maybe"}, 2, "--lines does not take the value maybe"},
+      {{"encrypt", "--lines=maybe"}, 2, "--lines does not take the value 'maybe'"},
       {{"frobnicate"}, 2, "subcommand"},
       {{}, 2, "subcommand"},
       {{"encrypt", "--password-env", "MC_PASSWORD", "--password-file", Path("plain")}, 2, "excludes"},
@@ -382,12 +415,12 @@ TEST_F(CliTest, FailuresHaveTheirStatusAndMessage) {
       {WithPassword({"encrypt", "--encoding", "CP949//TRANSLIT"}), 2, "//TRANSLIT"},
       {WithPassword({"decrypt", "--encoding", "CP949//IGNORE"}), 2, "//IGNORE"},
       {{"encrypt", "--password-env", "MC_UNSET_VARIABLE"}, 1, "MC_UNSET_VARIABLE"},
-      {{"encrypt", "--password-file", Path("nothing")}, 1, Path("nothing") + ": No such file"},
-      {WithPassword({"encrypt", "-i", Path("nothing")}), 1, Path("nothing") + ": No such file"},
-      {WithPassword({"encrypt", "-i", Path("folder")}), 1, Path("folder") + ": Is a directory"},
-      {WithPassword({"encrypt", "-o", Path("folder")}), 1, Path("folder") + ": Is a directory"},
+      {{"encrypt", "--password-file", Path("nothing")}, 1, "'" + Path("nothing") + "': No such file"},
+      {WithPassword({"encrypt", "-i", Path("nothing")}), 1, "'" + Path("nothing") + "': No such file"},
+      {WithPassword({"encrypt", "-i", Path("folder")}), 1, "'" + Path("folder") + "': Is a directory"},
+      {WithPassword({"encrypt", "-o", Path("folder")}), 1, "'" + Path("folder") + "': Is a directory"},
       {WithPassword({"encrypt", "-o", Path("no/such/out")}), 1, Path("no/such/out")},
-      {WithPassword({"encrypt", "-o", "/dev/full"}), 1, "/dev/full: No space left on device"},
+      {WithPassword({"encrypt", "-o", "/dev/full"}), 1, "'/dev/full': No space left on device"},
   };
   for (const Case& k : cases) {
     const ProcessResult r = Cli(k.args, "text");

@@ -3,11 +3,14 @@
 // the help, and line mode as a filter.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "tests/cli/expected.h"
 #include "formats/lines.h"
@@ -50,9 +53,15 @@ class CliChecks : public ::testing::Test {
                            const std::string& password = kPassword) {
     ProcessSpec launch;
     launch.args = std::move(args);
-    launch.args.insert(launch.args.end(), {"--password-env", "MC_PASSWORD"});
     launch.input = input;
-    launch.env["MC_PASSWORD"] = password;
+    if (password.empty()) {
+      // An empty password is an empty line: a variable that is empty is refused.
+      launch.args.insert(launch.args.end(), {"--password-fd", "3"});
+      launch.fds[3] = "\n";
+    } else {
+      launch.args.insert(launch.args.end(), {"--password-env", "MC_PASSWORD"});
+      launch.env["MC_PASSWORD"] = password;
+    }
     return RunCli(launch);
   }
 
@@ -348,6 +357,38 @@ TEST_F(CliChecks, LineModeFromAPipeEncryptsEachLineAtOnceAndDecryptsAtTheEnd) {
   }
 }
 
+// A wrong password on a text that trickles in (a byte every 50 ms): the fault is known
+// from the first piece, and the message must come then, not when the input ends.
+TEST_F(CliChecks, AFaultIsReportedWhileATricklingPipeIsStillOpen) {
+  std::string plain;
+  for (int i = 0; plain.size() < 3000; ++i) plain += "line " + std::to_string(i) + " of a text\n";
+  const std::string wrong = WholeText(plain, "another password");
+  const std::string lines = CipherLines({"first line of a text", "second", "third", "fourth", "fifth"},
+                                        "another password");
+  for (const bool byLines : {false, true}) {
+    const std::string& input = byLines ? lines : wrong;
+    int in[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    std::vector<std::string> args{"decrypt", "--password-env", "MC_PASSWORD"};
+    if (byLines) args.push_back("--lines");
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid = SpawnCli(args, {{"MC_PASSWORD", kPassword}}, in[0], null, null);
+    close(in[0]);
+    close(null);
+    signal(SIGPIPE, SIG_IGN);
+    // The first line whole, then the rest a byte at a time until the tool has gone.
+    std::size_t sent = byLines ? input.find('\n') + 1 : 200;
+    ASSERT_EQ(write(in[1], input.data(), sent), static_cast<ssize_t>(sent));
+    while (sent < input.size() && write(in[1], input.data() + sent, 1) == 1) {
+      ++sent;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    close(in[1]);
+    EXPECT_EQ(WaitFor(pid), 1) << (byLines ? "lines" : "whole text");
+    EXPECT_LT(sent, input.size()) << (byLines ? "lines" : "whole text") << ": the tool read the input to its end";
+  }
+}
+
 TEST_F(CliChecks, UnknownSubcommandAndHelpLayout) {
   ProcessSpec launch;
   launch.args = {"foo"};
@@ -437,7 +478,7 @@ TEST_F(CliChecks, AlsoValidUtf8HoldsForTheWholeText) {
     args.insert(args.end(), {"-i", Path("in")});
     const ProcessResult r = Cli(args, "");
     EXPECT_EQ(r.status, 0) << lines;
-    EXPECT_EQ(r.err, "memocrypt-cli: warning: the decrypted text of " + Path("in") +
+    EXPECT_EQ(r.err, "memocrypt-cli: warning: the decrypted text of '" + Path("in") + "'" +
                          " is also valid UTF-8 and may be UTF-8; it reads as UTF-8 text: leave out --encoding\n")
         << lines;
   }

@@ -87,6 +87,8 @@ struct Case {
 TEST(CliLanguage, ErrorsAndWarningsSpeakTheUsersLanguage) {
   TempFolder folder;
   const std::string missing = folder.Path("missing");
+  const std::string emptyLine = folder.Path("empty-line");
+  folder.Write("empty-line", "\n");
   const Case cases[] = {
       {"wrong password",
        {"decrypt", "--password-env", "PW"},
@@ -105,16 +107,16 @@ TEST(CliLanguage, ErrorsAndWarningsSpeakTheUsersLanguage) {
        {"encrypt", "-i", missing, "--password-env", "PW"},
        "",
        1,
-       "memocrypt-cli: cannot open " + missing + ": ",
+       "memocrypt-cli: cannot open '" + missing + "': ",
        "memocrypt-cli: ‘" + missing + "’ 파일을 열 수 없습니다: "},
       {"usage error",
        {"encrypt", "--bogus"},
        "",
        2,
-       "memocrypt-cli: not expected: --bogus (see memocrypt-cli --help)\n",
-       "memocrypt-cli: 필요하지 않은 인수입니다: --bogus (memocrypt-cli --help에 설명이 있습니다)\n"},
+       "memocrypt-cli: not expected: '--bogus' (see memocrypt-cli --help)\n",
+       "memocrypt-cli: 필요하지 않은 인수입니다: ‘--bogus’ (memocrypt-cli --help에 설명이 있습니다)\n"},
       {"warning",
-       {"encrypt", "--password-env", "EMPTY"},
+       {"encrypt", "--password-file", emptyLine},
        "text",
        0,
        "memocrypt-cli: warning: the password is empty; anyone can decrypt the text\n",

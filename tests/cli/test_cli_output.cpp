@@ -5,6 +5,7 @@
 // small statuses: help into a full device, a closed standard output, a long passphrase.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -281,6 +282,133 @@ TEST(DecryptFault, PastTheHoldLimitAPipeGetsTheTextAsItComes) {
   EXPECT_TRUE(text.compare(0, r.out.size(), r.out) == 0) << "not the text's start, in order";
 }
 
+// ---- -o as a user of ">" expects ----
+
+// A target that a new file would not stand for (other names, extended attributes) is
+// written in place at the end, as ">" writes it; a failed run still leaves it as it was.
+TEST(OutputTarget, WhatTheFileKeepsStaysWithIt) {
+  TempFolder folder;
+  const std::string target = folder.Path("target");
+  const std::string cipher = WholeTextOutput(kText, kPassword);
+  for (const char* kind : {"hard link", "extended attribute"}) {
+    SCOPED_TRACE(kind);
+    folder.Write("target", "old text\n");
+    const bool linked = std::string(kind) == "hard link";
+    if (linked) {
+      ASSERT_EQ(link(target.c_str(), folder.Path("other").c_str()), 0);
+    } else if (setxattr(target.c_str(), "user.tag", "kept", 4, 0) != 0) {
+      std::printf("skipped: the file system keeps no user attributes\n");
+      continue;
+    }
+    const ino_t inode = Stat(target).st_ino;
+    // A decrypt that fails touches nothing.
+    ProcessSpec launch;
+    launch.args = {"decrypt", "--password-env", "MC_PASSWORD", "-o", target};
+    launch.env["MC_PASSWORD"] = "wrong password";
+    launch.input = cipher;
+    EXPECT_EQ(RunCli(launch).status, 1);
+    EXPECT_EQ(folder.Read("target"), "old text\n");
+
+    const ProcessResult r = Encrypt({"-o", target});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(folder.Read("target"), cipher);
+    EXPECT_EQ(Stat(target).st_ino, inode);
+    if (linked) {
+      EXPECT_EQ(folder.Read("other"), cipher);
+      unlink(folder.Path("other").c_str());
+    } else {
+      char value[8] = {};
+      EXPECT_EQ(getxattr(target.c_str(), "user.tag", value, sizeof value), 4);
+      EXPECT_STREQ(value, "kept");
+    }
+    unlink(target.c_str());
+  }
+  // No temporary file is left beside it.
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{});
+}
+
+TEST(OutputTarget, FailsOrWritesWhereARedirectionWould) {
+  TempFolder folder;
+  // A link loop: ">" fails, and the link stays a link.
+  ASSERT_EQ(symlink("loop", folder.Path("loop").c_str()), 0);
+  ProcessResult r = Encrypt({"-o", folder.Path("loop")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "memocrypt-cli: cannot open '" + folder.Path("loop") + "': Too many levels of symbolic links\n");
+  EXPECT_TRUE(S_ISLNK(Stat(folder.Path("loop")).st_mode));
+  // A kernel's file is written in place, where no file can be made beside it.
+  r = Encrypt({"-o", "/proc/self/comm"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  ProcessSpec launch;
+  launch.args = {"decrypt", "--password-env", "MC_PASSWORD", "-o", "/proc/self/comm"};
+  launch.env["MC_PASSWORD"] = kPassword;
+  launch.input = WholeTextOutput("renamed\n", kPassword);
+  r = RunCli(launch);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"loop"});
+}
+
+// "encrypt < in.txt >> in.txt": standard output is the file standard input reads.
+TEST(OutputTarget, StandardOutputThatIsStandardInputIsSaidSo) {
+  TempFolder folder;
+  folder.Write("in.txt", kText);
+  const int in = open(folder.Path("in.txt").c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = open(folder.Path("in.txt").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  int err[2];
+  ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+  const pid_t pid = SpawnCli({"encrypt", "--password-env", "MC_PASSWORD"}, {{"MC_PASSWORD", kPassword}}, in, out, err[1]);
+  close(err[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+  EXPECT_EQ(WaitFor(pid), 1);
+  EXPECT_EQ(said, "memocrypt-cli: standard output is the same file as standard input; refusing to write to it\n");
+  EXPECT_EQ(folder.Read("in.txt"), kText);
+  for (const int fd : {in, out, err[0]}) close(fd);
+}
+
+// ---- names in messages ----
+
+// A name is quoted, with its control characters escaped, so that it can neither forge a
+// line of its own nor drive the terminal; in both languages.
+TEST(NamesInMessages, AreQuotedAndEscaped) {
+  TempFolder folder;
+  const std::string dir = folder.Path("");
+  struct Case {
+    std::string name;
+    const char* language;
+    std::string shown;
+  } cases[] = {
+      {dir + "a\nmemocrypt-cli: forged", "en", "'" + dir + "a\\nmemocrypt-cli: forged'"},
+      {dir + "\x1b[31mred\tb\x7f\xff", "en", "'" + dir + "\\033[31mred\\tb\\177\\377'"},
+      {dir + "it's \\ \xc2\x9b 한글", "en", "'" + dir + "it\\'s \\\\ \\302\\233 한글'"},
+      {"", "en", "'' (an empty name)"},
+      {dir + "줄\n바꿈", "ko", "‘" + dir + "줄\\n바꿈’ 파일"},
+      {"", "ko", "‘’(빈 이름) 파일"},
+  };
+  for (const Case& k : cases) {
+    ProcessSpec launch;
+    launch.args = {"encrypt", "--password-env", "MC_PASSWORD", "-i", k.name};
+    launch.env = {{"MC_PASSWORD", kPassword}, {"MEMOCRYPT_LANGUAGE", k.language}};
+    const ProcessResult r = RunCli(launch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(k.shown), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  }
+  // Other names the user gives: a variable, an argument, a value.
+  for (const auto& [args, shown] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"encrypt", "--password-env", "A\nB"}, "environment variable 'A\\nB' is not set"},
+           {{"encrypt", "x\ny"}, "not expected: 'x\\ny'"},
+           {{"encrypt", "--lines=\x1b[2J"}, "does not take the value '\\033[2J'"},
+       }) {
+    ProcessSpec launch;
+    launch.args = args;
+    const ProcessResult r = RunCli(launch);
+    EXPECT_NE(r.err.find(shown), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
+}
+
 // ---- an input without cipher text ----
 
 TEST(NoCipherText, WarnsAndLeavesAnExistingFileUnlessForced) {
@@ -288,6 +416,7 @@ TEST(NoCipherText, WarnsAndLeavesAnExistingFileUnlessForced) {
   TempFolder folder;
   for (const std::string& input : {std::string(), std::string(" \t\r\n\n  \n")}) {
     for (const bool lines : {false, true}) {
+      if (lines && !input.empty()) continue;  // empty cipher lines are lines: below
       const std::string shown = std::string(lines ? "lines" : "whole text") + ", " + std::to_string(input.size()) + " bytes";
       auto run = [&](std::vector<std::string> extra) {
         ProcessSpec launch;
@@ -306,8 +435,8 @@ TEST(NoCipherText, WarnsAndLeavesAnExistingFileUnlessForced) {
       folder.Write("out", "keep me");
       r = run({"-o", folder.Path("out")});
       EXPECT_EQ(r.status, 1) << shown;
-      EXPECT_EQ(r.err, "memocrypt-cli: the input holds no cipher text; " + folder.Path("out") +
-                           " is left as it was (--force empties it)\n") << shown;
+      EXPECT_EQ(r.err, "memocrypt-cli: the input holds no cipher text; '" + folder.Path("out") +
+                           "' is left as it was (--force empties it)\n") << shown;
       EXPECT_EQ(folder.Read("out"), "keep me") << shown;
 
       r = run({"-o", folder.Path("out"), "--force"});
@@ -322,16 +451,27 @@ TEST(NoCipherText, WarnsAndLeavesAnExistingFileUnlessForced) {
       unlink(folder.Path("new").c_str());
     }
   }
-  // Empty lines before cipher text are still kept, and nothing is said.
+  // Line by line, each empty cipher line (spaces and tabs are no Base64) is an empty
+  // line, before cipher text or without any, and nothing is said.
   LineCipher cipher(kPassword);
-  ProcessSpec launch;
-  launch.args = {"decrypt", "--lines", "--password-env", "MC_PASSWORD"};
-  launch.env["MC_PASSWORD"] = kPassword;
-  launch.input = "\n \r\n" + cipher.EncryptLine("first") + "\n";
-  const ProcessResult r = RunCli(launch);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "\n\nfirst\n");
-  EXPECT_EQ(r.err, "");
+  const struct {
+    std::string input, output;
+  } lines[] = {
+      {"\n \r\n" + cipher.EncryptLine("first") + "\n", "\n\nfirst\n"},
+      {"\n", "\n"},
+      {" \t\r\n\n  \n", "\n\n\n"},
+      {"\n\n\n" + LineCipher(kPassword).EncryptLine("last"), "\n\n\nlast\n"},
+  };
+  for (const auto& k : lines) {
+    ProcessSpec launch;
+    launch.args = {"decrypt", "--lines", "--password-env", "MC_PASSWORD"};
+    launch.env["MC_PASSWORD"] = kPassword;
+    launch.input = k.input;
+    const ProcessResult r = RunCli(launch);
+    EXPECT_EQ(r.status, 0) << k.input.size() << " bytes";
+    EXPECT_EQ(r.out, k.output) << k.input.size() << " bytes";
+    EXPECT_EQ(r.err, "") << k.input.size() << " bytes";
+  }
 }
 
 // ---- statuses ----

@@ -4,14 +4,18 @@
 // lines, computed here with OpenSSL) and a marker from the plain text. Every mode and
 // password source must leave none. A string planted in the tool's environment must be
 // found, which shows that the search sees the process's memory.
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <openssl/sha.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -133,6 +137,90 @@ TEST(MemoryScan, NoSecretOrTextIsLeftAtExit) {
     EXPECT_EQ(c.marker, 0) << name;
     std::printf("%-24s password %d  key %d  plain text %d  probe %d\n", name.c_str(), c.password, c.key, c.marker,
                 c.probe);
+  }
+}
+
+// Mid-stream: the tool reads a text from a pipe, whose start holds a phrase that no
+// later line has, and then megabytes of other lines; while it waits for the rest,
+// every writable mapping of the running process is read (/proc/PID/mem) and searched
+// for the phrase. A buffer that a shorter line left unwiped, or a vector register that
+// a lazy binding saved on a stack, would keep it for the rest of the run.
+struct Midway {
+  int phrase = -1, probe = -1;
+};
+
+Midway ScanMidway(pid_t pid, const std::string& phrase, const std::string& probe) {
+  Midway found;
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  const int mem = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+  if (!maps || mem < 0) return found;
+  found.phrase = found.probe = 0;
+  for (std::string line; std::getline(maps, line);) {
+    unsigned long start = 0, end = 0;
+    char perms[5] = {};
+    if (std::sscanf(line.c_str(), "%lx-%lx %4s", &start, &end, perms) != 3 || perms[1] != 'w') continue;
+    std::string memory(end - start, '\0');
+    const ssize_t n = pread(mem, memory.data(), memory.size(), static_cast<off_t>(start));
+    if (n <= 0) continue;
+    memory.resize(static_cast<std::size_t>(n));
+    for (std::size_t at = memory.find(phrase); at != std::string::npos; at = memory.find(phrase, at + 1))
+      ++found.phrase;
+    for (std::size_t at = memory.find(probe); at != std::string::npos; at = memory.find(probe, at + 1))
+      ++found.probe;
+  }
+  close(mem);
+  return found;
+}
+
+TEST(MemoryScan, NothingReadLongBeforeStaysWhileTheRunGoesOn) {
+  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
+  // Each line of the start ends in the phrase; the lines after are shorter, so that a
+  // buffer reused for them keeps the end of a start line unless it is wiped.
+  const std::string phrase = "of the early lines";
+  std::string start, rest;
+  for (int i = 0; start.size() < 20000; ++i) start += kMarker + " line " + std::to_string(i) + " " + phrase + "\n";
+  for (int i = 0; rest.size() < (6u << 20); ++i) rest += "row " + std::to_string(i) + "\n";
+  const std::string plain = start + rest;
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string input;
+  };
+  LineCipher lineCipher(kShort);
+  std::string cipherLines;
+  std::istringstream lines(plain + rest);
+  for (std::string line; std::getline(lines, line);) cipherLines += lineCipher.EncryptLine(line) + "\n";
+  TMC_rijndael cipher;
+  TempFolder folder;
+  const Case cases[] = {
+      // LF to CR LF runs on the C library's vector memchr and memmove.
+      {"encrypt --crlf", {"encrypt", "--crlf"}, plain},
+      {"decrypt -o", {"decrypt", "-o", folder.Path("whole.out")}, EncryptWholeText(cipher, plain + rest, kShort) + "\n"},
+      {"decrypt --lines -o", {"decrypt", "--lines", "-o", folder.Path("lines.out")}, cipherLines},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--password-env", "MC_SCAN_PASSWORD"});
+    int in[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const pid_t pid =
+        SpawnCli(args, {{"MC_SCAN_PASSWORD", kShort}, {"PLANTED", kProbe}}, in[0], out, STDERR_FILENO);
+    close(in[0]);
+    close(out);
+    // Decrypting, the scan comes when about half is in: the text's start is long gone,
+    // and the run is far from its end.
+    const std::size_t pause = c.name.starts_with("encrypt") ? c.input.size() : c.input.size() / 2;
+    signal(SIGPIPE, SIG_IGN);
+    ASSERT_EQ(write(in[1], c.input.data(), pause), static_cast<ssize_t>(pause)) << c.name;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the tool works through it and waits
+    const Midway found = ScanMidway(pid, phrase, kProbe);
+    ASSERT_EQ(write(in[1], c.input.data() + pause, c.input.size() - pause),
+              static_cast<ssize_t>(c.input.size() - pause)) << c.name;
+    close(in[1]);
+    EXPECT_EQ(WaitFor(pid), 0) << c.name;
+    ASSERT_GE(found.probe, 1) << c.name << ": the planted probe was not found; the scan sees nothing";
+    EXPECT_EQ(found.phrase, 0) << c.name;
   }
 }
 

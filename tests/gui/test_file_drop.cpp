@@ -1,5 +1,6 @@
 // A file dropped on a box loads into it when it is text in the window's code page; any
 // other file is refused on the status line and every box stays as it was.
+#include <QFileInfo>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -111,6 +112,7 @@ class FileDropTest : public QObject, protected WindowFixture {
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("message");
     QTest::newRow("CP949 bytes in UTF-8") << "cp949" << "legacy.txt is not text in UTF-8: line 1 holds a byte 0x";
+    QTest::newRow("CP949 bytes, named") << "cp949" << "; it reads as CP949: choose that code page and load it again";
     QTest::newRow("binary") << "binary" << "data.bin is not text in UTF-8: line 1 holds a null character";
     QTest::newRow("missing") << "missing" << "gone.txt could not be read";
     QTest::newRow("folder") << "folder" << " is a folder, not a file";
@@ -136,8 +138,53 @@ class FileDropTest : public QObject, protected WindowFixture {
       QCOMPARE(memo->toPlainText(), "kept " + memo->objectName());
       QVERIFY(Status()->IsWarning());
       QVERIFY2(Status()->Text().contains(message), qPrintable(Status()->Text()));
-      QVERIFY(Status()->Text().endsWith("nothing changed"));
+      QVERIFY(Status()->Text().endsWith(what == "cp949" ? "load it again" : "nothing changed"));
     }
+  }
+
+  // A drop is one undo step, however many slices it takes: the box's text comes back.
+  void aDropIsOneUndoStep_data() {
+    QTest::addColumn<int>("lines");
+    QTest::newRow("short") << 2;
+    QTest::newRow("many slices") << 9000;
+  }
+  void aDropIsOneUndoStep() {
+    QFETCH(int, lines);
+    QString old;
+    std::string file;
+    for (int i = 0; i < lines; ++i) {
+      old += QString("old line %1\n").arg(i);
+      file += "new line " + std::to_string(i) + "\r\n";
+    }
+    memo1->setPlainText(old);
+    QTest::keyClicks(memo1, "typed");  // an edit of the user's, before the drop
+    const QString before = memo1->toPlainText();
+    Drop(memo1, {Write("new.txt", file)});
+    QVERIFY(memo1->toPlainText().startsWith("new line 0\n"));
+    memo1->undo();
+    QCOMPARE(memo1->toPlainText(), before);
+    memo1->redo();
+    QVERIFY(memo1->toPlainText().startsWith("new line 0\n"));
+    memo1->undo();
+    memo1->undo();  // the typing, which the drop kept in the history
+    QCOMPARE(memo1->toPlainText(), old);
+  }
+
+  // A file of the kernel's tells the size 0 and has text: it is read to its end.
+  void readsAFileThatTellsNoSize() {
+    const QString path = "/proc/self/status";
+    QCOMPARE(QFileInfo(path).size(), 0);
+    memo1->setPlainText("old text");
+    Drop(memo1, {path});
+    QVERIFY2(memo1->toPlainText().startsWith("Name:"), qPrintable(memo1->toPlainText().left(80)));
+    QVERIFY2(Status()->Text().startsWith("Loaded status ("), qPrintable(Status()->Text()));
+  }
+
+  // A byte-order mark is not put in the box, and so not counted.
+  void aByteOrderMarkIsNotCounted() {
+    Drop(memo1, {Write("marked.txt", "\xEF\xBB\xBF" "abc")});
+    QCOMPARE(memo1->toPlainText(), QString("abc"));
+    QVERIFY2(Status()->Text().startsWith("Loaded marked.txt (3 characters)"), qPrintable(Status()->Text()));
   }
 };
 

@@ -137,15 +137,21 @@ class GeometryTest : public QObject {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QString>("scale");
     QTest::addColumn<bool>("asDesigned");  // the window opens at its designed place and size
-    QTest::newRow("1920x1080 at 1.0") << Screen("1920x1080") << "1" << true;
-    QTest::newRow("1920x1080 at 1.5") << Screen("1920x1080") << "1.5" << false;
-    QTest::newRow("1920x1080 at 2.0") << Screen("1920x1080") << "2" << false;
-    QTest::newRow("1024x768 at 1.0") << Screen("1024x768") << "1" << false;
+    // A window manager frames a window only after it is shown: until then its title bar
+    // is not in the frame, and the window leaves room for one above it.
+    QTest::addColumn<int>("titleRoom");
+    QTest::newRow("1920x1080 at 1.0") << Screen("1920x1080") << "1" << true << 0;
+    QTest::newRow("1920x1080 at 1.5") << Screen("1920x1080") << "1.5" << false << 0;
+    QTest::newRow("1920x1080 at 2.0") << Screen("1920x1080") << "2" << false << 0;
+    QTest::newRow("1920x1080 at 2.0, not yet framed") << Screen("1920x1080-unframed") << "2" << false << 24;
+    QTest::newRow("1920x1080 at 1.0, not yet framed") << Screen("1920x1080-unframed") << "1" << false << 24;
+    QTest::newRow("1024x768 at 1.0") << Screen("1024x768") << "1" << false << 0;
   }
   void windowFitsScreen() {
     QFETCH(QString, screen);
     QFETCH(QString, scale);
     QFETCH(bool, asDesigned);
+    QFETCH(int, titleRoom);
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kProbe, "1");
@@ -164,6 +170,7 @@ class GeometryTest : public QObject {
     QVERIFY2(available.contains(frame), qPrintable(QString("frame %1,%2 %3x%4 outside the available %5x%6")
                                                      .arg(frame.x()).arg(frame.y()).arg(frame.width())
                                                      .arg(frame.height()).arg(available.width()).arg(available.height())));
+    QVERIFY2(frame.top() - available.top() >= titleRoom, qPrintable(QString("no room for a title bar above %1").arg(frame.top())));
     // Proportions kept: the form and every control at its designed size and place.
     QCOMPARE(Rect(seen["content"]).size(), QSize(916, 635));
     const QJsonObject controls = seen["controls"].toObject();

@@ -315,6 +315,44 @@ class LongCommandTest : public QObject, protected WindowFixture {
     QVERIFY(filling >= 2);
   }
 
+  // A line command cancelled while it fills its box leaves the box's redo history as
+  // it was: the edit undone before the command can still be redone.
+  void cancelKeepsWhatCanBeRedone_data() {
+    QTest::addColumn<QString>("button");
+    for (const char* button : {"Button3", "Button4"}) QTest::newRow(button) << button;
+  }
+  void cancelKeepsWhatCanBeRedone() {
+    QFETCH(QString, button);
+    form->CommandTimings = kAtOnce;
+    form->Edt_Password->setText("pw");
+    TMemo* const target = button == "Button3" ? memo2 : memo3;
+    SetBoxes();
+    target->undo();  // the typed edit, which redo brings back
+    QVERIFY(target->document()->isRedoAvailable());
+    const QString before = target->toPlainText();
+    const int revision = target->document()->revision();
+    int changedTurns = 0;
+    bool cancelled = false;
+    {
+      Driver driver([](QProgressDialog*) {}, [&] {
+        if (cancelled || target->document()->revision() == revision || ++changedTurns < 3) return;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          if (top->objectName() != LongCommand::kDialogName || !top->isVisible()) continue;
+          top->findChild<QPushButton*>()->click();
+          cancelled = true;
+        }
+      });
+      Click(button.toLatin1().constData());
+    }
+    QVERIFY(cancelled);
+    QCOMPARE(target->toPlainText(), before);
+    QVERIFY(target->document()->isRedoAvailable());
+    target->redo();
+    QVERIFY(target->toPlainText().endsWith(kTyped));
+    target->undo();
+    QCOMPARE(target->toPlainText(), before);
+  }
+
   // A completed line command is one undo step, however many slices filled the box.
   void oneUndoTakesBackALineCommand() {
     form->CommandTimings.eventsEveryMs = 0;

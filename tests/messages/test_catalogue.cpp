@@ -110,6 +110,12 @@ TEST(Language, IsFoundInTheLocaleAsGettextFindsIt) {
   }
   g_environment = {{"MEMOCRYPT_LANGUAGE", "ko"}, {"LANG", "en_US.UTF-8"}};
   EXPECT_EQ(LanguageFromEnvironment(&Lookup, "MEMOCRYPT_LANGUAGE"), Language::Korean);
+  for (const char* tag : {"KO", "Ko", "ko-KR", "KO_kr.UTF-8"}) {  // tags are read without regard to case
+    g_environment = {{"MEMOCRYPT_LANGUAGE", tag}, {"LANG", "en_US.UTF-8"}};
+    EXPECT_EQ(LanguageFromEnvironment(&Lookup, "MEMOCRYPT_LANGUAGE"), Language::Korean) << tag;
+  }
+  g_environment = {{"MEMOCRYPT_LANGUAGE", "EN"}, {"LANG", "ko_KR.UTF-8"}};
+  EXPECT_EQ(LanguageFromEnvironment(&Lookup, "MEMOCRYPT_LANGUAGE"), Language::English);
   g_environment = {{"MEMOCRYPT_LANGUAGE", "xx"}, {"LANG", "ko_KR.UTF-8"}};  // unknown: the locale decides
   EXPECT_EQ(LanguageFromEnvironment(&Lookup, "MEMOCRYPT_LANGUAGE"), Language::Korean);
   g_environment.clear();

@@ -30,10 +30,17 @@ def tearDownModule():
 
 def cli_bytes(args, data, password, code_page="UTF-8"):
     """memocrypt-cli on data (bytes); its output bytes."""
-    env = dict(os.environ, MEMO_PW=password)
+    # A line on a descriptor: an empty password is an empty line, where an empty variable
+    # is refused.
     extra = ["--encoding", code_page] if code_page != "UTF-8" else []
-    done = subprocess.run([browser.CLI, *args, "-q", "--password-env", "MEMO_PW", *extra], input=data,
-                          capture_output=True, env=env, check=False)
+    read, write = os.pipe()
+    os.write(write, password.encode("utf-8") + b"\n")
+    os.close(write)
+    try:
+        done = subprocess.run([browser.CLI, *args, "-q", "--password-fd", str(read), *extra], input=data,
+                              capture_output=True, pass_fds=(read,), check=False)
+    finally:
+        os.close(read)
     if done.returncode != 0:
         raise AssertionError(f"memocrypt-cli {args} failed: {done.stderr.decode(errors='replace')}")
     return done.stdout
@@ -825,6 +832,20 @@ class Files(unittest.TestCase):
         page.wait_settled()
         self.assertEqual(page.value("Memo1"), "dropped\ntext")
         self.assertIn("Drop one file at a time; nothing changed", page.status())
+
+    def test_open_and_drop_are_one_undo_step(self):
+        page = browser.Page(driver)
+        for box, load in (("Memo1", "open"), ("Memo2", "drop")):
+            with self.subTest(box=box, load=load):
+                page.type(box, "typed text")
+                if load == "open":
+                    self.open_file(box, "first\r\nsecond".encode())
+                else:
+                    self.assertTrue(self.drop_file(box, "first\r\nsecond".encode()))
+                page.wait_settled()
+                self.assertEqual(page.value(box), "first\nsecond")
+                driver.execute_script("document.getElementById(arguments[0]).focus(); document.execCommand('undo')", box)
+                self.assertEqual(page.value(box), "typed text")
 
     def test_copy_and_save_take_a_decrypted_text_past_a_nul(self):
         page = browser.Page(driver)

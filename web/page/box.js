@@ -49,6 +49,20 @@ class Box {
     }
   }
 
+  // Replaces the text as an edit of the user's: one undo brings the old text back (a
+  // file opened or dropped on the wrong box takes nothing for good). The browser keeps
+  // that undo step only in its textarea: a large text, or one replacing it, is set.
+  replace(text) {
+    if (this.large || text.length >= kLargeText) return this.set(text);
+    this.full = null;
+    if (this.area.value === text) return;
+    this.area.focus();
+    this.area.select();
+    // insertText of nothing would not delete a selection in every browser.
+    if (text === "" ? !document.execCommand("delete") : !document.execCommand("insertText", false, text))
+      this.area.value = text;
+  }
+
   // Shows line (from 0) at the top and puts the caret at its start; 0 shows the start.
   showLine(line) {
     if (this.large) {

@@ -32,7 +32,7 @@ function openInto(name, file) {
       await showError(reply.error);
       return;
     }
-    memo[name].set(reply.text);
+    memo[name].replace(reply.text);
     memo[name].showLine(0);
     note(name, "FileLoaded", { file: file.name, characters: ["CountCharacters", { n: CodePage.characters(reply.text) }],
                                box: [kBoxNames[name]] });
