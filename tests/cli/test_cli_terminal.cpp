@@ -209,10 +209,14 @@ TEST_F(TerminalTest, DecryptFromTheTerminalSaysHowToEndTheInput) {
     std::vector<std::string> args{"decrypt", "--password-env", "PW"};
     if (quiet) args.push_back("-q");
     SpawnOnPty(child, args, {{"PW", "pw"}});
-    if (!quiet) EXPECT_TRUE(child.WaitFor("press Ctrl-D at the start of a line to end it")) << child.seen;
+    if (!quiet) {
+      EXPECT_TRUE(child.WaitFor("press Ctrl-D at the start of a line to end it")) << child.seen;
+    }
     child.Type("\x04");
     EXPECT_EQ(Finish(child), 0) << child.seen;
-    if (quiet) EXPECT_EQ(child.seen.find("Ctrl-D"), std::string::npos) << child.seen;
+    if (quiet) {
+      EXPECT_EQ(child.seen.find("Ctrl-D"), std::string::npos) << child.seen;
+    }
   }
 }
 
