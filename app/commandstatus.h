@@ -1,7 +1,6 @@
-// What the window's commands say on the status line: a short summary of what each one
-// did, and the warnings for results that are probably not what the user wanted. Neither
-// format authenticates, so a wrong password shows only as decrypted bytes that are not
-// text; a damaged cipher text shows as characters outside Base64.
+// What the window needs to show its commands' reports (formats/report.h) on the status
+// line: the characters outside Base64 in the cipher lines, the decrypted lines checked
+// on their way to the box, and the other reading kept while it is offered.
 #pragma once
 
 #include <cstddef>
@@ -13,24 +12,26 @@
 #include "app/platform/windowtext.h"
 #include "formats/lines.h"
 #include "formats/otherreading.h"
+#include "formats/report.h"
 #include "formats/textcheck.h"
 
-class WindowCodePage;
+// The cipher lines a line command reads, with their characters outside Base64 counted
+// as they are read (Base64Damage).
+class DamageCountedLines : public LineSource {
+ public:
+  DamageCountedLines(const LineSource& source, const std::string& codePage) : source_(source), damage_(codePage) {}
+  std::size_t Count() const override { return source_.Count(); }
+  std::string Get(std::size_t index) const override;
+  OutsideBase64Count Damaged() const { return damage_.Result(); }
 
-// Characters of a cipher text outside the Base64 alphabet and its pad "=", line breaks
-// left out, and what the lenient decoding reads of them: an "A" for each of their
-// bytes in the code page (two or three for a Hangul syllable).
-struct NonBase64 {
-  qsizetype characters = 0;
-  qsizetype readAsA = 0;
-  NonBase64& operator+=(const NonBase64& other) {
-    characters += other.characters, readAsA += other.readAsA;
-    return *this;
-  }
+ private:
+  const LineSource& source_;
+  mutable Base64Damage damage_;
 };
-NonBase64 NonBase64Characters(QStringView text, const WindowCodePage& codePage);
-// "Cipher text held 2 characters outside Base64, read as 4 "A"s".
-Said NonBase64Warning(const NonBase64& found);
+
+// A report's texts as the status line keeps them, said again in each language.
+Said SaidOf(const Phrase& phrase);
+QList<Said> SaidOf(const std::vector<Phrase>& phrases);
 
 // The decrypted lines of a line command on their way to the target box, each checked
 // as text.

@@ -18,7 +18,9 @@
 #include "formats/codepage.h"
 #include "app/platform/inputquery.h"
 #include "formats/lines.h"
+#include "formats/format.h"
 #include "formats/otherreading.h"
+#include "formats/report.h"
 #include "app/widgets/longcommand.h"
 #include "crypto/algorithms/mcrijndael.h"
 #include "crypto/algorithms/mcsha256.h"
@@ -51,37 +53,21 @@ qsizetype Characters(const std::string& bytes, const WindowCodePage& codePage) {
   return count;
 }
 
-// The characters of a long text outside Base64, counted with the command's steps. A
-// byte-order mark at its start is no such character: the decoding skips it there.
-NonBase64 NonBase64In(QStringView text, const WindowCodePage& codePage, LongCommand& command) {
-  if (text.startsWith(QChar(kByteOrderMark))) text = text.sliced(1);
-  NonBase64 found;
-  InSlices(text, command, [&](QStringView slice) { found += NonBase64Characters(slice, codePage); });
-  return found;
+// The characters of a long cipher text outside Base64, counted with the command's steps.
+OutsideBase64Count NonBase64In(std::string_view text, const std::string& codePage, LongCommand& command) {
+  constexpr std::size_t kSlice = 1 << 20;
+  Base64Damage damage(codePage);
+  for (std::size_t from = 0; from < text.size(); from += kSlice) {
+    command.Step(from, text.size());
+    damage.Update(text.substr(from, kSlice));
+  }
+  return damage.Result();
 }
 
-// A summary whose parameter is a count: "Decrypted {lines}" with "3 lines".
-Said Counted(Msg summary, const char* parameter, Msg count, long long n) {
-  return [=](Language language) {
-    return WindowText(language, summary, {{parameter, Count(language, count, n)}});
-  };
-}
-
-void AddIf(QList<Said>& warnings, bool when, const Said& warning) {
-  if (when) warnings << warning;
-}
-
-// What the decrypted-text warning needs of the other reading: none of its bytes.
-std::shared_ptr<const OtherReading> Outline(const OtherReading& other) {
-  auto outline = std::make_shared<OtherReading>();
-  outline->codePage = other.codePage;
-  outline->tried = other.tried;
-  outline->samePassword = other.samePassword;
-  outline->check = other.check;
-  outline->plausible = other.plausible;
-  outline->thin = other.thin;
-  return outline;
-}
+// The formats the window offers: the whole-text format behind the top buttons, the line
+// format behind the bottom ones. A cipher text given to Button2 is decrypted in the
+// listed format whose mark it bears.
+const Format* const kWindowFormats[] = {&kWholeTextFormat, &kLinesFormat};
 
 }  // namespace
 
@@ -169,57 +155,59 @@ void TForm1::BeginCommand() {
 }
 
 void TForm1::Button1Click(QObject*) {
+  const Format& format = kWholeTextFormat;
   BeginCommand();
   LongCommand command(*this, Msg::EncryptingText, CommandTimings);
   std::string text = Memo1->Text(&command);
   WipeOnExit wipeText(text);  // the plain text's bytes: the box keeps the only copy
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
-  Memo2->SetText(EncryptWholeText(*MC_rijndael1, text, password, StepsOf(command)), &command);
+  Memo2->SetText(EncryptText(format, text, password, {.keying = StepsOf(command), .component = MC_rijndael1},
+                             StepsOf(command)),
+                 &command);
   Memo2->ShowStart();
-  QList<Said> warnings;
-  AddIf(warnings, password.empty(), Saying(Msg::PasswordWasEmpty));
-  StatusLine->Show(Counted(Msg::EncryptedWholeText, "characters", Msg::CountCharacters, Characters(text, codePage_)),
-                   warnings);
+  ShowReport(EncryptedReport(
+      format, {.count = static_cast<std::uint64_t>(Characters(text, codePage_)), .emptySecret = password.empty()}));
 }
 
 // Memo2's line breaks are left out before decoding (a whole-text cipher text is one
-// line, so they can only be a wrapping); DecryptWholeText does that.
+// line, so they can only be a wrapping); the format's lenient reading does that.
 void TForm1::Button2Click(QObject*) {
   BeginCommand();
   LongCommand command(*this, Msg::DecryptingText, CommandTimings);
-  // The box is read once, for its bytes and for the count of characters outside Base64,
-  // which is made before Memo3 changes: after that no step may stop the command.
-  std::string cipherText;
-  NonBase64 damaged;
-  {
-    const QString joined = Memo2->Joined(&command);
-    cipherText = Memo2->Bytes(joined, &command);
-    damaged = NonBase64In(joined, codePage_, command);
-  }
+  // The characters outside Base64 are counted before Memo3 changes: after that no step
+  // may stop the command.
+  std::string cipherText = Memo2->Text(&command);
+  const Format& format = FormatToDecrypt(kWindowFormats, kWholeTextFormat, cipherText);
+  const OutsideBase64Count damaged =
+      format.traits.base64 ? NonBase64In(cipherText, codePage_.Name(), command) : OutsideBase64Count();
   std::string password = Edt_Password->Text();
   WipeOnExit wipe(password);
-  std::string plain = DecryptWholeText(*MC_rijndael1, cipherText, password, StepsOf(command));
+  std::string plain = DecryptText(format, cipherText, password,
+                                  {.keying = StepsOf(command), .component = MC_rijndael1}, StepsOf(command));
   WipeOnExit wipePlain(plain);
   const std::string codePage = codePage_.Name();
-  const TextCheckResult check = CheckText(plain, codePage);
+  DecryptedFacts facts{.outsideBase64 = damaged, .emptySecret = password.empty(), .codePage = codePage,
+                       .other = &kept_.other};
+  if (!format.traits.authenticated) {
+    facts.check = CheckText(plain, codePage);
+    facts.later = WeighLaterFault(facts.check, codePage, plain, 0, true);
+  }
   Memo3->SetText(plain, &command);
   Memo3->ShowStart();
-  if (WantsOtherReading(check, codePage)) {
+  if (!format.traits.authenticated && WantsOtherReading(facts.check, codePage)) {
     kept_.whole = true;
-    ReadWholeTextOtherWay(cipherText, true, password, codePage, Base64Reading::Lenient, kept_.other);
+    ReadWholeTextOtherWay(format, cipherText, true, password, codePage, Base64Reading::Lenient, kept_.other);
   }
-  QList<Said> damage, warnings;
-  AddIf(damage, damaged.characters > 0, NonBase64Warning(damaged));
-  AddIf(warnings, password.empty(), Saying(Msg::PasswordWasEmpty));
-  ReportDecrypted(Counted(Msg::DecryptedWholeText, "characters", Msg::CountCharacters, Characters(plain, codePage_)),
-                  damage, warnings, check, WeighLaterFault(check, codePage, plain, 0, true));
+  facts.count = static_cast<std::uint64_t>(Characters(plain, codePage_));
+  ShowDecrypted(DecryptedReport(format, facts), facts.check);
 }
 
 // The source is read (and checked against the code page) before the prompt, so a bad
 // character stops the command before it asks for anything. The target changes only at
 // Commit, and a run cancelled there is taken back: it leaves the box as it was.
 void TForm1::Button3Click(QObject*) {
+  const Format& format = kLinesFormat;
   TStringsSnapshot source = ReadLines(*Memo1);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
@@ -229,26 +217,17 @@ void TForm1::Button3Click(QObject*) {
   source.ReportTo(&command);
   const std::size_t lines = source.Count();
   TStringsAppend target(*Memo2);
-  EncryptLines(passphrase, source, target);
+  EncryptLines(format, passphrase, source, target);
   source.Release();
   target.Commit(&command);
   Memo2->ShowLine(target.FirstBlock());
-  const long long encrypted = static_cast<long long>(target.Added());
-  const long long skipped = static_cast<long long>(lines) - encrypted;
-  Said summary = Counted(Msg::EncryptedLines, "lines", Msg::CountLines, encrypted);
-  if (skipped > 0) {
-    summary = [encrypted, skipped](::Language language) {
-      return WindowText(language, Msg::EncryptedLinesSkipping,
-                        {{"lines", Count(language, Msg::CountLines, encrypted)},
-                         {"skipped", Count(language, Msg::CountEmptyLines, skipped)}});
-    };
-  }
-  QList<Said> warnings;
-  AddIf(warnings, passphrase.empty(), Saying(Msg::PassphraseWasEmpty));
-  StatusLine->Show(summary, warnings);
+  const std::uint64_t encrypted = target.Added();
+  ShowReport(EncryptedReport(format, {.count = encrypted, .skipped = lines - encrypted,
+                                      .emptySecret = passphrase.empty()}));
 }
 
 void TForm1::Button4Click(QObject*) {
+  const Format& format = kLinesFormat;
   TStringsSnapshot source = ReadLines(*Memo2);
   std::string passphrase;
   WipeOnExit wipe(passphrase);
@@ -256,16 +235,21 @@ void TForm1::Button4Click(QObject*) {
   BeginCommand();
   LongCommand command(*this, Msg::DecryptingLines, CommandTimings);
   source.ReportTo(&command);
-  const NonBase64 damaged = NonBase64In(source.Joined(), codePage_, command);
   TStringsAppend target(*Memo3);
   const std::string codePage = codePage_.Name();
   // The lines numbered as in Memo3, where they are shown.
   CheckedLines checked(target, codePage, static_cast<std::uint64_t>(target.FirstBlock()) + 1);
-  DecryptLines(passphrase, source, checked);
-  const TextCheckResult check = checked.Result();
-  if (WantsOtherReading(check, codePage)) {
+  const DamageCountedLines counted(source, codePage);
+  DecryptLines(format, passphrase, counted, checked);
+  DecryptedFacts facts{.outsideBase64 = format.traits.base64 ? counted.Damaged() : OutsideBase64Count(),
+                       .emptySecret = passphrase.empty(), .codePage = codePage, .other = &kept_.other};
+  if (!format.traits.authenticated) {
+    facts.check = checked.Result();
+    facts.later = checked.Later();
+  }
+  if (!format.traits.authenticated && WantsOtherReading(facts.check, codePage)) {
     kept_.from = Memo3->document()->characterCount() - 1;
-    ReadLinesOtherWay(source, passphrase, codePage, Base64Reading::Lenient, kept_.other);
+    ReadLinesOtherWay(format, source, passphrase, codePage, Base64Reading::Lenient, kept_.other);
   }
   source.Release();
   {
@@ -279,11 +263,8 @@ void TForm1::Button4Click(QObject*) {
     }
   }
   Memo3->ShowLine(target.FirstBlock());
-  QList<Said> damage, warnings;
-  AddIf(damage, damaged.characters > 0, NonBase64Warning(damaged));
-  AddIf(warnings, passphrase.empty(), Saying(Msg::PassphraseWasEmpty));
-  ReportDecrypted(Counted(Msg::DecryptedLines, "lines", Msg::CountLines, static_cast<long long>(checked.Added())),
-                  damage, warnings, check, checked.Later());
+  facts.count = checked.Added();
+  ShowDecrypted(DecryptedReport(format, facts), facts.check);
 }
 
 // Reading a long box is a command of its own, over before the prompt opens.
@@ -292,18 +273,14 @@ TStringsSnapshot TForm1::ReadLines(const TMemo& memo) {
   return TStringsSnapshot(memo, &reading);
 }
 
-void TForm1::ReportDecrypted(const Said& summary, const QList<Said>& damage, QList<Said> warnings,
-                             const TextCheckResult& check, LaterFault later) {
-  const std::string codePage = codePage_.Name();
-  if (!DecryptedWarning(check, codePage, kept_.other, ::Language::English, later).empty()) {
-    warnings.prepend([check, codePage, other = Outline(kept_.other), later](::Language language) {
-      return QString::fromStdString(DecryptedWarning(check, codePage, *other, language, later));
-    });
-  }
-  warnings = damage + warnings;
+void TForm1::ShowReport(const Report& report, const QList<Said>& more) {
+  StatusLine->Show(SaidOf(report.summary), SaidOf(report.warnings) + more);
+}
+
+void TForm1::ShowDecrypted(const Report& report, const TextCheckResult& check, const QList<Said>& more) {
   // The other reading's bytes stay only while they are offered.
-  if (!OffersOtherReading(check, codePage, kept_.other)) kept_.Clear();
-  StatusLine->Show(summary, warnings);
+  if (!OffersOtherReading(check, codePage_.Name(), kept_.other)) kept_.Clear();
+  ShowReport(report, more);
   if (!kept_.Empty()) {
     StatusLine->OfferAction(Saying(Msg::ReadAsCodePage, {{"codepage", kept_.other.codePage}}),
                             [this] { ReadOtherWay(); });
@@ -335,14 +312,14 @@ void TForm1::ReadOtherWay() {
     check = checked.Result();
   }
   kept_.Clear();  // and so nothing more to offer
-  QList<Said> warnings;
-  AddIf(warnings, bool(problem), problem);
-  ReportDecrypted(Saying(Msg::ShownAsCodePage, {{"codepage", name}}), {}, warnings, check);
+  QList<Said> more;
+  if (problem) more << problem;
+  ShowDecrypted(ShownOtherReport(name, check), check, more);
 }
 
 void TForm1::CodePageChosen(const QString& name, const Said& problem) {
   QList<Said> warnings;
-  AddIf(warnings, bool(problem), problem);
+  if (problem) warnings << problem;
   StatusLine->Show(Saying(Msg::CodePageChosen, {{"codepage", name.toStdString()}}), warnings);
 }
 
@@ -360,15 +337,7 @@ void TForm1::LoadDropped(TMemo& memo, const QStringList& files) {
   } catch (const Exception&) {
     return StatusLine->Show({}, {SayingError(std::current_exception())});
   }
-  if (!check.ok) {
-    return StatusLine->Show({}, {[file, codePage, check, readsAs](::Language language) {
-                              return WindowText(language, readsAs.empty() ? Msg::FileNotText : Msg::FileNotTextReadsAs,
-                                                {{"file", file},
-                                                 {"codepage", codePage},
-                                                 {"finding", TextCheckFinding(check, codePage, language)},
-                                                 {"other", readsAs}});
-                            }});
-  }
+  if (!check.ok) return StatusLine->Show({}, {SaidOf(FileNotTextReport(file, codePage, check, readsAs))});
   LongCommand command(*this, Msg::LoadingFile, CommandTimings);
   // One undo step: a drop on the wrong box takes nothing for good.
   memo.SetText(text, &command, TMemo::History::OneStep);

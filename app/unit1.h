@@ -1,5 +1,5 @@
 // The main window: three boxes, the password box, and the four commands behind its
-// buttons. The controls come from unit1.ui; the commands' formats from commands/.
+// buttons. The controls come from unit1.ui; the commands' formats from formats/.
 // Under the boxes, the status line says what each command did and warns when a result
 // is probably wrong; beside it, the code page of the boxes and the window's language
 // can be chosen. The window speaks English or Korean: every text of its own comes
@@ -15,6 +15,7 @@
 #include "app/platform/tmemo.h"
 #include "app/platform/windowcodepage.h"
 #include "app/widgets/longcommand.h"
+#include "formats/report.h"
 #include "messages/language.h"
 #include "ui_unit1.h"
 
@@ -60,11 +61,10 @@ class TForm1 : public TForm, public Ui::TForm1 {
   void BeginCommand();
   // The lines of a box, read before a line command asks for its passphrase.
   TStringsSnapshot ReadLines(const TMemo& memo);
-  // The status of a decrypt; offers the other reading ("Read as CP949") when it is text.
-  // The summary, then the damage to the cipher text (the cause, when there is any), what
-  // the text check found, and the other warnings.
-  void ReportDecrypted(const Said& summary, const QList<Said>& damage, QList<Said> warnings,
-                       const TextCheckResult& check, LaterFault later = LaterFault::None);
+  // Shows a command's report on the status line, with the window's own warnings after it.
+  void ShowReport(const Report& report, const QList<Said>& more = {});
+  // The report of a decrypt; offers the other reading ("Read as CP949") when it is text.
+  void ShowDecrypted(const Report& report, const TextCheckResult& check, const QList<Said>& more = {});
   // Shows the other reading of the last decrypt, and selects its code page.
   void ReadOtherWay();
   void CodePageChosen(const QString& name, const Said& problem);

@@ -137,14 +137,14 @@ bool Hinted(TMC_rijndael& cipher, const std::string& cipherText, const std::vect
   if (cipherLines.empty()) {
     own = CheckText(DecryptWholeText(cipher, cipherText, password), codePage);
     if (WantsOtherReading(own, codePage))
-      ReadWholeTextOtherWay(cipherText, true, password, codePage, Base64Reading::Lenient, other);
+      ReadWholeTextOtherWay(kWholeTextFormat, cipherText, true, password, codePage, Base64Reading::Lenient, other);
   } else {
     LineCipher decrypt(password);
     TextCheck check(codePage, TextCheck::Shape::OneLine);
     for (std::size_t i = 0; i < cipherLines.size(); ++i) check.CheckLine(i + 1, decrypt.DecryptLine(cipherLines[i]));
     own = check.Result();
     if (WantsOtherReading(own, codePage))
-      ReadLinesOtherWay(CipherLines(cipherLines), password, codePage, Base64Reading::Lenient, other);
+      ReadLinesOtherWay(kLinesFormat, CipherLines(cipherLines), password, codePage, Base64Reading::Lenient, other);
   }
   if (thin) *thin = other.thin;
   return OffersOtherReading(own, codePage, other);

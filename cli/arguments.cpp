@@ -1,11 +1,14 @@
 #include "cli/arguments.h"
 
 #include <CLI/CLI.hpp>
+#include <deque>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/failure.h"
 #include "cli/quotedname.h"
+#include "cli/toolformats.h"
 #include "cli/wrap.h"
 
 namespace {
@@ -90,9 +93,17 @@ class HelpFormatter : public CLI::Formatter {
   }
 };
 
-void AddCipherOptions(CLI::App& command, Options& o) {
+// Each format but the default has a flag that chooses it; chosen[i] is ToolFormats()[i]'s.
+void AddCipherOptions(CLI::App& command, Options& o, std::deque<bool>& chosen) {
   const Language l = o.language;
-  command.add_flag("--lines", o.lines, Text(l, Msg::HelpLines));
+  std::vector<CLI::Option*> flags;
+  for (std::size_t i = 0; i < ToolFormats().size(); ++i) {
+    const ToolFormat& row = ToolFormats()[i];
+    if (!row.flag) continue;
+    CLI::Option* flag = command.add_flag(row.flag, chosen[i], Text(l, row.help));
+    for (CLI::Option* other : flags) flag->excludes(other);
+    flags.push_back(flag);
+  }
   command.add_option("-i,--in", o.in, Text(l, Msg::HelpIn))->type_name("FILE");
   command.add_option("-o,--out", o.out, Text(l, Msg::HelpOut))->type_name("FILE");
   CLI::Option* file = command.add_option("--password-file", o.passwordFile, Text(l, Msg::HelpPasswordFile))
@@ -181,8 +192,9 @@ Invocation ParseArguments(int argc, const char* const* argv, Language language, 
   CLI::App* selftest = app.add_subcommand("selftest", Text(language, Msg::HelpSelfTest))->group(subcommands);
   // A subcommand makes its help flag before it takes the option group's name.
   for (CLI::App* command : {encrypt, decrypt, selftest}) command->get_help_ptr()->group(Text(language, Msg::HelpOptions));
-  AddCipherOptions(*encrypt, options);
-  AddCipherOptions(*decrypt, options);
+  std::deque<bool> chosen(ToolFormats().size(), false);
+  AddCipherOptions(*encrypt, options, chosen);
+  AddCipherOptions(*decrypt, options, chosen);
   AddLineEndOption(*encrypt, options, Direction::Encrypt);
   AddLineEndOption(*decrypt, options, Direction::Decrypt);
   AddDecryptOptions(*decrypt, options);
@@ -213,6 +225,9 @@ Invocation ParseArguments(int argc, const char* const* argv, Language language, 
   } else {
     result.kind = Invocation::Kind::Cipher;
     options.direction = encrypt->parsed() ? Direction::Encrypt : Direction::Decrypt;
+    options.format = ToolFormats().front().format;
+    for (std::size_t i = 0; i < chosen.size(); ++i)
+      if (chosen[i]) options.format = ToolFormats()[i].format;
   }
   return result;
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/lines.h"
+#include "formats/format.h"
 
 class CipherStart {
  public:

@@ -14,13 +14,11 @@
 #include "cli/quotedname.h"
 #include "cli/progress.h"
 #include "cli/run.h"
+#include "cli/toolformats.h"
 #include "crypto/wipe.h"
 #include "formats/codepage.h"
 
 namespace {
-
-// The window's passphrase box takes at most this many bytes.
-constexpr std::size_t kWindowPassphraseMax = 255;
 
 // The terminal, the password sources and our files speak UTF-8.
 constexpr const char* kTerminalEncoding = "UTF-8";
@@ -85,9 +83,10 @@ int RunCommand(const Options& o) {
   if (encrypting && password.empty())
     Warn(o.language, Text(o.language, Msg::EmptyPasswordWarning));
   if (plainText) ConvertPassword(password, o.encoding);
-  if (o.lines && password.size() > kWindowPassphraseMax)
-    Warn(o.language,
-         Text(o.language, Msg::LongPassphraseWarning, {{"bytes", password.size()}, {"limit", kWindowPassphraseMax}}));
+  // The window's prompt takes at most the format's limit.
+  const std::size_t limit = o.format->traits.secretLimit;
+  if (limit > 0 && password.size() > limit)
+    Warn(o.language, Text(o.language, Msg::LongPassphraseWarning, {{"bytes", password.size()}, {"limit", limit}}));
 
   // A terminal gives no end of its own: the user is told how to give it.
   if (!encrypting && !o.quiet && isatty(input.Descriptor())) PrintLine(Text(o.language, Msg::EndInputWithCtrlD));
@@ -97,11 +96,12 @@ int RunCommand(const Options& o) {
   Output output(o.out, encrypting ? OnFailure::KeepWritten : OnFailure::WriteNothing, o.language);
   {
     Progress progress(input, o.quiet);
-    Streams streams{input, output, progress, plainText.get(), o.language, o.lenient, o.binary, o.crlf};
-    if (o.lines)
-      (encrypting ? EncryptLinesStream : DecryptLinesStream)(streams, password);
+    Streams streams{input,       output,     progress, *o.format, ToolFormatList(), plainText.get(),
+                    o.language,  o.lenient,  o.binary, o.crlf};
+    if (encrypting)
+      EncryptStream(streams, password);
     else
-      (encrypting ? EncryptWholeTextStream : DecryptWholeTextStream)(streams, password);
+      DecryptStream(streams, password);
   }
   if (!encrypting && output.Written() == 0) ReportNoCipherText(o, output);
   output.Commit();

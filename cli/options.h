@@ -5,13 +5,17 @@
 
 #include "messages/language.h"
 
+struct Format;
+
 enum class Direction { Encrypt, Decrypt };
 
 struct Options {
   // The language of every message, chosen once in main.
   Language language = Language::English;
   Direction direction = Direction::Encrypt;
-  bool lines = false;
+  // The cipher text format, one of ToolFormats() (cli/toolformats.h); ParseArguments
+  // sets it.
+  const Format* format = nullptr;
   std::string in = "-";   // "-": standard input
   std::string out = "-";  // "-": standard output
   // At most one password source is set; none means asking on the terminal.

@@ -1,11 +1,13 @@
-// The four streaming loops between the input and the output, built on the command
-// module's streaming forms. None holds the whole input, nor a whole line.
+// The streaming loops between the input and the output, one per shape of format
+// (formats/format.h), over the format's own streams. None holds the whole input, nor a
+// whole line.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "formats/format.h"
 #include "messages/language.h"
 
 class CodePageConverter;
@@ -22,6 +24,10 @@ struct Streams {
   Input& input;
   Output& output;
   Progress& progress;
+  // The format asked for; decrypting, an input that bears the mark of another of
+  // listed, of the same shape, is read in that one.
+  const Format& format;
+  FormatList listed;
   // Encrypting: the terminal's UTF-8 to the plain text's code page; decrypting: back
   // (the text check makes the UTF-8, from the converter's code page). Null when bytes
   // pass unchanged.
@@ -36,10 +42,17 @@ struct Streams {
   // The window's line ends: encrypting a whole text, LF becomes CR LF first;
   // decrypting, CR LF becomes LF after.
   bool crlf = false;
+  // Encrypting: what the format is told besides the password (its work factor).
+  EncryptSettings settings = {};
 };
 
-void EncryptWholeTextStream(Streams& streams, const std::string& password);
-void DecryptWholeTextStream(Streams& streams, const std::string& password);
+// The command: the loop of the format's shape.
+void EncryptStream(Streams& streams, const std::string& password);
+void DecryptStream(Streams& streams, const std::string& password);
+
+// The loops of each shape.
+void EncryptTextStream(Streams& streams, const std::string& password);
+void DecryptTextStream(Streams& streams, const std::string& password);
 void EncryptLinesStream(Streams& streams, const std::string& password);
 void DecryptLinesStream(Streams& streams, const std::string& password);
 
@@ -55,9 +68,7 @@ Failure PlainTextFailure(const CodePageError& error, const Streams& streams, std
 void WarnOfPlainText(const TextCheckResult& check, const Streams& streams, std::string_view piece, bool asciiBefore,
                      bool last);
 // The message for decrypted bytes that are not text in codePage: what the check found,
-// and what reads the text instead (the other reading, tried on the whole input or on
-// its start), what a fault after a stretch of text is (later), or --binary for a text
-// that only holds an odd control character.
+// and the advice after it (NotTextAdvice, formats/report.h).
 Failure NotTextFailure(const TextCheckResult& result, const std::string& codePage, const Streams& streams,
                        const OtherReading& other, bool whole, LaterFault later);
 // --binary under another code page: the decrypted bytes converted to UTF-8 into utf8

@@ -5,7 +5,6 @@
 #include "cli/cipherstart.h"
 #include "cli/failure.h"
 #include "cli/input.h"
-#include "formats/lines.h"
 #include "formats/otherreading.h"
 #include "cli/linereader.h"
 #include "cli/output.h"
@@ -27,7 +26,8 @@ std::function<void()> FlushBeforeRead(Streams& s) {
 }  // namespace
 
 void EncryptLinesStream(Streams& s, const std::string& password) {
-  LineCipher cipher(password);
+  const std::unique_ptr<LineStream> run = s.format.lines(password);
+  LineStream& cipher = *run;
   LineReader reader(s.input, s.progress, FlushBeforeRead(s));
   std::string converted, text;
   WipeOnExit wipeConverted(converted);
@@ -75,21 +75,23 @@ void EncryptLinesStream(Streams& s, const std::string& password) {
 }
 
 void DecryptLinesStream(Streams& s, const std::string& password) {
-  LineCipher cipher(password);
+  const std::unique_ptr<LineStream> run = s.format.lines(password);
+  LineStream& cipher = *run;
   LineReader reader(s.input, s.progress, FlushBeforeRead(s));
   const Base64Reading reading = s.lenient ? Base64Reading::Lenient : Base64Reading::Strict;
   const std::string codePage = DecryptedCodePage(s);
   // Each decrypted line is one line of text: a LF inside it would split it.
   std::unique_ptr<TextCheck> check;
-  if (!s.binary) check = std::make_unique<TextCheck>(codePage, TextCheck::Shape::OneLine);
+  if (!s.binary && !s.format.traits.authenticated)
+    check = std::make_unique<TextCheck>(codePage, TextCheck::Shape::OneLine);
   // Under another code page, every line checked as UTF-8 too, however many there are.
-  OtherReadingBeside beside(password, s.binary ? "UTF-8" : codePage, TextCheck::Shape::OneLine);
+  OtherReadingBeside beside(password, !check ? "UTF-8" : codePage, TextCheck::Shape::OneLine);
   std::uint64_t checked = 0;  // the decrypted bytes checked before the piece under way
   CipherStart start;
   // The other reading of the complete lines of the start; it speaks of a line only
   // when it reached that line.
   auto readOtherWay = [&](OtherReading& other, std::uint64_t upToLine) {
-    ReadLinesOtherWay(start.CompleteLines(), password, codePage, reading, other);
+    ReadLinesOtherWay(s.format, start.CompleteLines(), password, codePage, reading, other);
     if (other.lines.size() < upToLine) other.Clear();
   };
   // Text in another code page is written as the UTF-8 the check made of it, or with

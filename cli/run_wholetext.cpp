@@ -10,7 +10,6 @@
 #include "cli/diagnostics.h"
 #include "cli/failure.h"
 #include "cli/input.h"
-#include "crypto/mcbase64.h"
 #include "cli/output.h"
 #include "cli/pipeline.h"
 #include "cli/progress.h"
@@ -19,7 +18,6 @@
 #include "formats/lineends.h"
 #include "formats/textcheck.h"
 #include "crypto/wipe.h"
-#include "formats/wholetext.h"
 
 namespace {
 
@@ -78,13 +76,14 @@ class PlainTextReader {
   bool lfDue_ = false;
 };
 
-// The whole-text format's encryption, with the chain on this thread, the reading on a
-// second and the Base64 and the writing on a third (pipeline.h). The cipher text is that of
-// WholeTextEncryptor: the same chain over pieces that are whole units of 48 bytes.
-void EncryptPipelined(Streams& s, const std::string& password) {
-  WholeTextEncryptor encryptor(password);
+// The encryption of a format whose stream splits (TextStream::SplitUnit), with the chain
+// on this thread, the reading on a second and the encoding and the writing on a third
+// (pipeline.h). The cipher text is the stream's own: the same chain over pieces that
+// are whole units.
+void EncryptPipelined(Streams& s, TextStream& encryptor) {
+  const std::size_t piece = kEncryptPiece / encryptor.SplitUnit() * encryptor.SplitUnit();
   // Not zeroed: its pages are touched only as far as the output goes.
-  const auto text = std::make_unique_for_overwrite<char[]>(4 * kEncryptPiece / 3 + 1);
+  const auto text = std::make_unique_for_overwrite<char[]>(encryptor.EncodedSize(piece) + 1);
   PipelineStages stages;
   stages.readFd = s.input.Descriptor();
   PlainTextReader reader(s);
@@ -99,12 +98,11 @@ void EncryptPipelined(Streams& s, const std::string& password) {
     encryptor.EncryptInPlace(data, size);
   };
   stages.write = [&](const char* data, std::size_t size, bool last) {
-    std::size_t n = Base64EncodeBuffer(reinterpret_cast<const std::uint8_t*>(data),
-                                       reinterpret_cast<std::uint8_t*>(text.get()), size);
-    if (last) text[n++] = '\n';
+    std::size_t n = encryptor.Encode(data, size, text.get());
+    if (last && s.format.traits.lineEnded) text[n++] = '\n';
     s.output.Write(text.get(), n);
   };
-  RunPipeline(stages, kEncryptPiece, kEncryptPieces);
+  RunPipeline(stages, piece, kEncryptPieces);
 }
 
 // Whether the output is a regular file, where a write costs the kernel's copy into fresh
@@ -115,10 +113,10 @@ bool WritesAFile(const Streams& s) { return s.output.WritesARegularFile(); }
 
 }  // namespace
 
-void EncryptWholeTextStream(Streams& s, const std::string& password) {
+void EncryptTextStream(Streams& s, const std::string& password) {
+  const std::unique_ptr<TextStream> encryptor = s.format.encryptor(password, s.settings);
   // Text in another code page is converted on the way, piece by piece in one thread.
-  if (!s.plainText) return EncryptPipelined(s, password);
-  WholeTextEncryptor encryptor(password);
+  if (!s.plainText && encryptor->SplitUnit() > 0) return EncryptPipelined(s, *encryptor);
   std::string plain, converted, text;
   WipeOnExit wipePlain(plain), wipeConverted(converted);
   plain.resize(kReadSize);
@@ -131,7 +129,7 @@ void EncryptWholeTextStream(Streams& s, const std::string& password) {
       n = reader.Read(plain.data(), plain.size());
       const std::string_view piece = ConvertPiece(s.plainText, plain.data(), n, n == 0, converted);
       text.clear();
-      encryptor.Update(piece.data(), piece.size(), text);
+      encryptor->Update(piece.data(), piece.size(), text);
       s.output.Write(text);
       if (n == 0) break;
     }
@@ -139,8 +137,8 @@ void EncryptWholeTextStream(Streams& s, const std::string& password) {
     throw PlainTextFailure(e, s, {plain.data(), n}, first);
   }
   text.clear();
-  encryptor.Final(text);
-  text += '\n';
+  encryptor->Final(text);
+  if (s.format.traits.lineEnded) text += '\n';
   s.output.Write(text);
 }
 
@@ -148,17 +146,37 @@ void EncryptWholeTextStream(Streams& s, const std::string& password) {
 // memory speed, so handing the pieces to another core and back costs as much as the
 // overlap saves. Only the writing, which costs about as much as all the rest, goes to a
 // thread of its own.
-void DecryptWholeTextStream(Streams& s, const std::string& password) {
+void DecryptTextStream(Streams& s, const std::string& password) {
   ScrubOnExit scrub;
   const Base64Reading reading = s.lenient ? Base64Reading::Lenient : Base64Reading::Strict;
-  WholeTextDecryptor decryptor(password, reading);
-  const std::string codePage = DecryptedCodePage(s);
-  std::unique_ptr<TextCheck> check;
-  if (!s.binary) check = std::make_unique<TextCheck>(codePage);
-  // Under another code page, the whole text checked as UTF-8 too, however long.
-  OtherReadingBeside beside(password, s.binary ? "UTF-8" : codePage, TextCheck::Shape::Text);
-  std::uint64_t checked = 0;  // the decrypted bytes checked before the piece under way
   CipherStart start;
+  // The input's first bytes, which say which of the listed formats it is in; the last
+  // two bytes are held back until the end of the input: one LF or CR LF that ends the
+  // text is the encrypt command's line end, not cipher text.
+  constexpr std::size_t kHold = 2;
+  const std::size_t recognition = RecognitionBytes(s.listed);
+  std::vector<char> text(recognition + kHold + kReadSize);
+  std::size_t held = 0;
+  bool ended = false;
+  while (held < recognition) {
+    const std::size_t n = s.input.Read(text.data() + held, recognition - held);
+    s.progress.Advance(n);
+    start.Add(text.data() + held, n);
+    if (n == 0) {
+      ended = true;
+      break;
+    }
+    held += n;
+  }
+  const Format& format = FormatToDecrypt(s.listed, s.format, std::string_view(text.data(), held));
+  const std::unique_ptr<TextStream> decryptor = format.decryptor(password, {.reading = reading});
+  const std::string codePage = DecryptedCodePage(s);
+  // An authenticated format says for itself whether the text is right.
+  std::unique_ptr<TextCheck> check;
+  if (!s.binary && !format.traits.authenticated) check = std::make_unique<TextCheck>(codePage);
+  // Under another code page, the whole text checked as UTF-8 too, however long.
+  OtherReadingBeside beside(password, !check ? "UTF-8" : codePage, TextCheck::Shape::Text);
+  std::uint64_t checked = 0;  // the decrypted bytes checked before the piece under way
   // The other reading of the start, after a fault within it.
   auto readOtherWay = [&](OtherReading& other) {
     if (!start.HoldsAll()) return;  // the fault is past the start
@@ -170,13 +188,8 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
       if (n == 0) start.End();
       start.Add(more, n);
     }
-    ReadWholeTextOtherWay(start.Bytes(), start.Whole(), password, codePage, reading, other);
+    ReadWholeTextOtherWay(format, start.Bytes(), start.Whole(), password, codePage, reading, other);
   };
-  // The last two bytes are held back until the end of the input: one LF or CR LF that
-  // ends the text is the encrypt command's line end, not cipher text.
-  constexpr std::size_t kHold = 2;
-  std::vector<char> text(kHold + kReadSize);
-  std::size_t held = 0;
   // Text in another code page is written as the UTF-8 the check made of it, or with
   // --binary (no check) as the converter makes it.
   const bool convert = s.plainText != nullptr;
@@ -191,13 +204,14 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
         out.Write(convert ? piece.utf8 : piece.bytes);
         if (piece.last) out.Finish();
       },
-      WritesAFile(s), kWrittenPieces, kReadSize + kHold, convert ? 4 * (kReadSize + kHold) : 0);
+      WritesAFile(s), kWrittenPieces, recognition + kReadSize + kHold,
+      convert ? 4 * (recognition + kReadSize + kHold) : 0);
   auto emit = [&](const char* data, std::size_t size, bool last) {
     TextPiece& piece = writer.Next();
     std::string& plain = piece.bytes;
     std::string* const converted = convert ? &piece.utf8 : nullptr;
-    decryptor.Update(data, size, plain);
-    if (last) decryptor.Final(plain);
+    decryptor->Update(data, size, plain);
+    if (last) decryptor->Final(plain);
     // Checked before anything of the piece is written: a wrong password writes nothing.
     if (check) {
       check->Update(plain.data(), plain.size(), converted);
@@ -219,7 +233,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
   };
 
   try {
-    for (;;) {
+    while (!ended) {
       const std::size_t n = s.input.Read(text.data() + held, kReadSize);
       s.progress.Advance(n);
       start.Add(text.data() + held, n);
@@ -231,7 +245,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
       std::memmove(text.data(), text.data() + ready, held);
     }
     start.End();
-    if (held > 0 && text[held - 1] == '\n') {
+    if (format.traits.lineEnded && held > 0 && text[held - 1] == '\n') {
       --held;
       if (held > 0 && text[held - 1] == '\r') --held;
     }
@@ -242,7 +256,7 @@ void DecryptWholeTextStream(Streams& s, const std::string& password) {
   }
   if (check && WantsOtherReading(check->Result(), codePage)) {
     OtherReading other;
-    ReadWholeTextOtherWay(start.Bytes(), start.Whole(), password, codePage, reading, other);
+    ReadWholeTextOtherWay(format, start.Bytes(), start.Whole(), password, codePage, reading, other);
     beside.Into(other);
     WarnOfOtherReading(check->Result(), s, other, start.Whole() || beside.Active());
   }

@@ -16,9 +16,6 @@ class Exception : public std::exception {
   std::string message_;
 };
 
-// What the window and the page show for a failure that brings no text of its own.
-inline constexpr char kUnexpectedError[] = "An unexpected error occurred";
-
 // Ends an operation quietly: top-level handlers show every Exception except this one.
 class EAbort : public Exception {
  public:

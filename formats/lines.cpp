@@ -82,20 +82,21 @@ void LineCipher::EndDecryptedLine(std::string& out) {
 }
 
 void EncryptLines(const std::string& passphrase, const LineSource& source, LineSink& target) {
-  LineCipher cipher(passphrase);
-  for (std::size_t i = 0; i < source.Count(); ++i) {
-    std::string line = source.Get(i);
-    WipeOnExit wipeLine(line);  // plain text: the boxes keep the only copies
-    if (!line.empty()) target.Add(cipher.EncryptLine(line));
-  }
+  EncryptLines(kLinesFormat, passphrase, source, target);
 }
 
 void DecryptLines(const std::string& passphrase, const LineSource& source, LineSink& target,
                   Base64Reading reading) {
-  LineCipher cipher(passphrase);
-  for (std::size_t i = 0; i < source.Count(); ++i) {
-    std::string plain = cipher.DecryptLine(source.Get(i), reading, i + 1);
-    WipeOnExit wipePlain(plain);
-    target.Add(plain);
-  }
+  DecryptLines(kLinesFormat, passphrase, source, target, reading);
 }
+
+const Format kLinesFormat{
+    .name = "lines",
+    .traits = {.shape = FormatShape::Lines, .secret = SecretKind::Passphrase, .secretLimit = 255},
+    .encrypted = Msg::EncryptedLines,
+    .encryptedSkipping = Msg::EncryptedLinesSkipping,
+    .decrypted = Msg::DecryptedLines,
+    .lines = [](const std::string& secret) -> std::unique_ptr<LineStream> {
+      return std::make_unique<LineCipher>(secret);
+    },
+};

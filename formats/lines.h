@@ -7,15 +7,19 @@
 #include <cstdint>
 #include <string>
 
-#include "formats/base64input.h"
 #include "crypto/algorithms/mcrc4.h"
+#include "formats/base64input.h"
+#include "formats/format.h"
+
+// The line format as the front ends list it: the window's line buttons, the tool's --lines.
+extern const Format kLinesFormat;
 
 // One run of the line format: keyed at construction, burnt at destruction (also when
 // a run ends early on an exception).
-class LineCipher {
+class LineCipher : public LineStream {
  public:
   explicit LineCipher(const std::string& passphrase);
-  ~LineCipher();
+  ~LineCipher() override;
   LineCipher(const LineCipher&) = delete;
   LineCipher& operator=(const LineCipher&) = delete;
 
@@ -31,15 +35,15 @@ class LineCipher {
   // The same bytes as EncryptLine and DecryptLine for a line fed in pieces, for lines
   // too long to hold at once: BeginLine, any number of pieces, then the matching End.
   // The reading and the line's number (for Base64Error) apply to decrypting only.
-  void BeginLine(Base64Reading reading = Base64Reading::Lenient, std::uint64_t line = 1);
+  void BeginLine(Base64Reading reading = Base64Reading::Lenient, std::uint64_t line = 1) override;
   // Appends the Base64 text of the plain bytes that make whole groups of three so far.
-  void EncryptPiece(const char* data, std::size_t size, std::string& out);
-  void EndEncryptedLine(std::string& out);
+  void EncryptPiece(const char* data, std::size_t size, std::string& out) override;
+  void EndEncryptedLine(std::string& out) override;
   // Appends the plain bytes of the whole groups of four characters so far. At the end,
   // lenient reading ignores characters past the last whole group, as DecryptLine does;
   // strict reading appends the bytes of a last group that lost its "=", or throws.
-  void DecryptPiece(const char* text, std::size_t size, std::string& out);
-  void EndDecryptedLine(std::string& out);
+  void DecryptPiece(const char* text, std::size_t size, std::string& out) override;
+  void EndDecryptedLine(std::string& out) override;
 
  private:
   // Decodes and decrypts the whole groups of four in carry_ plus text; the rest waits in carry_.
@@ -50,22 +54,6 @@ class LineCipher {
   std::string carry_;  // bytes or characters short of a whole Base64 group
   std::string bytes_;  // cipher bytes on their way to Base64
   Base64Input input_;
-};
-
-// The lines a command reads: counted again before each one is read, so a source may
-// be a box that changes under it.
-class LineSource {
- public:
-  virtual ~LineSource() = default;
-  virtual std::size_t Count() const = 0;
-  virtual std::string Get(std::size_t index) const = 0;
-};
-
-// Where a command's lines go: each one becomes the new last line.
-class LineSink {
- public:
-  virtual ~LineSink() = default;
-  virtual void Add(const std::string& line) = 0;
 };
 
 // Appends the cipher line of every non-empty line of source to target.

@@ -2,7 +2,6 @@
 
 #include "crypto/wipe.h"
 #include "formats/codepage.h"
-#include "formats/wholetext.h"
 
 namespace {
 
@@ -54,10 +53,6 @@ void Weighed(const PlausibleText& weight, OtherReading& out) {
   out.thin = weight.Thin();
 }
 
-// A fault in a text that is otherwise text: the text may hold the character.
-bool OnlyAControl(const TextCheckResult& own) {
-  return own.fault == TextCheckResult::Fault::Control && own.otherwiseText;
-}
 
 // Whether bytes are text in codePage beyond ASCII, and plausible there; strong: with
 // evidence that is not thin.
@@ -72,6 +67,10 @@ bool ReadsIn(std::string_view bytes, const std::string& codePage, bool last, boo
 
 }  // namespace
 
+bool OnlyAControl(const TextCheckResult& own) {
+  return own.fault == TextCheckResult::Fault::Control && own.otherwiseText;
+}
+
 std::string OtherCodePage(const std::string& codePage) { return IsUtf8Name(codePage) ? "CP949" : "UTF-8"; }
 
 bool WantsOtherReading(const TextCheckResult& own, const std::string& codePage) {
@@ -83,36 +82,6 @@ bool WantsOtherReading(const TextCheckResult& own, const std::string& codePage) 
 bool OffersOtherReading(const TextCheckResult& own, const std::string& codePage, const OtherReading& other) {
   if (!own.ok && OnlyAControl(own)) return false;
   return other.Reads() && (!own.ok || (!IsUtf8Name(codePage) && other.check.nonAscii));
-}
-
-std::string LaterFaultText(LaterFault later, const TextCheckResult& own, const std::string& codePage,
-                           Language language) {
-  static constexpr Msg kSaid[] = {Msg::LaterFaultDamaged, Msg::LaterFaultOtherCodePage, Msg::LaterFaultDamaged,
-                                  Msg::LaterFaultControl};
-  return Text(language, kSaid[static_cast<int>(later)],
-              {{"codepage", codePage}, {"other", OtherCodePage(codePage)}, {"line", std::to_string(own.line)}});
-}
-
-std::string DecryptedWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
-                             Language language, LaterFault later) {
-  if (own.ok) {
-    if (!OffersOtherReading(own, codePage, other)) return {};
-    return Text(language, Msg::AlsoValidOther, {{"other", other.codePage}});
-  }
-  Msg message = Msg::NotTextWrongPassword;
-  if (OffersOtherReading(own, codePage, other)) {
-    message = other.samePassword ? (other.thin ? Msg::NotTextMayReadAsOther : Msg::NotTextReadsAsOther)
-                                 : (other.thin ? Msg::NotTextMayReadAsOtherPassword : Msg::NotTextReadsAsOtherPassword);
-  } else if (later != LaterFault::None) {
-    message = Msg::NotTextLater;
-  } else if (OnlyAControl(own)) {
-    message = Msg::NotTextOrHoldsIt;
-  }
-  return Text(language, message,
-              {{"codepage", codePage},
-               {"finding", TextCheckFinding(own, codePage, language)},
-               {"other", other.codePage},
-               {"later", later != LaterFault::None ? LaterFaultText(later, own, codePage, language) : std::string()}});
 }
 
 LaterFault WeighLaterFault(const TextCheckResult& own, const std::string& codePage, std::string_view bytes,
@@ -177,31 +146,33 @@ void OtherReading::Clear() {
   check = {};
 }
 
-void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const std::string& password,
-                           const std::string& codePage, Base64Reading reading, OtherReading& out) {
+void ReadWholeTextOtherWay(const Format& format, const std::string& cipherText, bool complete,
+                           const std::string& password, const std::string& codePage, Base64Reading reading,
+                           OtherReading& out) {
   std::string otherPassword;
   WipeOnExit wipe(otherPassword);
   const bool held = ConvertPassword(password, codePage, otherPassword);
-  ReadWholeTextOtherWay(cipherText, complete, password, held ? &otherPassword : nullptr, codePage, reading, out);
+  ReadWholeTextOtherWay(format, cipherText, complete, password, held ? &otherPassword : nullptr, codePage, reading,
+                        out);
 }
 
-void ReadLinesOtherWay(const LineSource& cipherLines, const std::string& passphrase, const std::string& codePage,
-                       Base64Reading reading, OtherReading& out) {
+void ReadLinesOtherWay(const Format& format, const LineSource& cipherLines, const std::string& passphrase,
+                       const std::string& codePage, Base64Reading reading, OtherReading& out) {
   std::string otherPassphrase;
   WipeOnExit wipe(otherPassphrase);
   const bool held = ConvertPassword(passphrase, codePage, otherPassphrase);
-  ReadLinesOtherWay(cipherLines, passphrase, held ? &otherPassphrase : nullptr, codePage, reading, out);
+  ReadLinesOtherWay(format, cipherLines, passphrase, held ? &otherPassphrase : nullptr, codePage, reading, out);
 }
 
-void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const std::string& password,
-                           const std::string* otherPassword, const std::string& codePage, Base64Reading reading,
-                           OtherReading& out) {
+void ReadWholeTextOtherWay(const Format& format, const std::string& cipherText, bool complete,
+                           const std::string& password, const std::string* otherPassword, const std::string& codePage,
+                           Base64Reading reading, OtherReading& out) {
   if (!Begin(password, otherPassword, codePage, out)) return;
   try {
-    WholeTextDecryptor decryptor(*otherPassword, reading);
+    const std::unique_ptr<TextStream> decryptor = format.decryptor(*otherPassword, {.reading = reading});
     out.text.reserve(3 * (cipherText.size() / 4) + 16);  // never grown: no freed copy is left
-    decryptor.Update(cipherText.data(), cipherText.size(), out.text);
-    if (complete) decryptor.Final(out.text);
+    decryptor->Update(cipherText.data(), cipherText.size(), out.text);
+    if (complete) decryptor->Final(out.text);
   } catch (const Base64Error&) {
     out.Clear();  // the reading itself stops, whatever the code page
     return;
@@ -213,14 +184,14 @@ void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const s
   Weighed(WeighText(out.text, out.codePage), out);
 }
 
-void ReadLinesOtherWay(const LineSource& cipherLines, const std::string& passphrase,
+void ReadLinesOtherWay(const Format& format, const LineSource& cipherLines, const std::string& passphrase,
                        const std::string* otherPassphrase, const std::string& codePage, Base64Reading reading,
                        OtherReading& out) {
   if (!Begin(passphrase, otherPassphrase, codePage, out)) return;
   out.lines.reserve(cipherLines.Count());  // never grown: no freed copy of a line is left
   KeptLines kept(out);
   try {
-    DecryptLines(*otherPassphrase, cipherLines, kept, reading);
+    DecryptLines(format, *otherPassphrase, cipherLines, kept, reading);
   } catch (const Base64Error&) {
     out.Clear();
     return;

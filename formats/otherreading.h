@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "formats/base64input.h"
-#include "formats/lines.h"
+#include "formats/format.h"
 #include "formats/textcheck.h"
 #include "formats/textcheck_plausible.h"
 #include "messages/language.h"
@@ -90,31 +90,25 @@ bool WantsOtherReading(const TextCheckResult& own, const std::string& codePage);
 // text, and the decrypt's own is not, or it holds characters beyond ASCII in UTF-8
 // while the decrypt's own is in another code page, so the text may be UTF-8.
 bool OffersOtherReading(const TextCheckResult& own, const std::string& codePage, const OtherReading& other);
-// The window's and the page's warning for a decrypt: what the check found in bytes
-// that are not text and what reads them instead, or that a text may be UTF-8; empty
-// when there is nothing to say.
-// later is what a fault after a stretch of text is.
-std::string DecryptedWarning(const TextCheckResult& own, const std::string& codePage, const OtherReading& other,
-                             Language language = Language::English, LaterFault later = LaterFault::None);
-// What a later fault is, for the end of those warnings and of the tool's message: "the
-// text before it is UTF-8 text, so the password is right: the text is damaged there".
-std::string LaterFaultText(LaterFault later, const TextCheckResult& own, const std::string& codePage,
-                           Language language);
+// A fault in a text that is otherwise text: the text may hold the character.
+bool OnlyAControl(const TextCheckResult& own);
 
-// Decrypts a whole-text cipher text (only its start when complete is false: no end of
-// the text is checked) with password, given in codePage, taken in the other code page.
-void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const std::string& password,
-                           const std::string& codePage, Base64Reading reading, OtherReading& out);
-// The same for cipher lines of the line format, from the first line of a run.
-void ReadLinesOtherWay(const LineSource& cipherLines, const std::string& passphrase, const std::string& codePage,
-                       Base64Reading reading, OtherReading& out);
+// Decrypts a cipher text of a whole-text format (only its start when complete is false:
+// no end of the text is checked) with password, given in codePage, taken in the other
+// code page.
+void ReadWholeTextOtherWay(const Format& format, const std::string& cipherText, bool complete,
+                           const std::string& password, const std::string& codePage, Base64Reading reading,
+                           OtherReading& out);
+// The same for cipher lines of a line format, from the first line of a run.
+void ReadLinesOtherWay(const Format& format, const LineSource& cipherLines, const std::string& passphrase,
+                       const std::string& codePage, Base64Reading reading, OtherReading& out);
 
 // The same with the password already in the other code page, for a caller that converts
 // it itself (the page, whose C library cannot convert to CP949): otherPassword is null
 // when the other code page cannot hold the password.
-void ReadWholeTextOtherWay(const std::string& cipherText, bool complete, const std::string& password,
-                           const std::string* otherPassword, const std::string& codePage, Base64Reading reading,
-                           OtherReading& out);
-void ReadLinesOtherWay(const LineSource& cipherLines, const std::string& passphrase,
+void ReadWholeTextOtherWay(const Format& format, const std::string& cipherText, bool complete,
+                           const std::string& password, const std::string* otherPassword, const std::string& codePage,
+                           Base64Reading reading, OtherReading& out);
+void ReadLinesOtherWay(const Format& format, const LineSource& cipherLines, const std::string& passphrase,
                        const std::string* otherPassphrase, const std::string& codePage, Base64Reading reading,
                        OtherReading& out);

@@ -27,52 +27,35 @@ void AppendBase64(const char* bytes, std::size_t size, std::string& out) {
                      size);
 }
 
-// Input is fed in pieces of this size when someone follows the progress: small
-// enough to report several times a second, large enough to cost nothing.
-constexpr std::size_t kProgressPiece = 1 << 20;
-
-// Feeds input through codec.Update, whole or in pieces with progress between them.
-template <class Codec>
-void Feed(Codec& codec, const std::string& input, std::string& out, const WholeTextProgress& progress) {
-  if (!progress) {
-    codec.Update(input.data(), input.size(), out);
-    return;
-  }
-  for (std::size_t done = 0; done < input.size();) {
-    progress(done, input.size());
-    const std::size_t take = std::min(kProgressPiece, input.size() - done);
-    codec.Update(input.data() + done, take, out);
-    done += take;
-  }
-  progress(input.size(), input.size());
-}
-
 }  // namespace
 
 std::string EncryptWholeText(TMC_rijndael& cipher, const std::string& text, const std::string& password,
                              const WholeTextProgress& progress) {
-  WholeTextEncryptor encryptor(cipher, password);
-  std::string out;
-  out.reserve(4 * ((text.size() + 2) / 3));
-  Feed(encryptor, text, out, progress);
-  encryptor.Final(out);
-  return out;
+  return EncryptText(kWholeTextFormat, text, password, {.component = &cipher}, progress);
 }
 
 std::string DecryptWholeText(TMC_rijndael& cipher, const std::string& cipherText, const std::string& password,
                              const WholeTextProgress& progress, Base64Reading reading) {
-  WholeTextDecryptor decryptor(cipher, password, reading);
-  std::string out;
-  out.reserve(3 * (cipherText.size() / 4));
-  try {
-    Feed(decryptor, cipherText, out, progress);
-    decryptor.Final(out);
-  } catch (...) {
-    Wipe(out);  // decrypted text of a run that stopped
-    throw;
-  }
-  return out;
+  return DecryptText(kWholeTextFormat, cipherText, password, {.reading = reading, .component = &cipher}, progress);
 }
+
+const Format kWholeTextFormat{
+    .name = "whole-text",
+    .traits = {.shape = FormatShape::WholeText, .secret = SecretKind::Password},
+    .encrypted = Msg::EncryptedWholeText,
+    .encryptedSkipping = Msg::EncryptedWholeText,
+    .decrypted = Msg::DecryptedWholeText,
+    .encryptor = [](const std::string& secret, const EncryptSettings& settings) -> std::unique_ptr<TextStream> {
+      if (auto* cipher = dynamic_cast<TMC_rijndael*>(settings.component))
+        return std::make_unique<WholeTextEncryptor>(*cipher, secret);
+      return std::make_unique<WholeTextEncryptor>(secret);
+    },
+    .decryptor = [](const std::string& secret, const DecryptSettings& settings) -> std::unique_ptr<TextStream> {
+      if (auto* cipher = dynamic_cast<TMC_rijndael*>(settings.component))
+        return std::make_unique<WholeTextDecryptor>(*cipher, secret, settings.reading);
+      return std::make_unique<WholeTextDecryptor>(secret, settings.reading);
+    },
+};
 
 // ---- encryption ----
 
@@ -109,6 +92,10 @@ void WholeTextEncryptor::EncryptInPlace(char* data, std::size_t size) {
   // 32-bit count can hold.
   for (; size > kPiece; data += kPiece, size -= kPiece) cipher_.EncryptCBC(data, data, kPiece);
   cipher_.EncryptCBC(data, data, static_cast<std::uint32_t>(size));
+}
+
+std::size_t WholeTextEncryptor::Encode(const char* cipher, std::size_t size, char* out) const {
+  return Base64EncodeBuffer(reinterpret_cast<const std::uint8_t*>(cipher), reinterpret_cast<std::uint8_t*>(out), size);
 }
 
 void WholeTextEncryptor::Final(std::string& out) {

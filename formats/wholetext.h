@@ -9,12 +9,14 @@
 #include <string>
 
 #include "formats/base64input.h"
+#include "formats/format.h"
 
 class TMC_rijndael;
 
-// Told how many input bytes of how many are done, between pieces of a long run; it may
-// raise to stop the run (the window's Cancel).
-using WholeTextProgress = std::function<void(std::size_t done, std::size_t total)>;
+// The whole-text format as the front ends list it: the window's top buttons, the tool's default.
+extern const Format kWholeTextFormat;
+
+using WholeTextProgress = TextProgress;
 
 // One-shot commands, as the window runs them. The cipher is keyed at the start and
 // burnt at the end, also when a step fails or progress raises.
@@ -31,24 +33,28 @@ inline std::string DecryptWholeText(TMC_rijndael& cipher, const std::string& cip
 // Streaming forms: the same bytes as the one-shot commands for any split of the input,
 // with a bounded buffer and no 32-bit count in the way of large inputs. Each either
 // keys a cipher it is given (the window's component) or owns one of its own.
-class WholeTextEncryptor {
+class WholeTextEncryptor : public TextStream {
  public:
   explicit WholeTextEncryptor(const std::string& password);
   WholeTextEncryptor(TMC_rijndael& cipher, const std::string& password);
-  ~WholeTextEncryptor();
+  ~WholeTextEncryptor() override;
   WholeTextEncryptor(const WholeTextEncryptor&) = delete;
   WholeTextEncryptor& operator=(const WholeTextEncryptor&) = delete;
 
   // Appends to out the Base64 text of every plain byte that can be finished so far.
-  void Update(const char* data, std::size_t size, std::string& out);
+  void Update(const char* data, std::size_t size, std::string& out) override;
   // Appends the rest, with the partial last block and the Base64 padding; burns the cipher.
-  void Final(std::string& out);
+  void Final(std::string& out) override;
 
   // For a caller that encodes the Base64 itself, away from the chain: encrypts size
   // plain bytes where they lie, continuing the chain. Every piece but the last must be
   // whole units of 48 bytes, and Update must not have been used. The cipher is burnt
   // when the encryptor goes.
-  void EncryptInPlace(char* data, std::size_t size);
+  void EncryptInPlace(char* data, std::size_t size) override;
+  // The split the pieces take: whole units of 48 bytes, Base64 of their own.
+  std::size_t SplitUnit() const override { return 48; }
+  std::size_t EncodedSize(std::size_t size) const override { return 4 * ((size + 2) / 3); }
+  std::size_t Encode(const char* cipher, std::size_t size, char* out) const override;
 
  private:
   WholeTextEncryptor(std::unique_ptr<TMC_rijndael> owned, TMC_rijndael* given, const std::string& password);
@@ -61,24 +67,24 @@ class WholeTextEncryptor {
   std::string cipherBytes_;  // room for one piece of cipher bytes
 };
 
-class WholeTextDecryptor {
+class WholeTextDecryptor : public TextStream {
  public:
   explicit WholeTextDecryptor(const std::string& password, Base64Reading reading = Base64Reading::Lenient);
   WholeTextDecryptor(TMC_rijndael& cipher, const std::string& password,
                      Base64Reading reading = Base64Reading::Lenient);
-  ~WholeTextDecryptor();
+  ~WholeTextDecryptor() override;
   WholeTextDecryptor(const WholeTextDecryptor&) = delete;
   WholeTextDecryptor& operator=(const WholeTextDecryptor&) = delete;
 
   // Appends to out every plain byte that can be finished so far. Lenient reading
   // leaves CR and LF out and reads any other character as Base64 does. Strict reading
   // throws Base64Error at the first fault, before anything of that piece is appended.
-  void Update(const char* text, std::size_t size, std::string& out);
+  void Update(const char* text, std::size_t size, std::string& out) override;
   // Appends the rest (the partial last block). Lenient reading ignores characters past
   // the last whole group of four, as the one-shot decoder does; strict reading
   // completes a last group that lost its "=" and throws when one character is over.
   // Burns the cipher.
-  void Final(std::string& out);
+  void Final(std::string& out) override;
 
  private:
   WholeTextDecryptor(std::unique_ptr<TMC_rijndael> owned, TMC_rijndael* given, const std::string& password,

@@ -1,4 +1,4 @@
-// The page's way into the core: the four commands, over bytes.
+// The page's way into the core: the four commands, over bytes, each with its report.
 // Texts arrive as Uint8Array in the chosen code page (the page converts), and results
 // leave as Uint8Array or ASCII strings. Every secret passes through a SecretBytes in
 // the wasm heap, which the page deletes after each command and which wipes itself then.
@@ -17,9 +17,11 @@
 #include "formats/base64reader.h"
 #include "formats/codepage.h"
 #include "crypto/utf8.h"
+#include "formats/format.h"
 #include "formats/lines.h"
 #include "formats/otherreading.h"
-#include "crypto/algorithms/mcrijndael.h"
+#include "formats/addedline.h"
+#include "formats/report.h"
 #include "formats/textcheck.h"
 #include "formats/wholetext.h"
 #include "crypto/wipe.h"
@@ -139,11 +141,13 @@ class CollectedLines : public LineSink {
     ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   }
   const std::string& Bytes() const { return bytes_; }
+  std::size_t Count() const { return ends_.size(); }
+  std::string_view Line(std::size_t i) const {
+    const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(bytes_).substr(start, ends_[i] - start);
+  }
   // What the first fault is, after the lines of text before it.
   LaterFault Later() const { return later_; }
-  val Ends() const {
-    return val(emscripten::typed_memory_view(ends_.size(), ends_.data())).call<val>("slice");
-  }
 
  private:
   TextCheck* check_;
@@ -153,32 +157,81 @@ class CollectedLines : public LineSink {
   std::vector<std::uint32_t> ends_;
 };
 
-// {bytes, ends}: the appended lines, line i being bytes[ends[i-1] .. ends[i]).
-val LinesResult(const CollectedLines& out, std::size_t skipped) {
+// The listed formats' order is the page's buttons': the whole-text format behind the top
+// ones, the line format behind the bottom ones. A cipher text given to the whole-text
+// decrypt is read in the listed format whose mark it bears.
+const Format* const kPageFormats[] = {&kWholeTextFormat, &kLinesFormat};
+
+// {status, warnings}: the report in the page's language, as the window shows it.
+void SetReport(val& result, const Report& report, Language language) {
+  result.set("status", report.Summary(language));
+  val warnings = val::array();
+  for (const std::string& warning : report.Warnings(language)) warnings.call<void>("push", warning);
+  result.set("warnings", warnings);
+}
+
+// Where appended lines go: the target box's last line is empty (lastEmpty), and it
+// holds lines breaks before it.
+struct Target {
+  bool lastEmpty = true;
+  double breaks = 0;
+};
+
+// The box's line, from 0, the first appended line starts on.
+std::uint64_t FirstLine(const Target& target) {
+  return static_cast<std::uint64_t>(target.breaks) + (target.lastEmpty ? 0 : 1);
+}
+
+Target TargetOf(const val& facts) {
+  Target target;
+  const val box = facts["target"];
+  if (box.isUndefined()) return target;
+  target.lastEmpty = box["lastEmpty"].as<bool>();
+  target.breaks = box["breaks"].as<double>();
+  return target;
+}
+
+// {bytes, ends, breaks, firstLine}: the appended lines as the box adds them (AddLine),
+// line i being bytes[ends[i-1] .. ends[i]), cut at a NUL, with a break before it when
+// breaks[i] & 1 and after it when breaks[i] & 2; firstLine is the box's line the first
+// of them starts on.
+val Appended(const CollectedLines& out, const Target& target) {
+  std::string bytes;
+  WipeOnExit wipe(bytes);
+  bytes.reserve(out.Bytes().size());
+  std::vector<std::uint32_t> ends;
+  std::vector<std::uint8_t> breaks;
+  bool lastEmpty = target.lastEmpty;
+  for (std::size_t i = 0; i < out.Count(); ++i) {
+    const AddedLine added = AddLine(lastEmpty, out.Line(i));
+    bytes += added.text;
+    ends.push_back(static_cast<std::uint32_t>(bytes.size()));
+    breaks.push_back(static_cast<std::uint8_t>((added.breakBefore ? 1 : 0) | (added.breakAfter ? 2 : 0)));
+    lastEmpty = added.lastEmpty;
+  }
   val result = val::object();
-  result.set("bytes", ToArray(out.Bytes()));
-  result.set("ends", out.Ends());
-  result.set("skipped", skipped);
+  result.set("bytes", ToArray(bytes));
+  result.set("ends", val(emscripten::typed_memory_view(ends.size(), ends.data())).call<val>("slice"));
+  result.set("breaks", val(emscripten::typed_memory_view(breaks.size(), breaks.data())).call<val>("slice"));
+  result.set("firstLine", static_cast<double>(FirstLine(target)));
   return result;
 }
 
-// {ok, warning, other}: whether decrypted bytes are text in the code page; the
-// warning the window shows for them (empty when there is none); and, when the status
+// {ok, other}: whether decrypted bytes are text in the code page; and, when the status
 // line offers it, the other reading: {codePage, bytes} for a whole text, {codePage,
-// bytes, ends} for lines.
-val CheckResult(const TextCheckResult& r, const std::string& codePage, const OtherReading& other, Language language,
-                LaterFault later) {
+// bytes, ends, breaks, firstLine} for lines, appended as the first reading was.
+val CheckResult(const TextCheckResult& r, const std::string& codePage, const OtherReading& other,
+                const Target* target) {
   val result = val::object();
   result.set("ok", r.ok);
-  result.set("warning", DecryptedWarning(r, codePage, other, language, later));
   if (OffersOtherReading(r, codePage, other)) {
     val offered = val::object();
-    if (other.lines.empty()) {
+    if (!target) {
       offered.set("bytes", ToArray(other.text));
     } else {
       CollectedLines lines;
       for (const std::string& line : other.lines) lines.Add(line);
-      offered = LinesResult(lines, 0);
+      offered = Appended(lines, *target);
     }
     offered.set("codePage", other.codePage);
     result.set("other", offered);
@@ -186,14 +239,21 @@ val CheckResult(const TextCheckResult& r, const std::string& codePage, const Oth
   return result;
 }
 
-// Whole text: the text's bytes -> {text: one Base64 line}.
-val EncryptWhole(const val& text, const SecretBytes& password, const std::string& languageTag) {
-  return Guarded(LanguageOf(languageTag), [&] {
+// Whole text: the text's bytes -> {text: one Base64 line, status, warnings}. facts:
+// {characters}, the plain box's count of characters.
+val EncryptWhole(const val& text, const SecretBytes& password, const std::string& languageTag, const val& facts) {
+  const Language language = LanguageOf(languageTag);
+  return Guarded(language, [&] {
+    const Format& format = kWholeTextFormat;
     std::string plain = FromArray(text);
     WipeOnExit wipePlain(plain);
-    TMC_rijndael cipher;
     val result = val::object();
-    result.set("text", EncryptWholeText(cipher, plain, password.bytes()));
+    result.set("text", EncryptText(format, plain, password.bytes()));
+    const double characters = facts["characters"].isNumber() ? facts["characters"].as<double>() : 0;
+    SetReport(result,
+              EncryptedReport(format, {.count = static_cast<std::uint64_t>(characters),
+                                       .emptySecret = password.bytes().empty()}),
+              language);
     return result;
   });
 }
@@ -202,93 +262,141 @@ val EncryptWhole(const val& text, const SecretBytes& password, const std::string
 // included), check: whether it is text in the code page and the other reading
 // (otherPassword is the password in the other code page, which the page makes: this C
 // library cannot convert to CP949; otherHeld is false when that code page cannot hold
-// it), characters: how many the window counts in a UTF-8 text, base64Fault: where the
-// text is not whole Base64 ("line 3, column 17: '!' is not a Base64 character"), when it
-// is not}, decoded leniently as the window decodes them.
+// it), status, warnings}, decoded leniently as the window decodes them. facts:
+// {characters(bytes)}, which counts the characters of decrypted bytes in a code page
+// other than UTF-8 as the box will show them.
 val DecryptWhole(const val& cipherText, const SecretBytes& password, const SecretBytes& otherPassword, bool otherHeld,
-                 const std::string& codePage, const std::string& languageTag) {
+                 const std::string& codePage, const std::string& languageTag, const val& facts) {
   const Language language = LanguageOf(languageTag);
   return Guarded(language, [&] {
     const std::string text = FromArray(cipherText);
-    TMC_rijndael cipher;
-    std::string plain = DecryptWholeText(cipher, text, password.bytes());
+    const Format& format = FormatToDecrypt(kPageFormats, kWholeTextFormat, text);
+    std::string plain = DecryptText(format, text, password.bytes());
     WipeOnExit wipePlain(plain);
-    const TextCheckResult check = CheckText(plain, codePage);
+    DecryptedFacts found{.emptySecret = password.bytes().empty(), .codePage = codePage};
     OtherReading other;
-    if (WantsOtherReading(check, codePage))
-      ReadWholeTextOtherWay(text, true, password.bytes(), otherHeld ? &otherPassword.bytes() : nullptr, codePage,
-                            Base64Reading::Lenient, other);
+    if (!format.traits.authenticated) {
+      found.check = CheckText(plain, codePage);
+      found.later = WeighLaterFault(found.check, codePage, plain, 0, true);
+      if (WantsOtherReading(found.check, codePage))
+        ReadWholeTextOtherWay(format, text, true, password.bytes(), otherHeld ? &otherPassword.bytes() : nullptr,
+                              codePage, Base64Reading::Lenient, other);
+      found.other = &other;
+    }
+    if (format.traits.base64) {
+      found.outsideBase64 = OutsideBase64(text, codePage);
+      try {
+        // The strict reading of the same shared reader (a byte-order mark skipped alike),
+        // of the text as one line: its line breaks are a wrapping, which the lenient
+        // reading leaves out.
+        std::string joined = text;
+        std::erase_if(joined, [](char c) { return c == '\r' || c == '\n'; });
+        Base64Input strict;
+        strict.Start(Base64Reading::Strict, Base64Input::Breaks::Skip);
+        strict.Piece(joined.data(), joined.size());
+        strict.End();
+      } catch (const Base64Error& e) {
+        found.base64Fault = e.Text(language);
+      }
+    }
     val result = val::object();
     result.set("bytes", ToArray(plain));
-    result.set("check", CheckResult(check, codePage, other, language, WeighLaterFault(check, codePage, plain, 0, true)));
-    if (IsUtf8Name(codePage)) result.set("characters", static_cast<double>(CountCharacters(plain)));
-    try {
-      // The strict reading of the same shared reader (a byte-order mark skipped alike).
-      Base64Input strict;
-      strict.Start(Base64Reading::Strict, Base64Input::Breaks::Skip);
-      strict.Piece(text.data(), text.size());
-      strict.End();
-    } catch (const Base64Error& e) {
-      result.set("base64Fault", e.Text(language));
+    result.set("check", CheckResult(found.check, codePage, other, nullptr));
+    if (IsUtf8Name(codePage)) {
+      found.count = CountCharacters(plain);
+    } else if (facts["characters"].typeOf().as<std::string>() == "function") {
+      val bytes = ToArray(plain);
+      found.count = static_cast<std::uint64_t>(facts.call<double>("characters", bytes));
+      bytes.call<void>("fill", 0);
     }
+    SetReport(result, DecryptedReport(format, found), language);
     return result;
   });
 }
 
-// Line by line: every non-empty line of the text -> its cipher line, one RC4 run.
-val EncryptLinesOf(const val& text, const SecretBytes& passphrase, const std::string& languageTag) {
-  return Guarded(LanguageOf(languageTag), [&] {
+// Line by line: every non-empty line of the text -> its cipher line, one RC4 run,
+// appended to the target box as the window appends them, and the report. facts:
+// {target: {lastEmpty, breaks}}, the box the lines go to.
+val EncryptLinesOf(const val& text, const SecretBytes& passphrase, const std::string& languageTag, const val& facts) {
+  const Language language = LanguageOf(languageTag);
+  return Guarded(language, [&] {
+    const Format& format = kLinesFormat;
     std::string plain = FromArray(text);
     WipeOnExit wipePlain(plain);
     const SplitLines source(plain);
     CollectedLines out;
-    EncryptLines(passphrase.bytes(), source, out);
-    return LinesResult(out, source.Empty());
+    EncryptLines(format, passphrase.bytes(), source, out);
+    val result = Appended(out, TargetOf(facts));
+    SetReport(result,
+              EncryptedReport(format, {.count = out.Count(), .skipped = source.Empty(),
+                                       .emptySecret = passphrase.bytes().empty()}),
+              language);
+    return result;
   });
 }
 
 // Line by line: every line of the cipher box, empty ones too -> its decrypted bytes,
-// and whether every line is one line of text in the code page, numbered from firstLine
-// as the box they are appended to numbers them.
+// appended to the target box, whether every line is one line of text in the code page
+// with the other reading, and the report. facts: {target}, as EncryptLinesOf's.
 val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const SecretBytes& otherPassphrase, bool otherHeld,
-                   const std::string& codePage, double firstLine, const std::string& languageTag) {
+                   const std::string& codePage, const std::string& languageTag, const val& facts) {
   const Language language = LanguageOf(languageTag);
   return Guarded(language, [&] {
+    const Format& format = kLinesFormat;
     const std::string cipherText = FromArray(text);
     const SplitLines source(cipherText);
     TextCheck check(codePage, TextCheck::Shape::OneLine);
-    CollectedLines out(&check, firstLine >= 1 ? static_cast<std::uint64_t>(firstLine) : 1);
-    DecryptLines(passphrase.bytes(), source, out);
+    // The lines are numbered as the box they go to will number them, after its own.
+    const Target target = TargetOf(facts);
+    CollectedLines out(format.traits.authenticated ? nullptr : &check, FirstLine(target) + 1);
+    DecryptLines(format, passphrase.bytes(), source, out);
+    DecryptedFacts found{.count = out.Count(), .emptySecret = passphrase.bytes().empty(), .codePage = codePage};
     OtherReading other;
-    if (WantsOtherReading(check.Result(), codePage))
-      ReadLinesOtherWay(source, passphrase.bytes(), otherHeld ? &otherPassphrase.bytes() : nullptr, codePage,
-                        Base64Reading::Lenient, other);
-    val result = LinesResult(out, 0);
-    result.set("check", CheckResult(check.Result(), codePage, other, language, out.Later()));
+    if (!format.traits.authenticated) {
+      found.check = check.Result();
+      found.later = out.Later();
+      if (WantsOtherReading(found.check, codePage))
+        ReadLinesOtherWay(format, source, passphrase.bytes(), otherHeld ? &otherPassphrase.bytes() : nullptr,
+                          codePage, Base64Reading::Lenient, other);
+      found.other = &other;
+    }
+    if (format.traits.base64) found.outsideBase64 = OutsideBase64(cipherText, codePage);
+    val result = Appended(out, target);
+    result.set("check", CheckResult(found.check, codePage, other, &target));
+    SetReport(result, DecryptedReport(format, found), language);
     return result;
   });
 }
 
-// A file opened into a box: {finding: what the text check found where its bytes stop
-// being text in the code page ("line 2 holds a null character (U+0000)"), empty when
-// they are text}. The page refuses such a file by the same rule as a decrypted text.
-val CheckFile(const val& bytes, const std::string& codePage, const std::string& languageTag) {
+// The other reading of the last decrypt, shown in its code page: {status, warnings}.
+val ShownOther(const std::string& codePage, const std::string& languageTag) {
+  const Language language = LanguageOf(languageTag);
+  return Guarded(language, [&] {
+    val result = val::object();
+    SetReport(result, ShownOtherReport(codePage, TextCheckResult()), language);
+    return result;
+  });
+}
+
+// A file opened into a box: {refusal: why it is refused when its bytes are not text in
+// the code page, by the same rule as a decrypted text, naming other when they are text
+// there (FileNotTextReport); empty when they are text}.
+val CheckFile(const val& bytes, const std::string& name, const std::string& codePage, const std::string& other,
+              const std::string& languageTag) {
   const Language language = LanguageOf(languageTag);
   return Guarded(language, [&] {
     std::string text = FromArray(bytes);
     WipeOnExit wipeText(text);
+    const TextCheckResult check = CheckText(text, codePage);
     val result = val::object();
-    result.set("finding", TextCheckFinding(CheckText(text, codePage), codePage, language));
+    if (check.ok) {
+      result.set("refusal", std::string());
+    } else {
+      const std::string readsAs = !other.empty() && CheckText(text, other).ok ? other : std::string();
+      result.set("refusal", FileNotTextReport(name, codePage, check, readsAs)(language));
+    }
     return result;
   });
-}
-
-// What each byte is to Base64, indexed by byte: the page counts damage in the cipher box
-// by the core's one table instead of an alphabet of its own.
-val Base64Classes() {
-  return val(emscripten::typed_memory_view(kBase64Classes.size(),
-                                           reinterpret_cast<const std::uint8_t*>(kBase64Classes.data())))
-      .call<val>("slice");
 }
 
 }  // namespace
@@ -299,9 +407,6 @@ EMSCRIPTEN_BINDINGS(memocrypt) {
   emscripten::function("decryptWholeText", &DecryptWhole);
   emscripten::function("encryptLines", &EncryptLinesOf);
   emscripten::function("decryptLines", &DecryptLinesOf);
+  emscripten::function("shownOther", &ShownOther);
   emscripten::function("checkFile", &CheckFile);
-  emscripten::function("base64Classes", &Base64Classes);
-  emscripten::constant("BASE64_ALPHABET", static_cast<int>(Base64Class::Alphabet));
-  emscripten::constant("BASE64_PAD", static_cast<int>(Base64Class::Pad));
-  emscripten::constant("BYTE_ORDER_MARK", static_cast<int>(kByteOrderMark));
 }

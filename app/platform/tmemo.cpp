@@ -14,6 +14,7 @@
 #include "app/platform/secret.h"
 #include "app/platform/slicededit.h"
 #include "app/platform/windowcodepage.h"
+#include "formats/addedline.h"
 
 namespace {
 
@@ -27,21 +28,16 @@ std::string_view UpToNul(const std::string& s) {
 }
 
 // Appends to piece what Lines.Add(s) inserts at the end of a text whose last line is
-// empty (lastEmpty) or not, and returns whether the last line is empty afterwards. A
-// NUL ends s, and then no line break follows it.
+// empty (lastEmpty) or not, by the rule the page follows too (AddLine), and returns
+// whether the last line is empty afterwards.
 bool AppendAdded(QString& piece, bool lastEmpty, const std::string& s, const WindowCodePage& codePage) {
-  const std::string_view kept = UpToNul(s);
-  const bool cut = kept.size() < s.size();
-  QString line = codePage.FromBytes(kept);
+  const AddedLine added = AddLine(lastEmpty, s);
+  QString line = codePage.FromBytes(added.text);
   WipeOnExit wipe(line);
-  if (lastEmpty) {  // fill it
-    piece += line;
-    if (!cut) piece += u'\n';
-    return !cut || line.isEmpty();
-  }
-  piece += u'\n';
+  if (added.breakBefore) piece += u'\n';
   piece += line;
-  return line.isEmpty();
+  if (added.breakAfter) piece += u'\n';
+  return added.lastEmpty;
 }
 
 // A long read that reports to command, if there is one.

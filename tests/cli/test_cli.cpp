@@ -1,4 +1,4 @@
-// memocrypt-cli as a process: its output against the command module's one-shot
+// memocrypt-cli as a process: its output against the formats' one-shot
 // functions, every password source, code pages, and each failure's status, message
 // and effect on the output file.
 #include <fcntl.h>

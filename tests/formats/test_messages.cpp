@@ -7,6 +7,7 @@
 #include "formats/base64reader.h"
 #include "formats/codepage.h"
 #include "formats/otherreading.h"
+#include "formats/report.h"
 #include "formats/textcheck.h"
 #include "messages/messageerror.h"
 

@@ -4,6 +4,7 @@
 
 #include "crypto/algorithms/mcrijndael.h"
 #include "formats/codepage.h"
+#include "formats/lines.h"
 #include "formats/otherreading.h"
 #include "formats/wholetext.h"
 #include "tests/support/readings.h"
@@ -36,10 +37,10 @@ TEST(OtherReading, ReadsWhereTheTableSays) {
     const std::string line = text.substr(0, text.find('\r'));
     const std::string readPassword = In(k.readAs, k.password);
     OtherReading whole, lines;
-    ReadWholeTextOtherWay(EncryptWholeText(cipher, text, password), true, readPassword, k.readAs,
+    ReadWholeTextOtherWay(kWholeTextFormat, EncryptWholeText(cipher, text, password), true, readPassword, k.readAs,
                           Base64Reading::Lenient, whole);
     LineCipher encrypt(password);
-    ReadLinesOtherWay(Lines({encrypt.EncryptLine(line)}), readPassword, k.readAs, Base64Reading::Lenient, lines);
+    ReadLinesOtherWay(kLinesFormat, Lines({encrypt.EncryptLine(line)}), readPassword, k.readAs, Base64Reading::Lenient, lines);
     EXPECT_EQ(whole.codePage, OtherCodePage(k.readAs)) << k.name;
     EXPECT_EQ(whole.samePassword, std::string(k.password) == kAsciiPassword) << k.name;
     // What the front ends offer: a reading that fails, or under CP949 one that may be UTF-8.
@@ -59,7 +60,7 @@ TEST(OtherReading, ReadsWhereTheTableSays) {
 TEST(OtherReading, NoneForAPasswordTheOtherCodePageLacks) {
   TMC_rijndael cipher;
   OtherReading other;
-  ReadWholeTextOtherWay(EncryptWholeText(cipher, "text", "\xf0\x9f\x98\x80"), true, "\xf0\x9f\x98\x80", "UTF-8",
+  ReadWholeTextOtherWay(kWholeTextFormat, EncryptWholeText(cipher, "text", "\xf0\x9f\x98\x80"), true, "\xf0\x9f\x98\x80", "UTF-8",
                         Base64Reading::Lenient, other);
   EXPECT_FALSE(other.tried);
   EXPECT_FALSE(other.Reads());
@@ -116,7 +117,7 @@ TEST(OtherReading, ValidBytesAloneGetNoHint) {
     const std::string password = "wrong" + std::to_string(i);
     const TextCheckResult own = CheckText(DecryptWholeText(cipher, cipherText, password));
     OtherReading other;
-    ReadWholeTextOtherWay(cipherText, true, password, "UTF-8", Base64Reading::Lenient, other);
+    ReadWholeTextOtherWay(kWholeTextFormat, cipherText, true, password, "UTF-8", Base64Reading::Lenient, other);
     validByChance += other.tried && other.check.ok;
     hinted += OffersOtherReading(own, "UTF-8", other);
     if (OffersOtherReading(own, "UTF-8", other)) {
@@ -127,7 +128,7 @@ TEST(OtherReading, ValidBytesAloneGetNoHint) {
   EXPECT_LT(hinted, validByChance / 4);
   const std::string korean = In("CP949", "안녕");
   OtherReading real;
-  ReadWholeTextOtherWay(EncryptWholeText(cipher, korean, "right"), true, "right", "UTF-8", Base64Reading::Lenient, real);
+  ReadWholeTextOtherWay(kWholeTextFormat, EncryptWholeText(cipher, korean, "right"), true, "right", "UTF-8", Base64Reading::Lenient, real);
   EXPECT_TRUE(real.Reads());
 }
 

@@ -199,6 +199,22 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QVERIFY(status->accessibleName().startsWith("Warning: The decrypted text is not UTF-8 text"));
   }
 
+  // The report's warnings in its order, as the page shows them too: the damage, then what
+  // the check found, then the empty password.
+  void warningsInTheReportsOrder() {
+    form->Memo1->setPlainText(QString(kNote).repeated(8));
+    Click("Button1");
+    form->Memo2->setPlainText(form->Memo2->toPlainText().replace(8, 1, u'!'));
+    form->Edt_Password->setText("");
+    Click("Button2");
+    const QString text = status->Text();
+    const qsizetype damage = text.indexOf("Cipher text held 1 character outside Base64, read as 1 \"A\"");
+    const qsizetype check = text.indexOf("The decrypted text is not UTF-8 text: ");
+    const qsizetype empty = text.indexOf("The password was empty");
+    QVERIFY2(damage == 0 && damage < check && check < empty, qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression("The password was empty\\. Decrypted [0-9,]+ characters$")), qPrintable(text));
+  }
+
   // A whole-text cipher text wrapped by a mail program reads as the line it was; other
   // characters outside Base64 are counted and read as "A".
   void cipherTextInMemo2_data() {

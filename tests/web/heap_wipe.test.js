@@ -27,8 +27,8 @@ test("no password, passphrase, digest or key is left in the heap after a command
       secret.delete();
     }
   };
-  const cipher = new TextEncoder().encode(once((secret) => core.encryptWholeText(text, secret, "en")).text);
-  const lines = once((secret) => core.encryptLines(text, secret, "en"));
+  const cipher = new TextEncoder().encode(once((secret) => core.encryptWholeText(text, secret, "en", {})).text);
+  const lines = once((secret) => core.encryptLines(text, secret, "en", {}));
   const cipherLines = new TextEncoder().encode(
     Array.from(lines.ends, (end, i) => new TextDecoder().decode(lines.bytes.subarray(i ? lines.ends[i - 1] : 0, end)))
       .join("\n"));
@@ -47,14 +47,14 @@ test("no password, passphrase, digest or key is left in the heap after a command
   // with other bytes, they fail and the password in UTF-8 reads them the other way.
   const otherBytes = new TextEncoder().encode("the password as CP949 holds it");
   const commands = {
-    encryptWholeText: (secret) => core.encryptWholeText(text, secret, "en"),
-    decryptWholeText: (secret, other) => core.decryptWholeText(cipher, secret, other, true, "UTF-8", "en"),
-    encryptLines: (secret) => core.encryptLines(text, secret, "en"),
-    decryptLines: (secret, other) => core.decryptLines(cipherLines, secret, other, true, "UTF-8", 1, "en"),
+    encryptWholeText: (secret) => core.encryptWholeText(text, secret, "en", {}),
+    decryptWholeText: (secret, other) => core.decryptWholeText(cipher, secret, other, true, "UTF-8", "en", {}),
+    encryptLines: (secret) => core.encryptLines(text, secret, "en", {}),
+    decryptLines: (secret, other) => core.decryptLines(cipherLines, secret, other, true, "UTF-8", "en", {}),
     "decryptWholeText, the other reading": (secret, other) =>
-      core.decryptWholeText(cipher, other, secret, true, "CP949", "en"),
+      core.decryptWholeText(cipher, other, secret, true, "CP949", "en", {}),
     "decryptLines, the other reading": (secret, other) =>
-      core.decryptLines(cipherLines, other, secret, true, "CP949", 1, "en"),
+      core.decryptLines(cipherLines, other, secret, true, "CP949", "en", {}),
   };
   for (const [name, command] of Object.entries(commands)) {
     const secret = new core.SecretBytes(password.slice());
@@ -79,8 +79,8 @@ test("a command's failure comes back as its message, in the page's language", as
   const secret = new core.SecretBytes(new TextEncoder().encode("pw"));
   try {
     for (const [language, script] of [["en", /^[^\uAC00-\uD7A3]*$/], ["ko", /[\uAC00-\uD7A3]/]]) {
-      const result = core.decryptLines(new TextEncoder().encode("AAAA"), secret, secret, false, "NO-SUCH-CODE-PAGE", 1,
-                                       language);
+      const result = core.decryptLines(new TextEncoder().encode("AAAA"), secret, secret, false, "NO-SUCH-CODE-PAGE",
+                                       language, {});
       assert.match(result.error, /NO-SUCH-CODE-PAGE/);
       assert.match(result.error, script);
     }

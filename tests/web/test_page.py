@@ -288,6 +288,20 @@ class DamagedInput(unittest.TestCase):
 class StatusLine(unittest.TestCase):
     """What each command did, and the warnings, in one line; a warning changes no box."""
 
+    def test_warnings_in_the_reports_order(self):
+        # As the window shows them: the damage, what the check found, the empty password.
+        page = browser.Page(driver)
+        note = "첫 줄, the first line\n둘째 줄\n\nlast line" * 8
+        cipher = cli(["encrypt", "--crlf"], note, "pw").rstrip("\n")
+        page.set_value("Memo2", cipher[:8] + "!" + cipher[9:])
+        page.click("Button2")
+        status = page.status()
+        damage = status.find('Cipher text held 1 character outside Base64, read as 1 "A"')
+        check = status.find("The decrypted text is not UTF-8 text: ")
+        empty = status.find("The password was empty")
+        self.assertTrue(0 <= damage < check < empty, status)
+        self.assertRegex(status, r"^Decrypted [0-9,]+ characters")
+
     def test_each_command_says_what_it_did(self):
         page = browser.Page(driver)
         page.set_value("Memo1", "one\n\ntwo\n\n\nthree\n")

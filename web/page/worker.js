@@ -1,8 +1,8 @@
 // The page's worker: converts the boxes' texts to bytes in the code page, runs the
-// command in the wasm core, and hands back the target box's new text. The page stays
-// responsive however large the texts are. Every text it composes is in the language the
-// request names. (MESSAGES, Messages, CodePage and MemocryptCore are loaded before this
-// file.)
+// command in the wasm core, and hands back the target box's new text with the report
+// the core composed (formats/report.h) in the language the request names. It composes
+// no summary or warning of its own. The page stays responsive however large the texts
+// are. (MESSAGES, Messages, CodePage and MemocryptCore are loaded before this file.)
 "use strict";
 
 const core = MemocryptCore();
@@ -49,84 +49,22 @@ function shown(bytes, codePage) {
   return { text: boxText(nul < 0 ? bytes : bytes.subarray(0, nul), codePage), cut: nul >= 0 };
 }
 
-// Appends lines to a box's text as the window's boxes do: a line fills an empty last
-// line and is followed by a break, otherwise a break comes first. A line cut at a NUL
-// gets no break after it, so the next one starts with one.
-function appendLines(target, lines) {
+// Where lines go, for the core: whether the box's last line is empty, and how many
+// line breaks come before it.
+function targetOf(text) {
+  return { lastEmpty: text === "" || text.endsWith("\n"), breaks: (text.match(/\n/g) || []).length };
+}
+
+// The box's text with the lines the core appended (bytes split at ends, each with the
+// breaks the core gave it), in the code page.
+function appended(target, { bytes, ends, breaks }, codePage) {
   const parts = [target];
-  let lastEmpty = target === "" || target.endsWith("\n");
-  const firstLine = (target.match(/\n/g) || []).length + (lastEmpty ? 0 : 1);
-  for (const { text, cut } of lines) {
-    const piece = lastEmpty ? (cut ? text : text + "\n") : "\n" + text;
-    parts.push(piece);
-    if (piece !== "") lastEmpty = piece.endsWith("\n");
-  }
-  return { text: parts.join(""), firstLine };
-}
-
-// A count ("12 characters", "문자 12개"): count is CountCharacters, CountLines, ...
-function counted(language, count, n) {
-  return Messages.text(language, count, { n });
-}
-
-// ---- the status line's warnings ----
-
-function emptySecret(password, message, language) {
-  return password.length === 0 ? [Messages.text(language, message)] : [];
-}
-
-let base64Classes = null;  // the core's class of each byte (crypto/mcbase64.h)
-
-// Characters of a text outside the Base64 alphabet and its pad, line breaks left out:
-// the window's decoding reads each as "A". A byte-order mark at the very start is
-// none: the decoding skips it there.
-function outsideBase64(text) {
-  if (base64Classes === null) base64Classes = Module.base64Classes();
-  let outside = 0;
-  const start = text.charCodeAt(0) === Module.BYTE_ORDER_MARK ? 1 : 0;
-  for (let i = start; i < text.length; ++i) {
-    const c = text.charCodeAt(i);
-    if (c < 0x80) {
-      const kind = base64Classes[c];
-      if (kind === Module.BASE64_ALPHABET || kind === Module.BASE64_PAD || c === 0x0a || c === 0x0d) continue;
-    } else if (CodePage.pairAt(text, i)) {
-      ++i;
-    }
-    ++outside;
-  }
-  return outside;
-}
-
-// Characters of the cipher box that the window's decoding reads as "A" (line breaks
-// end lines, or are left out of a whole text); or, for a whole text without any, where
-// it is otherwise not whole Base64 (a "=" before the end, a character over), as the
-// core found it (fault; undefined when there is none or for lines).
-// bytes are the box's text in the code page: each of their bytes outside Base64 is
-// what the decoding read as "A" (a Hangul syllable is two or three).
-function damage(text, bytes, fault, language) {
-  const outside = outsideBase64(text);
-  const box = Messages.text(language, "CipherTextName");
-  if (outside > 0) {
-    const read = counted(language, "CountReadAsA", readAsA(bytes));
-    return [Messages.text(language, "OutsideBase64", { n: outside, box, read })];
-  }
-  if (fault === undefined) return [];
-  return [Messages.text(language, "NotWholeBase64", { fault, box })];
-}
-
-function readAsA(bytes) {
-  let read = 0;
-  const start = bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf ? 3 : 0;
-  for (let i = start; i < bytes.length; ++i) {
-    const kind = base64Classes[bytes[i]];
-    if (kind !== Module.BASE64_ALPHABET && kind !== Module.BASE64_PAD && bytes[i] !== 0x0a && bytes[i] !== 0x0d) ++read;
-  }
-  return read;
-}
-
-// What the core says of the decrypted bytes, as the window says it.
-function notText(check) {
-  return check.warning ? [check.warning] : [];
+  let start = 0;
+  ends.forEach((end, i) => {
+    parts.push((breaks[i] & 1 ? "\n" : "") + boxText(bytes.subarray(start, end), codePage) + (breaks[i] & 2 ? "\n" : ""));
+    start = end;
+  });
+  return parts.join("");
 }
 
 // The other reading of the last decrypt (Read as CP949, Read as UTF-8), kept while the
@@ -146,17 +84,6 @@ function keep(check, target) {
   return kept.codePage;
 }
 
-// The decrypted lines of bytes split at ends, as the box shows them.
-function shownLines(bytes, ends, codePage) {
-  const lines = [];
-  let start = 0;
-  for (const end of ends) {
-    lines.push(shown(bytes.subarray(start, end), codePage));
-    start = end;
-  }
-  return lines;
-}
-
 const commands = {
   // Whether a box's text can be held in the code page (before the prompt is shown).
   check({ text, codePage }) {
@@ -167,60 +94,40 @@ const commands = {
   encryptWhole({ text, codePage, password, passwordError, language }) {
     const plain = CodePage.encode(wholeText(text), codePage);
     if (passwordError) throw new Error(passwordError);
-    const warnings = emptySecret(password, "PasswordWasEmpty", language);
     try {
-      const result = withSecret(password, (secret) => checked(Module.encryptWholeText(plain, secret, language)));
-      const characters = counted(language, "CountCharacters", CodePage.characters(text));
-      const status = Messages.text(language, "EncryptedWholeText", { characters });
-      return { text: result.text, status, warnings };
+      const facts = { characters: CodePage.characters(text) };
+      const result = withSecret(password, (secret) => checked(Module.encryptWholeText(plain, secret, language, facts)));
+      return { text: result.text, status: result.status, warnings: result.warnings };
     } finally {
       plain.fill(0);
     }
   },
 
-  // A whole-text cipher text is one line: line breaks in the box are a wrapped cipher
-  // text, and are left out rather than read as "A".
+  // The box's text goes as the window reads it, its lines joined by CR LF; the format
+  // decides what its line breaks are.
   decryptWhole({ text, codePage, password, otherPassword, passwordError, language }) {
-    const joined = text.replace(/\n/g, "");
     if (passwordError) otherPassword?.fill(0);
-    const cipher = CodePage.encode(joined, codePage);
+    const cipher = CodePage.encode(wholeText(text), codePage);
     if (passwordError) throw new Error(passwordError);
+    // Characters of a text in another code page than UTF-8, counted as the box will show it.
+    const characters = (bytes) => CodePage.characters(boxText(bytes, codePage));
     const result = withSecrets(password, otherPassword, (secret, other, held) =>
-      checked(Module.decryptWholeText(cipher, secret, other, held, codePage, language)));
-    // The damage first: it is the cause of what the text check finds.
-    const warnings = [...damage(joined, cipher, result.base64Fault, language), ...notText(result.check),
-                      ...emptySecret(password, "PasswordWasEmpty", language)];
-    // The box shows the text up to a NUL, as the window's does; the count and a copy
-    // take all of it. A UTF-8 text is counted by the core, as the window counts it.
+      checked(Module.decryptWholeText(cipher, secret, other, held, codePage, language, { characters })));
+    // The box shows the text up to a NUL, as the window's does; a copy takes all of it.
     const out = shown(result.bytes, codePage);
-    const full = out.cut ? boxText(result.bytes, codePage) : out.text;
-    const characters = result.characters ?? CodePage.characters(full);
+    const full = out.cut ? boxText(result.bytes, codePage) : undefined;
     result.bytes.fill(0);
-    const status = Messages.text(language, "DecryptedWholeText",
-                                 { characters: counted(language, "CountCharacters", characters) });
     const offer = keep(result.check, undefined);
-    return { text: out.text, full: out.cut ? full : undefined, status, warnings, offer };
+    return { text: out.text, full, status: result.status, warnings: result.warnings, offer };
   },
 
   encryptLines({ text, target, codePage, password, language }) {
     const plain = CodePage.encode(text, codePage);
-    const warnings = emptySecret(password, "PassphraseWasEmpty", language);
     try {
-      const result = withSecret(password, (secret) => checked(Module.encryptLines(plain, secret, language)));
-      const lines = [];
-      const cipher = new TextDecoder("ascii").decode(result.bytes);
-      let start = 0;
-      for (const end of result.ends) {
-        lines.push({ text: cipher.slice(start, end), cut: false });
-        start = end;
-      }
-      const out = appendLines(target, lines);
-      const encrypted = counted(language, "CountLines", lines.length);
-      const status = result.skipped
-        ? Messages.text(language, "EncryptedLinesSkipping",
-                        { lines: encrypted, skipped: counted(language, "CountEmptyLines", result.skipped) })
-        : Messages.text(language, "EncryptedLines", { lines: encrypted });
-      return { text: out.text, firstLine: out.firstLine, status, warnings };
+      const result = withSecret(password, (secret) =>
+        checked(Module.encryptLines(plain, secret, language, { target: targetOf(target) })));
+      return { text: appended(target, result, codePage), firstLine: result.firstLine, status: result.status,
+               warnings: result.warnings };
     } finally {
       plain.fill(0);
     }
@@ -228,18 +135,12 @@ const commands = {
 
   decryptLines({ text, target, codePage, password, otherPassword, language }) {
     const cipher = CodePage.encode(text, codePage);
-    // The lines are numbered as Memo3 will number them, after its own.
-    const firstLine = appendLines(target, []).firstLine + 1;
     const result = withSecrets(password, otherPassword, (secret, other, held) =>
-      checked(Module.decryptLines(cipher, secret, other, held, codePage, firstLine, language)));
-    const warnings = [...damage(text, cipher, undefined, language), ...notText(result.check),
-                      ...emptySecret(password, "PassphraseWasEmpty", language)];
-    const lines = shownLines(result.bytes, result.ends, codePage);
+      checked(Module.decryptLines(cipher, secret, other, held, codePage, language, { target: targetOf(target) })));
+    const out = appended(target, result, codePage);
     result.bytes.fill(0);
-    const out = appendLines(target, lines);
     const offer = keep(result.check, target);
-    const status = Messages.text(language, "DecryptedLines", { lines: counted(language, "CountLines", lines.length) });
-    return { text: out.text, firstLine: out.firstLine, status, warnings, offer };
+    return { text: out, firstLine: result.firstLine, status: result.status, warnings: result.warnings, offer };
   },
 
   // The kept other reading, shown in its code page, which the page selects from now on;
@@ -247,14 +148,12 @@ const commands = {
   readOther({ language }) {
     if (kept === null) throw new Messages.MessageError("NothingToReadAgain");
     const { codePage } = kept;
-    let out;
-    if (kept.ends === undefined) {
-      out = { text: shown(kept.bytes, codePage).text, firstLine: 0 };
-    } else {
-      out = appendLines(kept.target, shownLines(kept.bytes, kept.ends, codePage));
-    }
+    const out = kept.ends === undefined
+      ? { text: shown(kept.bytes, codePage).text, firstLine: 0 }
+      : { text: appended(kept.target, kept, codePage), firstLine: kept.firstLine };
     dropKept();
-    return { ...out, codePage, status: Messages.text(language, "ShownAsCodePage", { codepage: codePage }) };
+    const report = checked(Module.shownOther(codePage, language));
+    return { ...out, codePage, status: report.status, warnings: report.warnings };
   },
 
   // A file opened or dropped into a box: its text, as a box keeps text, when its bytes
@@ -266,13 +165,10 @@ const commands = {
       // text without it, as no other code page holds the mark.
       const marked = codePage !== "UTF-8" && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf;
       const readAs = marked ? "UTF-8" : codePage;
-      const finding = checked(Module.checkFile(bytes, readAs, language)).finding;
-      if (finding !== "") {
-        const other = CodePage.names.find((page) => page !== readAs);
-        const reads = !marked && checked(Module.checkFile(bytes, other, language)).finding === "";
-        const args = { file: name, codepage: readAs, finding, other };
-        throw new Messages.MessageError(reads ? "FileNotTextReadsAs" : "FileNotText", args);
-      }
+      // The core refuses bytes that are not text, naming the other code page when it reads them.
+      const other = marked ? "" : CodePage.names.find((page) => page !== readAs);
+      const refusal = checked(Module.checkFile(bytes, name, readAs, other, language)).refusal;
+      if (refusal !== "") throw new Error(refusal);
       const text = CodePage.decode(bytes, readAs, !marked).replace(/\r\n?/g, "\n");
       if (marked) {
         try {
