@@ -1,4 +1,5 @@
-// The page's way into the core: the four commands, over bytes, each with its report.
+// The page's way into the core: the start-up self-test and the four commands, over bytes,
+// each with its report.
 // Texts arrive as Uint8Array in the chosen code page (the page converts), and results
 // leave as Uint8Array or ASCII strings. Every secret passes through a SecretBytes in
 // the wasm heap, which the page deletes after each command and which wipes itself then.
@@ -22,6 +23,7 @@
 #include "formats/otherreading.h"
 #include "formats/addedline.h"
 #include "formats/report.h"
+#include "formats/selftestreport.h"
 #include "formats/textcheck.h"
 #include "formats/wholetext.h"
 #include "crypto/wipe.h"
@@ -399,6 +401,21 @@ val CheckFile(const val& bytes, const std::string& name, const std::string& code
   });
 }
 
+// The start-up self-test that the window and the tool run: {lines: one per algorithm,
+// failure: what stops the page when one fails, empty when all pass}.
+val SelfTest(const std::string& languageTag) {
+  const Language language = LanguageOf(languageTag);
+  return Guarded(language, [&] {
+    const SelfTestReport report = ReportSelfTests(language);
+    val lines = val::array();
+    for (const std::string& line : report.lines) lines.call<void>("push", line);
+    val result = val::object();
+    result.set("lines", lines);
+    result.set("failure", report.failure);
+    return result;
+  });
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(memocrypt) {
@@ -409,4 +426,5 @@ EMSCRIPTEN_BINDINGS(memocrypt) {
   emscripten::function("decryptLines", &DecryptLinesOf);
   emscripten::function("shownOther", &ShownOther);
   emscripten::function("checkFile", &CheckFile);
+  emscripten::function("selfTest", &SelfTest);
 }

@@ -2,6 +2,7 @@
 same boxes, byte for byte. Run through scripts/web-test.sh, which builds both."""
 
 import html.parser
+import json
 import os
 import re
 import shutil
@@ -992,6 +993,68 @@ class Languages(unittest.TestCase):
         self.assertEqual(sorted(marked), sorted([
             "Label1", "Button1", "Button2", "Button3", "Button4", "Licence", "Notices", "PassphraseTitle",
             "Enter passphrase:en", "English:en", "한국어:ko"]))
+
+
+class StartUp(unittest.TestCase):
+    """The page runs the start-up self-test of the window and the tool, and a core that
+    fails it touches no text."""
+
+    # Appended to the worker's source: the core's RC4 self-test fails, as the window's
+    # would on a core that lost its known answers.
+    FAILING_CORE = """
+core.then((module) => {
+  const real = module.selfTest;
+  module.selfTest = (language) => {
+    const report = real(language);
+    report.failure = Messages.text(language, "SelfTestStopped", { algorithm: "RC4", path: "portable" });
+    return report;
+  };
+});"""
+    FAILURE = "The RC4 self-test failed on the portable path; nothing is encrypted or decrypted"
+
+    def test_each_algorithm_passes_as_the_tool_reports_it(self):
+        page = browser.Page(driver)
+        report = driver.execute_async_script("startUp.then(arguments[0])")
+        tool = subprocess.run([browser.CLI, "selftest"], capture_output=True, check=True, text=True,
+                              env=dict(os.environ, MEMOCRYPT_CPU="portable", MEMOCRYPT_LANGUAGE="en"))
+        # The same algorithms pass in the same words; AES in the page takes wasm SIMD,
+        # which the tool has no path for, where the tool's portable run takes plain C++.
+        expected = [line.replace("Rijndael: ok (portable)", "Rijndael: ok (wasm SIMD)")
+                    for line in tool.stdout.splitlines()]
+        self.assertEqual(report["lines"], expected)
+        self.assertEqual(report["failure"], "")
+        self.assertIsNone(page.error())
+        self.assertTrue(all(page.el(b).is_enabled() for b in ("Button1", "Button2", "Button3", "Button4")))
+
+    def test_a_failing_core_says_so_and_touches_no_text(self):
+        script = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            (() => {
+              const Real = Worker;
+              window.Worker = function (url, options) {
+                const source = document.getElementById("WorkerSource").textContent + %s;
+                return new Real(URL.createObjectURL(new Blob([source], { type: "text/javascript" })), options);
+              };
+            })();""" % json.dumps(self.FAILING_CORE)})
+        try:
+            page = browser.Page(driver, code_page=None)
+            WebDriverWait(driver, 10).until(lambda d: page.dialog_open("ErrorBox"))
+            self.assertEqual(page.el("ErrorText").text, self.FAILURE + ".")
+            page.el("ErrorOK").click()
+            self.assertTrue(page.is_warning())
+            self.assertIn(self.FAILURE, page.status())
+            self.assertFalse(any(page.el(b).is_enabled() for b in ("Button1", "Button2", "Button3", "Button4")))
+            # Nor does the worker run a command it is sent, or a change of code page turn
+            # the buttons back on.
+            page.set_value("Memo1", "text")
+            reply = driver.execute_async_script(
+                "run({op: 'encryptWhole', codePage: 'UTF-8', text: 'text', password: new Uint8Array(2)})"
+                ".then(arguments[0])")
+            self.assertEqual(reply.get("error"), self.FAILURE)
+            page.set_code_page("CP949")
+            self.assertFalse(page.el("Button1").is_enabled())
+            self.assertEqual(page.value("Memo2"), "")
+        finally:
+            driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script["identifier"]})
 
 
 class NoProseOfItsOwn(unittest.TestCase):

@@ -246,7 +246,7 @@ async function locked(command) {
     await showError(Messages.errorText(e, language()));
   } finally {
     busy = false;
-    for (const control of lockedControls) control.disabled = false;
+    for (const control of lockedControls) control.disabled = stopped !== null && buttons.includes(control);
     if ($("StatusSummary").textContent === say("Working")) setStatus("");
   }
 }
@@ -340,6 +340,26 @@ function lineCommand(op, source, target) {
     });
   });
 }
+
+// ---- the start-up self-test ----
+
+// The core's known answers, checked when the page opens as the window and the tool check
+// them when they start (the worker checks them before any command as well). A core that
+// fails them touches no text: the four commands stay off, and the page says which
+// algorithm failed, in the error box and on the status line.
+let stopped = null;  // what the self-test said when it failed
+function selfTested(reply) {
+  const failure = reply.error !== undefined ? reply.error : reply.failure;
+  if (!failure) return;
+  stopped = failure;
+  for (const button of buttons) button.disabled = true;
+  setStatus("", [failure]);
+  showError(failure);
+}
+const startUp = run({ op: "selfTest" }).then((reply) => {
+  selfTested(reply);
+  return reply;
+});
 
 $("Button1").addEventListener("click", () => wholeTextCommand("encryptWhole", memo.Memo1, memo.Memo2));
 $("Button2").addEventListener("click", () => wholeTextCommand("decryptWhole", memo.Memo2, memo.Memo3));

@@ -7,6 +7,7 @@
 
 const core = MemocryptCore();
 let Module = null;  // the core once it is ready
+let selfTestPassed = false;
 
 // The core's answer, or an Error carrying its message.
 function checked(result) {
@@ -192,6 +193,15 @@ const commands = {
   },
 };
 
+// The core's start-up self-test, which the window and the tool run before their first
+// command too: {lines: one per algorithm, failure: empty when all pass}.
+function selfTest(language) {
+  const report = checked(Module.selfTest(language));
+  selfTestPassed = report.failure === "";
+  return report;
+}
+commands.selfTest = ({ language }) => selfTest(language);
+
 // The worker's one boundary: whatever a command raises becomes a message for the error
 // box. A C++ exception that leaves the core outside its own boundary (the SecretBytes
 // constructor's, out of memory) reaches here as no Error and with no message; the page
@@ -201,6 +211,11 @@ onmessage = async (event) => {
   let reply;
   try {
     Module = await core;
+    // A core that fails its known answers touches no text: every command says why.
+    if (!selfTestPassed && request.op !== "selfTest") {
+      const { failure } = selfTest(request.language);
+      if (failure !== "") throw new Error(failure);
+    }
     // A new command ends the offer of the last one's other reading; the check that a
     // line command makes before its prompt does not, as the prompt may be cancelled, and
     // neither does a file opened into the plain or cipher box.
