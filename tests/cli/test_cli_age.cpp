@@ -21,7 +21,7 @@ const std::string kOldPassword = "old password";
 
 // An age text of plain made by the format itself, at the lowest work factor.
 std::string AgeText(const std::string& plain, bool armored, const std::string& passphrase = kPassphrase) {
-  AgeEncryptor encryptor(passphrase, {.workFactor = 10, .armored = armored});
+  AgeEncryptor encryptor(passphrase, {.workFactor = 10, .armored = armored, .progress = {}});
   std::string out;
   encryptor.Update(plain.data(), plain.size(), out);
   encryptor.Final(out);
