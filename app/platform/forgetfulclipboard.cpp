@@ -14,15 +14,16 @@ ForgetfulClipboard::ForgetfulClipboard(QObject* parent, std::function<void()> cl
 
 void ForgetfulClipboard::Copied() {
   QClipboard* clipboard = QGuiApplication::clipboard();
-  copied_ = Delay.count() > 0 && clipboard->ownsClipboard() ? clipboard->mimeData() : nullptr;
+  copied_ = Delay.count() > 0 ? clipboard->mimeData() : nullptr;
   if (copied_) timer_.start(Delay);
   else timer_.stop();
 }
 
 void ForgetfulClipboard::Forget() {
-  // Whatever was copied since, by this program or another, is not ours to clear.
+  // Whatever was copied since, by this program or another, is not ours to clear: the
+  // clipboard then holds other data (another program's comes as data of the system's).
   QClipboard* clipboard = QGuiApplication::clipboard();
-  const bool same = copied_ && clipboard->ownsClipboard() && clipboard->mimeData() == copied_;
+  const bool same = copied_ && clipboard->mimeData() == copied_;
   copied_ = nullptr;
   if (!same) return;
   clipboard->clear();
