@@ -74,9 +74,14 @@ void TMC_blockcipherN<B>::GetIV(void* value) {
 
 template <std::uint32_t B>
 void TMC_blockcipherN<B>::IncCounter() noexcept {
-  std::uint32_t j = B - 1;
-  ++ChainVector[j];
-  while (j > 0 && ChainVector[j] == 0) ++ChainVector[--j];
+  // The counter may start from the key (the encrypted zero block): the carry runs
+  // through every byte without a branch.
+  std::uint32_t carry = 1;
+  for (std::uint32_t j = B; j-- > 0;) {
+    carry += ChainVector[j];
+    ChainVector[j] = static_cast<std::uint8_t>(carry);
+    carry >>= 8;
+  }
 }
 
 template <std::uint32_t B>

@@ -17,7 +17,10 @@ bench=build/bench/bench/memocrypt_bench
 cli=build/bench/cli/memocrypt-cli
 
 "$bench" --benchmark_min_time="$min_time" --benchmark_filter=-Scrypt --benchmark_format=json >"$out/hardware.json"
-# The portable AES against OpenSSL with AES-NI masked, as both run on a CPU without it.
+# AES on a CPU without AES-NI, ours (the vector permutes on SSSE3) against OpenSSL with
+# AES-NI masked; then our plain C++ paths (AES bitsliced) against the same.
+MEMOCRYPT_CPU=-aesni OPENSSL_ia32cap="~0x200000200000000" \
+  "$bench" --benchmark_min_time="$min_time" --benchmark_filter='Aes|CBC' --benchmark_format=json >"$out/noaesni.json"
 MEMOCRYPT_CPU=portable OPENSSL_ia32cap="~0x200000200000000" \
   "$bench" --benchmark_min_time="$min_time" --benchmark_filter=-Scrypt --benchmark_format=json >"$out/portable.json"
 # ChaCha20-Poly1305 (and its two halves) on each path beside OpenSSL on the same CPU

@@ -14,15 +14,16 @@ def rates(name):
 
 
 hw, portable = rates("hardware.json"), rates("portable.json")
+noaesni = rates("noaesni.json") if (out / "noaesni.json").exists() else {}
 aead_avx2 = rates("aead_avx2.json") if (out / "aead_avx2.json").exists() else {}
 aead_portable = rates("aead_portable.json") if (out / "aead_portable.json").exists() else {}
 
-ROWS = [  # label, benchmark suffix, target ratio
+ROWS = [  # label, benchmark suffix, target ratio on the hardware paths
     ("AES-256 EncryptECB, one block", "AesEcbBlock", None),
     ("EncryptCBC, AES-256, 16 KiB", "EncryptCBC/16384", None),
     ("EncryptCBC, AES-256, 64 MiB", "EncryptCBC/67108864", 1.0),
     ("DecryptCBC, AES-256, 16 KiB", "DecryptCBC/16384", None),
-    ("DecryptCBC, AES-256, 64 MiB", "DecryptCBC/67108864", 1.5),
+    ("DecryptCBC, AES-256, 64 MiB", "DecryptCBC/67108864", 3.0),
     ("SHA-1, 64 MiB", "Sha1", 1.0),
     ("SHA-256, 64 MiB", "Sha256", 1.0),
     ("RC4, 64 MiB", "Rc4", 1.0),
@@ -30,16 +31,18 @@ ROWS = [  # label, benchmark suffix, target ratio
     ("Base64 decode, 64 MiB", "Base64Decode", 2.0),
 ]
 
-print(f"| {'row':45} | path     | ours MB/s | OpenSSL MB/s | ratio | target |")
-print(f"|{'-' * 47}|----------|-----------|--------------|-------|--------|")
+print(f"| {'row':45} | path      | ours MB/s | OpenSSL MB/s | ratio | target |")
+print(f"|{'-' * 47}|-----------|-----------|--------------|-------|--------|")
 for label, suffix, target in ROWS:
-    for path, table in (("hardware", hw), ("portable", portable)):
+    # "no AES-NI": the constant-time AES of a CPU without it (SSSE3), at least OpenSSL's
+    # both ways; "portable": our plain C++, AES bitsliced.
+    for path, table in (("hardware", hw), ("no AES-NI", noaesni), ("portable", portable)):
         ours, ssl = table.get("Ours_" + suffix), table.get("OpenSsl_" + suffix)
-        if ours is None or ssl is None:
+        if ours is None or ssl is None or (path == "no AES-NI" and "Aes" not in suffix and "CBC" not in suffix):
             continue
-        goal = target if path == "hardware" else (1.4 if suffix == "EncryptCBC/67108864" else None)
+        goal = target if path == "hardware" else (1.0 if path == "no AES-NI" and "CBC/67108864" in suffix else None)
         goal_text = f"≥ {goal:.1f}" if goal else ""
-        print(f"| {label:45} | {path:8} | {ours:9.0f} | {ssl:12.0f} | {ours / ssl:5.2f} | {goal_text:6} |")
+        print(f"| {label:45} | {path:9} | {ours:9.0f} | {ssl:12.0f} | {ours / ssl:5.2f} | {goal_text:6} |")
 
 
 # ChaCha20-Poly1305 on each path, OpenSSL on the same CPU features (scripts/bench.sh).

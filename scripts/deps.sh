@@ -6,7 +6,7 @@ set -euo pipefail
 
 # The programs: a compiler, CMake and Ninja, CLI11 for the tool, Qt 6 Widgets for the window,
 # po4a for the Korean man pages.
-build=(g++ cmake ninja-build pkg-config libcli11-dev qt6-base-dev po4a)
+build=(g++ cmake ninja-build libcli11-dev qt6-base-dev po4a)
 # The tests: GoogleTest and OpenSSL as the reference; the window's SVG icon plugin and a
 # font with Hangul for its captions; the validators of the desktop entry, the AppStream
 # data, the man pages and the completions of the three shells; man-db and the locales'

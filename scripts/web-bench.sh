@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times the browser page on a 10 MB memo in headless Chromium beside memocrypt-cli on
-# the same text, and typing and scrolling in the box holding the 13.3 MB cipher line.
+# Times AES in the page's core, then the browser page on a 10 MB memo in headless
+# Chromium beside memocrypt-cli on the same text, and typing and scrolling in the box
+# holding the 13.3 MB cipher line.
 # Usage: scripts/web-bench.sh [megabytes, default 10]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,6 +9,10 @@ export PYTHONDONTWRITEBYTECODE=1
 
 scripts/deps.sh chromium chromium-driver python3-selenium
 scripts/web.sh >/dev/null
+# AES-256 CBC in the page's core under Node.js: the constant-time path beside the lookup
+# tables it replaced, in one run.
+NODE_PATH=/usr/share/nodejs cmake --build build/web/core --target wasm_aes_bench >/dev/null
+node build/web/core/wasm_aes_bench.js
 [ -f build/default/build.ninja ] || cmake --preset default >/dev/null
 cmake --build --preset default --target memocrypt-cli >/dev/null
 cd tests/web

@@ -2,15 +2,22 @@
 # Builds the browser page: build/web/memocrypt.html, one self-contained file with the
 # wasm core inside, which works opened from disk and from any static host.
 # Installs Debian's emscripten (and python3) when missing.
+# Usage: scripts/web.sh [--installed] [out dir]   (--installed: install nothing, as in
+# a package build, whose build dependencies are installed already; the out dir,
+# relative to the top of the tree, is build/web by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export PYTHONDONTWRITEBYTECODE=1
 
-scripts/deps.sh --build emscripten python3
+if [ "${1:-}" = --installed ]; then
+  shift
+else
+  scripts/deps.sh --build emscripten python3
+fi
 # Debian's emscripten finds its acorn module only here when Node.js is not Debian's own.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-out=build/web
+out=${1:-build/web}
 # Configured once: ninja re-runs the configuration itself when a CMakeLists.txt
 # changes, so a second call (the package after the page's tests) only checks.
 if [ ! -f "$out/core/build.ninja" ]; then

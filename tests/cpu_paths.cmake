@@ -8,6 +8,7 @@
 #
 #                  rung      MEMOCRYPT_CPU  primitives with a path of their own there
 memocrypt_cpu_rung(portable  "portable"     aes sha base64 textcheck chacha20 poly1305)
+memocrypt_cpu_rung(ssse3     "-aesni"       aes)      # AES by vector permutes, without AES-NI
 memocrypt_cpu_rung(sse       "-avx2"        aes sha)  # AES-NI (the 8-block CBC decryption), SHA-NI
 memocrypt_cpu_rung(avx2      "-avx512"      base64 textcheck chacha20 poly1305)
 memocrypt_cpu_rung(avx512    "-vaes"        textcheck)

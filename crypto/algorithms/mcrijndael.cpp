@@ -7,6 +7,8 @@
 #include "crypto/cpu.h"
 #include "crypto/mcconst.h"
 #include "crypto/algorithms/mcrijndael_aesni.h"
+#include "crypto/algorithms/mcrijndael_bitsliced.h"
+#include "crypto/algorithms/mcrijndael_vpermute.h"
 #include "crypto/wipe.h"
 
 namespace mcrijndael {
@@ -114,8 +116,6 @@ static_assert((EncTable0[0x53] >> 8 & 0xFF) == SBox[0x53]);
 
 namespace {
 
-using namespace mcrijndael;
-
 inline std::uint32_t Load32(const std::uint8_t* p) {
   std::uint32_t w;
   std::memcpy(&w, p, 4);
@@ -124,87 +124,15 @@ inline std::uint32_t Load32(const std::uint8_t* p) {
   return w;
 }
 
-inline void Store32(std::uint8_t* p, std::uint32_t w) {
-  if constexpr (std::endian::native == std::endian::big)
-    w = (w >> 24) | (w >> 8 & 0xFF00) | (w << 8 & 0xFF0000) | (w << 24);
-  std::memcpy(p, &w, 4);
-}
+// Multiplication by x of each byte of a word, without a branch on its top bit.
+inline std::uint32_t Times2(std::uint32_t w) { return (w & 0x7F7F7F7F) << 1 ^ ((w >> 7 & 0x01010101) * 0x1B); }
 
-inline std::uint32_t Byte(std::uint32_t w, int row) { return w >> (8 * row) & 0xFF; }
-
-inline std::uint32_t SubWord(std::uint32_t w) {
-  return std::uint32_t{SBox[Byte(w, 0)]} | std::uint32_t{SBox[Byte(w, 1)]} << 8 |
-         std::uint32_t{SBox[Byte(w, 2)]} << 16 | std::uint32_t{SBox[Byte(w, 3)]} << 24;
-}
-
+// InvMixColumns of one column (row r in byte r): MixColumns after the map
+// a[r] + 4 (a[r] + a[r+2]), since 0E 0B 0D 09 is 02 03 01 01 times 05 00 04 00.
 inline std::uint32_t InvMixColumn(std::uint32_t w) {
-  return InvMixTable0[Byte(w, 0)] ^ InvMixTable1[Byte(w, 1)] ^ InvMixTable2[Byte(w, 2)] ^
-         InvMixTable3[Byte(w, 3)];
-}
-
-// The portable single-block paths. The state lives in four words that the compiler
-// keeps in registers; all reads are done before out is written, so in may equal out.
-void EncryptBlockPortable(const std::uint32_t rk[15][8], unsigned rounds, const std::uint8_t in[16],
-                          std::uint8_t out[16]) {
-  std::uint32_t s0 = Load32(in) ^ rk[0][0];
-  std::uint32_t s1 = Load32(in + 4) ^ rk[0][1];
-  std::uint32_t s2 = Load32(in + 8) ^ rk[0][2];
-  std::uint32_t s3 = Load32(in + 12) ^ rk[0][3];
-  // Row r of the state comes from column c + r: ShiftRows is folded into which word
-  // each lookup reads.
-  for (unsigned r = 1; r < rounds; ++r) {
-    const std::uint32_t* k = rk[r];
-    const std::uint32_t t0 =
-        EncTable0[Byte(s0, 0)] ^ EncTable1[Byte(s1, 1)] ^ EncTable2[Byte(s2, 2)] ^ EncTable3[Byte(s3, 3)] ^ k[0];
-    const std::uint32_t t1 =
-        EncTable0[Byte(s1, 0)] ^ EncTable1[Byte(s2, 1)] ^ EncTable2[Byte(s3, 2)] ^ EncTable3[Byte(s0, 3)] ^ k[1];
-    const std::uint32_t t2 =
-        EncTable0[Byte(s2, 0)] ^ EncTable1[Byte(s3, 1)] ^ EncTable2[Byte(s0, 2)] ^ EncTable3[Byte(s1, 3)] ^ k[2];
-    const std::uint32_t t3 =
-        EncTable0[Byte(s3, 0)] ^ EncTable1[Byte(s0, 1)] ^ EncTable2[Byte(s1, 2)] ^ EncTable3[Byte(s2, 3)] ^ k[3];
-    s0 = t0, s1 = t1, s2 = t2, s3 = t3;
-  }
-  // The last round has no MixColumns.
-  const std::uint32_t* k = rk[rounds];
-  auto last = [](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-    return std::uint32_t{SBox[Byte(a, 0)]} | std::uint32_t{SBox[Byte(b, 1)]} << 8 |
-           std::uint32_t{SBox[Byte(c, 2)]} << 16 | std::uint32_t{SBox[Byte(d, 3)]} << 24;
-  };
-  Store32(out, last(s0, s1, s2, s3) ^ k[0]);
-  Store32(out + 4, last(s1, s2, s3, s0) ^ k[1]);
-  Store32(out + 8, last(s2, s3, s0, s1) ^ k[2]);
-  Store32(out + 12, last(s3, s0, s1, s2) ^ k[3]);
-}
-
-// The equivalent inverse cipher: the same shape as encryption, rows taken from column
-// c - r, with the round keys of dk in reverse order.
-void DecryptBlockPortable(const std::uint32_t dk[15][8], unsigned rounds, const std::uint8_t in[16],
-                          std::uint8_t out[16]) {
-  std::uint32_t s0 = Load32(in) ^ dk[rounds][0];
-  std::uint32_t s1 = Load32(in + 4) ^ dk[rounds][1];
-  std::uint32_t s2 = Load32(in + 8) ^ dk[rounds][2];
-  std::uint32_t s3 = Load32(in + 12) ^ dk[rounds][3];
-  for (unsigned r = rounds - 1; r >= 1; --r) {
-    const std::uint32_t* k = dk[r];
-    const std::uint32_t t0 =
-        DecTable0[Byte(s0, 0)] ^ DecTable1[Byte(s3, 1)] ^ DecTable2[Byte(s2, 2)] ^ DecTable3[Byte(s1, 3)] ^ k[0];
-    const std::uint32_t t1 =
-        DecTable0[Byte(s1, 0)] ^ DecTable1[Byte(s0, 1)] ^ DecTable2[Byte(s3, 2)] ^ DecTable3[Byte(s2, 3)] ^ k[1];
-    const std::uint32_t t2 =
-        DecTable0[Byte(s2, 0)] ^ DecTable1[Byte(s1, 1)] ^ DecTable2[Byte(s0, 2)] ^ DecTable3[Byte(s3, 3)] ^ k[2];
-    const std::uint32_t t3 =
-        DecTable0[Byte(s3, 0)] ^ DecTable1[Byte(s2, 1)] ^ DecTable2[Byte(s1, 2)] ^ DecTable3[Byte(s0, 3)] ^ k[3];
-    s0 = t0, s1 = t1, s2 = t2, s3 = t3;
-  }
-  const std::uint32_t* k = dk[0];
-  auto last = [](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-    return std::uint32_t{InvSBox[Byte(a, 0)]} | std::uint32_t{InvSBox[Byte(b, 1)]} << 8 |
-           std::uint32_t{InvSBox[Byte(c, 2)]} << 16 | std::uint32_t{InvSBox[Byte(d, 3)]} << 24;
-  };
-  Store32(out, last(s0, s3, s2, s1) ^ k[0]);
-  Store32(out + 4, last(s1, s0, s3, s2) ^ k[1]);
-  Store32(out + 8, last(s2, s1, s0, s3) ^ k[2]);
-  Store32(out + 12, last(s3, s2, s1, s0) ^ k[3]);
+  w ^= Times2(Times2(w ^ std::rotr(w, 16)));
+  const std::uint32_t t = w ^ std::rotr(w, 8);
+  return Times2(t) ^ std::rotr(w, 8) ^ std::rotr(t, 16);
 }
 
 }  // namespace
@@ -236,10 +164,12 @@ void TMC_rijndael::InitKey(const void* key, std::uint32_t size) {
   SecureWipe(work, sizeof work);
   for (unsigned i = nk; i < 4 * (RoundCount + 1); ++i) {
     std::uint32_t t = w(i - 1);
+    // The S-box as a circuit, so that no table is read at an index made from the key;
+    // rotr is RotWord on a little-endian word.
     if (i % nk == 0)
-      t = SubWord(std::rotr(t, 8)) ^ RoundConstants[i / nk - 1];  // rotr: RotWord on a little-endian word
+      t = bitsliced::SubWord(std::rotr(t, 8)) ^ mcrijndael::RoundConstants[i / nk - 1];
     else if (nk == 8 && i % nk == 4)
-      t = SubWord(t);
+      t = bitsliced::SubWord(t);
     w(i) = w(i - nk) ^ t;
   }
 
@@ -254,8 +184,11 @@ void TMC_rijndael::EncryptECB(const void* in, void* out) {
   auto* o = static_cast<std::uint8_t*>(out);
 #if MEMOCRYPT_X86
   if (Cpu().aesni) return aesni::EncryptBlock(EncRoundKeys, RoundCount, i, o);
+  if (Cpu().ssse3) return vpermute::EncryptBlock(EncRoundKeys, RoundCount, i, o);
+#elif MEMOCRYPT_WASM_SIMD
+  return vpermute::EncryptBlock(EncRoundKeys, RoundCount, i, o);
 #endif
-  EncryptBlockPortable(EncRoundKeys, RoundCount, i, o);
+  bitsliced::Encrypt(EncRoundKeys, RoundCount, i, o, 1);
 }
 
 void TMC_rijndael::DecryptECB(const void* in, void* out) {
@@ -264,14 +197,20 @@ void TMC_rijndael::DecryptECB(const void* in, void* out) {
   auto* o = static_cast<std::uint8_t*>(out);
 #if MEMOCRYPT_X86
   if (Cpu().aesni) return aesni::DecryptBlock(DecRoundKeys, RoundCount, i, o);
+  if (Cpu().ssse3) return vpermute::DecryptBlock(DecRoundKeys, RoundCount, i, o);
+#elif MEMOCRYPT_WASM_SIMD
+  return vpermute::DecryptBlock(DecRoundKeys, RoundCount, i, o);
 #endif
-  DecryptBlockPortable(DecRoundKeys, RoundCount, i, o);
+  bitsliced::Decrypt(DecRoundKeys, RoundCount, i, o, 1);
 }
 
 const char* TMC_rijndael::Provider() noexcept {
 #if MEMOCRYPT_X86
   if (Cpu().vaes) return "AES-NI, VAES";
   if (Cpu().aesni) return "AES-NI";
+  if (Cpu().ssse3) return "SSSE3";
+#elif MEMOCRYPT_WASM_SIMD
+  return "wasm SIMD";
 #endif
   return "portable";
 }
@@ -280,26 +219,35 @@ const char* TMC_rijndael::Provider() noexcept {
 bool TMC_rijndael::BulkEncryptCBC(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
 #if MEMOCRYPT_X86
   if (Cpu().aesni) return aesni::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+  if (Cpu().ssse3) return vpermute::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+#elif MEMOCRYPT_WASM_SIMD
+  return vpermute::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
 #endif
-  (void)in, (void)out, (void)blocks;
-  return false;
+  bitsliced::EncryptCBC(EncRoundKeys, RoundCount, in, out, blocks, ChainVector);
+  return true;
 }
 
 bool TMC_rijndael::BulkDecryptCBC(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
 #if MEMOCRYPT_X86
   if (Cpu().vaes) return aesni::DecryptCBCVaes(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
   if (Cpu().aesni) return aesni::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+  if (Cpu().ssse3) return vpermute::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+#elif MEMOCRYPT_WASM_SIMD
+  return vpermute::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
 #endif
-  (void)in, (void)out, (void)blocks;
-  return false;
+  bitsliced::DecryptCBC(DecRoundKeys, RoundCount, in, out, blocks, ChainVector);
+  return true;
 }
 
 bool TMC_rijndael::BulkCTR(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) {
 #if MEMOCRYPT_X86
   if (Cpu().aesni) return aesni::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+  if (Cpu().ssse3) return vpermute::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
+#elif MEMOCRYPT_WASM_SIMD
+  return vpermute::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector), true;
 #endif
-  (void)in, (void)out, (void)blocks;
-  return false;
+  bitsliced::CTR(EncRoundKeys, RoundCount, in, out, blocks, ChainVector);
+  return true;
 }
 
 bool TMC_rijndael::SelfTest() {

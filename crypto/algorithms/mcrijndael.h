@@ -31,7 +31,8 @@ class TMC_rijndael : public TMC_blockcipher128 {
   void DecryptECB(const void* in, void* out) override;
 
  protected:
-  // Several blocks at a time on AES-NI or VAES, where the processor has them.
+  // Several blocks at a time: on AES-NI or VAES where the processor has them, else
+  // bitsliced.
   bool BulkEncryptCBC(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
   bool BulkDecryptCBC(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
   bool BulkCTR(const std::uint8_t* in, std::uint8_t* out, std::size_t blocks) override;
@@ -51,7 +52,9 @@ class TMC_rijndael : public TMC_blockcipher128 {
 namespace mcrijndael {
 extern const std::array<std::uint8_t, 256> SBox;
 extern const std::array<std::uint8_t, 256> InvSBox;
-// S-box, ShiftRows and MixColumns in one lookup per byte, one table per state row.
+// S-box, ShiftRows and MixColumns in one lookup per byte, one table per state row: the
+// lookup-table AES of mcrijndael_ttables.h, the benchmarks' baseline. No path of the
+// cipher reads a table at an index that depends on the key or the text.
 extern const std::array<std::uint32_t, 256> EncTable0, EncTable1, EncTable2, EncTable3;
 // The same for the inverse cipher, over InvSBox and InvMixColumns.
 extern const std::array<std::uint32_t, 256> DecTable0, DecTable1, DecTable2, DecTable3;

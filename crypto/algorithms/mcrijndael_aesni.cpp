@@ -45,6 +45,14 @@ AESNI_TARGET inline __m128i Decrypt(__m128i x, const __m128i k[15], unsigned rou
   return _mm_aesdeclast_si128(x, k[0]);
 }
 
+// Returns the counter block and advances count, the counter read as a little-endian number.
+AESNI_TARGET inline __m128i NextCounter(__m128i& count, __m128i reverse, __m128i one) {
+  const __m128i block = _mm_shuffle_epi8(count, reverse);
+  count = _mm_add_epi64(count, one);
+  count = _mm_sub_epi64(count, _mm_slli_si128(_mm_cmpeq_epi64(count, _mm_setzero_si128()), 8));
+  return block;
+}
+
 // The round keys copied to the stack are wiped before the frame is given up.
 inline void WipeKeys(__m128i (&k)[15]) noexcept { SecureWipe(k, sizeof k); }
 
@@ -139,18 +147,13 @@ AESNI_TARGET void CTR(RoundKeys rk, unsigned rounds, const std::uint8_t* in, std
                       std::uint8_t counter[16]) noexcept {
   __m128i k[15];
   LoadKeys(rk, rounds, k);
-  // The counter as two native halves; a block is built by swapping them back to big-endian.
-  std::uint64_t hi, lo;
-  __builtin_memcpy(&hi, counter, 8);
-  __builtin_memcpy(&lo, counter + 8, 8);
-  hi = __builtin_bswap64(hi);
-  lo = __builtin_bswap64(lo);
-  auto next = [&]() {
-    const __m128i block = _mm_set_epi64x(static_cast<long long>(__builtin_bswap64(lo)),
-                                         static_cast<long long>(__builtin_bswap64(hi)));
-    if (++lo == 0) ++hi;
-    return block;
-  };
+  // The counter as one little-endian 128-bit number in a register, so that it may come
+  // from the key (the encrypted zero block): the carry into the high half is
+  // subtracted as the all-ones mask of a compare, never branched on.
+  const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i one = _mm_set_epi64x(0, 1);
+  __m128i count = _mm_shuffle_epi8(Load(counter), reverse);
+  auto next = [&]() { return NextCounter(count, reverse, one); };
   std::size_t i = 0;
   for (; i + 8 <= blocks; i += 8) {
     __m128i x[8];
@@ -166,10 +169,7 @@ AESNI_TARGET void CTR(RoundKeys rk, unsigned rounds, const std::uint8_t* in, std
       Store(out + 16 * (i + j), _mm_xor_si128(_mm_aesenclast_si128(x[j], k[rounds]), Load(in + 16 * (i + j))));
   }
   for (; i < blocks; ++i) Store(out + 16 * i, _mm_xor_si128(Encrypt(next(), k, rounds), Load(in + 16 * i)));
-  hi = __builtin_bswap64(hi);
-  lo = __builtin_bswap64(lo);
-  __builtin_memcpy(counter, &hi, 8);
-  __builtin_memcpy(counter + 8, &lo, 8);
+  Store(counter, _mm_shuffle_epi8(count, reverse));
   WipeKeys(k);
   WipeVectorRegisters();
 }

@@ -367,11 +367,19 @@ TYPED_TEST_P(BlockModes, CounterCarriesAndWraps) {
       {'\xff', "ff", 1, 0, '\x00', "00"},          // all 0xFF wraps to zero
       {'\xff', "fe", 3, 0, '\x00', "01"},          // and counting goes on from zero
   };
+  // Across the middle of a 16-byte counter, which vector code keeps as two halves, one
+  // block at a time and within a run of eight.
+  const Case middle[] = {
+      {'\x00', "ffffffffffffffff", 1, 0, '\x00', "010000000000000000"},
+      {'\x00', "fffffffffffffffc", 9, 0, '\x00', "010000000000000005"},
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  if (B == 16) all.insert(all.end(), std::begin(middle), std::end(middle));
   auto counter = [](char prefix, const char* tail) {
     const Bytes t = FromHex(tail);
     return Bytes(B - t.size(), prefix) + t;
   };
-  for (const Case& c : cases) {
+  for (const Case& c : all) {
     const Bytes start = counter(c.prefixIn, c.tailIn), end = counter(c.prefixOut, c.tailOut);
     SCOPED_TRACE("counter " + ToHex(start));
     const Bytes plain = this->rng.Next(c.bytes * B + c.extra);

@@ -1017,7 +1017,11 @@ core.then((module) => {
         report = driver.execute_async_script("startUp.then(arguments[0])")
         tool = subprocess.run([browser.CLI, "selftest"], capture_output=True, check=True, text=True,
                               env=dict(os.environ, MEMOCRYPT_CPU="portable", MEMOCRYPT_LANGUAGE="en"))
-        self.assertEqual(report["lines"], tool.stdout.splitlines())
+        # The same algorithms pass in the same words; AES in the page takes wasm SIMD,
+        # which the tool has no path for, where the tool's portable run takes plain C++.
+        expected = [line.replace("Rijndael: ok (portable)", "Rijndael: ok (wasm SIMD)")
+                    for line in tool.stdout.splitlines()]
+        self.assertEqual(report["lines"], expected)
         self.assertEqual(report["failure"], "")
         self.assertIsNone(page.error())
         self.assertTrue(all(page.el(b).is_enabled() for b in ("Button1", "Button2", "Button3", "Button4")))

@@ -1,3 +1,4 @@
+// AES (its key schedule, CBC both ways with the tail block, single blocks, CTR),
 // ChaCha20, Poly1305, the AEAD's sealing and tag check, and HMAC-SHA-256 run with their
 // keys and texts marked undefined for valgrind's memcheck. Memcheck then reports any
 // branch taken on them and any address computed from them, which is exactly what
@@ -9,10 +10,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "crypto/algorithms/chacha20.h"
 #include "crypto/algorithms/chacha20poly1305.h"
+#include "crypto/algorithms/mcrijndael.h"
 #include "crypto/algorithms/poly1305.h"
 #include "crypto/consttime.h"
 #include "crypto/kdf/hmac_sha256.h"
@@ -26,9 +29,36 @@ std::vector<std::uint8_t> Secret(std::size_t size, std::uint8_t seed) {
   return bytes;
 }
 
+// Every AES operation of the path MEMOCRYPT_CPU selects, and the round trip's result.
+bool AesRoundTrips(std::uint32_t bits) {
+  // Nine whole blocks and a tail: the bulk paths, their one-block remainders and the tail.
+  constexpr std::uint32_t kSize = 9 * 16 + 5;
+  const std::vector<std::uint8_t> key = Secret(32, 5), iv = Secret(16, 6), plain = Secret(kSize, 7);
+  std::vector<std::uint8_t> cipher(kSize), back(kSize);
+  TMC_rijndael aes;
+  aes.Init(key.data(), bits, iv.data());
+  aes.EncryptCBC(plain.data(), cipher.data(), kSize);
+  aes.Reset();
+  aes.DecryptCBC(cipher.data(), back.data(), kSize);
+  aes.EncryptECB(plain.data(), cipher.data());
+  aes.DecryptECB(cipher.data(), back.data());
+  // The IV made from the key (the encryption of the zero block), and a counter from it.
+  aes.Init(key.data(), bits, nullptr);
+  aes.EncryptCTR(plain.data(), cipher.data(), kSize);
+  aes.Burn();
+  // The comparison is the caller's: the texts are declared public for it.
+  VALGRIND_MAKE_MEM_DEFINED(plain.data(), kSize);
+  VALGRIND_MAKE_MEM_DEFINED(back.data(), kSize);
+  return std::memcmp(plain.data(), back.data(), kSize) == 0;
+}
+
 }  // namespace
 
 int main() {
+  std::printf("AES path: %s\n", TMC_rijndael::Provider());
+  for (std::uint32_t bits : {128u, 192u, 256u})
+    if (!AesRoundTrips(bits)) return std::fprintf(stderr, "AES-%u did not round-trip\n", bits), 1;
+
   // Lengths below a block, between the scalar and the vector paths' groups, and with a
   // tail after whole groups.
   for (std::size_t size : {0u, 1u, 63u, 64u, 65u, 1000u, 4096u + 17u}) {
