@@ -19,14 +19,6 @@
 
 namespace {
 
-std::string ToCp949(const std::string& utf8) {
-  CodePageConverter converter("UTF-8", "CP949");
-  std::string out;
-  converter.Convert(utf8.data(), utf8.size(), out);
-  converter.Finish(out);
-  return out;
-}
-
 std::string ReadFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return "<unreadable>";
@@ -114,7 +106,7 @@ class MenuTest : public QObject, protected WindowFixture {
   // The folder is remembered; nothing of the text is.
   void openChecksAndIsOneUndoStep() {
     memo1->setPlainText("typed before");
-    Through("OpenPlain", Write("old.txt", ToCp949("옛 메모\r\n")));
+    Through("OpenPlain", Write("old.txt", Cp949Of("옛 메모\r\n")));
     QCOMPARE(memo1->toPlainText(), QString("typed before"));
     QVERIFY(Status()->IsWarning());
     QVERIFY2(Status()->Text().contains("CP949"), qPrintable(Status()->Text()));
@@ -143,7 +135,7 @@ class MenuTest : public QObject, protected WindowFixture {
     const QString path = Write("out.txt", "old contents");
     QVERIFY(chmod(QFile::encodeName(path).constData(), 0640) == 0);
     Through("SaveDecrypted", path);
-    QCOMPARE(B(ReadFile(path)), B(ToCp949("첫 줄\r\n둘째 줄")));
+    QCOMPARE(B(ReadFile(path)), B(Cp949Of("첫 줄\r\n둘째 줄")));
     struct stat s {};
     QVERIFY(stat(QFile::encodeName(path).constData(), &s) == 0);
     QCOMPARE(s.st_mode & 0777, 0640u);
