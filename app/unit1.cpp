@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "app/boxcharacters.h"
 #include "app/droppedfile.h"
 #include "app/widgets/bottomrow.h"
 #include "app/platform/application.h"
@@ -26,6 +27,7 @@
 #include "crypto/algorithms/mcsha256.h"
 #include "crypto/utf8.h"
 #include "app/platform/secret.h"
+#include "app/platform/showsecret.h"
 #include "app/platform/slicededit.h"
 #include "formats/textcheck.h"
 #include "formats/wholetext.h"
@@ -36,21 +38,6 @@ namespace {
 
 WholeTextProgress StepsOf(LongCommand& command) {
   return [&command](std::size_t done, std::size_t total) { command.Step(done, total); };
-}
-
-// The characters of a text in the code page, a CR LF line break counted as one.
-qsizetype Characters(const std::string& bytes, const WindowCodePage& codePage) {
-  // A byte-order mark at the start is not shown, so it is not counted.
-  if (IsUtf8Name(codePage.Name()))
-    return static_cast<qsizetype>(
-        CountCharacters(std::string_view(bytes).substr(bytes.starts_with(kUtf8ByteOrderMark) ? 3 : 0)));
-  // Another code page: the text as the box shows it, counted by the same rule.
-  qsizetype count = 0;
-  QString text = codePage.FromBytes(bytes);
-  WipeOnExit wipe(text);
-  for (qsizetype i = 0; i < text.size(); ++i)
-    count += !text[i].isLowSurrogate() && !(text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n');
-  return count;
 }
 
 // The characters of a long cipher text outside Base64, counted with the command's steps.
@@ -75,6 +62,15 @@ TForm1::TForm1(TComponent* Owner, EnvironmentLookup lookup)
     : TForm(Owner), MC_rijndael1(new TMC_rijndael(this)), MC_sha2561(new TMC_sha256(this)) {
   setupUi(this);
   DesignBottomRow(*this);
+  Menu = new TWindowMenu(*this);
+  Clipboard = new ForgetfulClipboard(this, [this] {
+    const Msg box = copiedBox_;
+    StatusLine->Show([box](::Language language) {
+      return WindowText(language, Msg::ClipboardCleared, {{"box", Text(language, box)}});
+    });
+  });
+  passwordEye_ = AddShowSecret(*Edt_Password, Msg::ShowPasswordName, Msg::HidePasswordName, language_);
+  ConnectMenu();
   for (TMemo* memo : {Memo1, Memo2, Memo3}) {
     memo->SetCodePage(codePage_);
     memo->SetMemoryRelease(MemoryRelease());
@@ -131,6 +127,11 @@ void TForm1::Relabel() {
   Memo2->setAccessibleDescription(say(Msg::Memo2Description));
   Memo3->setAccessibleName(say(Msg::DecryptedTextName));
   Memo3->setAccessibleDescription(say(Msg::Memo3Description));
+  Memo1->setPlaceholderText(say(Msg::PlainPlaceholder));
+  Memo2->setPlaceholderText(say(Msg::CipherPlaceholder));
+  Memo3->setPlaceholderText(say(Msg::DecryptedPlaceholder));
+  Menu->SetLanguage(language);
+  NameShowSecret(*passwordEye_, language);
   Label2->setText(say(Msg::NoteLabel));
   CodePageLabel->setText(say(Msg::CodePageLabel));
   LanguageLabel->setText(say(Msg::LanguageLabel));
@@ -326,6 +327,12 @@ void TForm1::CodePageChosen(const QString& name, const Said& problem) {
 void TForm1::LoadDropped(TMemo& memo, const QStringList& files) {
   BeginCommand();
   if (files.size() != 1) return StatusLine->Show({}, {Saying(Msg::DropOneFile)});
+  LoadFile(memo, files.front());
+}
+
+void TForm1::LoadFile(TMemo& memo, const QString& path) {
+  BeginCommand();
+  const QStringList files{path};
   const std::string file = QFileInfo(files.front()).fileName().toStdString();
   std::string codePage = codePage_.Name();
   std::string text;
@@ -343,7 +350,7 @@ void TForm1::LoadDropped(TMemo& memo, const QStringList& files) {
   memo.SetText(text, &command, TMemo::History::OneStep);
   memo.ShowStart();
   const long long characters = Characters(text, codePage_);
-  const Msg box = &memo == Memo1 ? Msg::PlainTextName : &memo == Memo2 ? Msg::CipherTextName : Msg::DecryptedTextName;
+  const Msg box = NameOf(memo);
   StatusLine->Show([file, characters, box](::Language language) {
     return WindowText(language, Msg::FileLoaded,
                       {{"file", file},

@@ -15,6 +15,8 @@
 #include "app/platform/tmemo.h"
 #include "app/platform/windowcodepage.h"
 #include "app/widgets/longcommand.h"
+#include "app/widgets/windowmenu.h"
+#include "app/platform/forgetfulclipboard.h"
 #include "formats/report.h"
 #include "messages/language.h"
 #include "ui_unit1.h"
@@ -52,6 +54,10 @@ class TForm1 : public TForm, public Ui::TForm1 {
   void SetLanguage(::Language language);
   // When the commands show their progress and let the event loop run.
   LongCommandTimings CommandTimings;
+  // The menu at the top right, and the clipboard that forgets what was copied from the
+  // plain and the decrypted text (a test may shorten its Delay).
+  TWindowMenu* Menu;
+  ForgetfulClipboard* Clipboard;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -74,6 +80,27 @@ class TForm1 : public TForm, public Ui::TForm1 {
   bool AskPassphrase(std::string& passphrase);
   // Loads a file dropped on memo in place of its text, or says on the status line why not.
   void LoadDropped(TMemo& memo, const QStringList& files);
+  // Loads the file at path in place of memo's text, as one undo step, or says why not.
+  void LoadFile(TMemo& memo, const QString& path);
+
+  // The menu's commands (unit1menu.cpp).
+  void ConnectMenu();
+  TMemo& BoxOf(TWindowMenu::Box box);
+  Msg NameOf(const TMemo& memo) const;
+  void OpenInto(TMemo& memo);
+  void SaveBox(TMemo& memo);
+  void CopyBox(TMemo& memo);
+  void ClearBox(TMemo& memo);
+  void ClearEverything();
+  void ShowAbout();
+  void ShowManual();
+  void ShowSelfTest();
+  // A copy from the plain or the decrypted box: the clipboard forgets it later.
+  void Copied(const TMemo& memo);
+  QString AskFile(Msg title, const TMemo& memo, bool saving);
+
+  QAction* passwordEye_ = nullptr;
+  Msg copiedBox_ = Msg::PlainTextName;
 
   WindowCodePage codePage_;
   KeptDecryption kept_;

@@ -15,6 +15,7 @@
 #include "app/platform/application.h"
 #include "app/platform/bytelimit.h"
 #include "app/platform/secret.h"
+#include "app/platform/showsecret.h"
 #include "app/platform/tform.h"
 #include "app/platform/windowcodepage.h"
 #include "app/platform/windowtext.h"
@@ -110,6 +111,14 @@ bool InputQuery(const QString& Caption, const QString& Prompt, std::string& Valu
   edit->setAccessibleName(Caption);
   edit->setAccessibleDescription(Prompt);
   new HeldKeyGuard(edit);
+  // Under the fixed English words, what they ask in the window's language; and the eye,
+  // off at every prompt.
+  AddShowSecret(*edit, Msg::ShowPassphraseName, Msg::HidePassphraseName, language);
+  dialog.adjustSize();  // the dialog makes its layout when first asked for its size
+  auto* line = new QLabel(WindowText(language, Msg::PassphraseLine), &dialog);
+  line->setObjectName(QStringLiteral("PromptLine"));
+  auto* layout = qobject_cast<QBoxLayout*>(dialog.layout());
+  layout->insertWidget(layout->indexOf(edit), line);
   // The prompt's masked value is the line commands' passphrase.
   AddCutNote(dialog, *edit, *new ByteLimit(edit, kInputQueryMaxBytes, Secret::Passphrase, codePage),
              language);

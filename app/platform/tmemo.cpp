@@ -169,7 +169,10 @@ void TMemo::SetText(const std::string& text, RunningCommand* command, History hi
     std::vector<QString> pieces;
     if (oldEnd > 0) pieces.emplace_back(u'\n');
     pieces.push_back(shown);  // shares shown's text, which wipeShown wipes
-    AppendAsOneStep(*this, *command, pieces, [](QString& piece) { Wipe(piece); }, oneStep ? oldEnd + 1 : 0);
+    // The old text and the break after it go; an empty box has neither (removing one
+    // character there would take the first of the new text).
+    AppendAsOneStep(*this, *command, pieces, [](QString& piece) { Wipe(piece); },
+                    oneStep && oldEnd > 0 ? oldEnd + 1 : 0);
     if (oldEnd > 0 && !oneStep) {
       try {
         SlicedEdit edit(*this, *command);

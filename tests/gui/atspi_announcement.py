@@ -16,6 +16,7 @@ try:
     import gi
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi, GLib
+    from atspi_tree import find
 except (ImportError, ValueError) as e:
     print(f"AT-SPI for Python is missing: {e}", file=sys.stderr)
     sys.exit(77)
@@ -33,21 +34,6 @@ def Announced(heard):
 
 def Summarised(heard):
     return any(kind == "status" and text.startswith(SUMMARY) for kind, text in heard)
-
-
-def find(node, name, role, depth=0):
-    if node is None or depth > 12:
-        return None
-    try:
-        if node.get_name() == name and node.get_role() == role:
-            return node
-        for i in range(node.get_child_count()):
-            found = find(node.get_child_at_index(i), name, role, depth + 1)
-            if found:
-                return found
-    except GLib.Error:
-        pass
-    return None
 
 
 def main():

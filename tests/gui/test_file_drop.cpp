@@ -14,14 +14,6 @@
 
 namespace {
 
-std::string ToCp949(const std::string& utf8) {
-  CodePageConverter converter("UTF-8", "CP949");
-  std::string out;
-  converter.Convert(utf8.data(), utf8.size(), out);
-  converter.Finish(out);
-  return out;
-}
-
 const std::string kNote = "첫 줄, the first line\r\n둘째 줄\r\n";
 
 }  // namespace
@@ -72,7 +64,7 @@ class FileDropTest : public QObject, protected WindowFixture {
     form->TextCodePage().Select(codePage.toStdString());
     TMemo* memo = Find<TMemo>(box.toLatin1().constData());
     memo->setPlainText("old text");
-    const std::string bytes = codePage == "UTF-8" ? kNote : ToCp949(kNote);
+    const std::string bytes = codePage == "UTF-8" ? kNote : Cp949Of(kNote);
     Drop(memo, {Write("note.txt", bytes)});
     QCOMPARE(B(memo->Text()), B(bytes));
     QCOMPARE(memo->verticalScrollBar()->value(), 0);
@@ -94,10 +86,10 @@ class FileDropTest : public QObject, protected WindowFixture {
     Click("Button2");
     QCOMPARE(form->Memo3->toPlainText(), QString("회의는 아홉 시에"));
     Drop(memo1, {Write("note.txt", "\xEF\xBB\xBF" + kNote)});
-    QCOMPARE(B(form->Memo1->Text()), B(ToCp949(kNote)));
+    QCOMPARE(B(form->Memo1->Text()), B(Cp949Of(kNote)));
     // What CP949 cannot hold is refused, and the box stays as it was.
     Drop(memo1, {Write("smile.txt", "\xEF\xBB\xBF\xF0\x9F\x98\x80")});
-    QCOMPARE(B(form->Memo1->Text()), B(ToCp949(kNote)));
+    QCOMPARE(B(form->Memo1->Text()), B(Cp949Of(kNote)));
     QVERIFY2(Status()->Text().contains("smile.txt starts with a byte-order mark, so it is UTF-8 text, and it holds "
                                        "U+1F600, which CP949 cannot represent; nothing changed"),
              qPrintable(Status()->Text()));
@@ -123,7 +115,7 @@ class FileDropTest : public QObject, protected WindowFixture {
     QFETCH(QString, what);
     QFETCH(QString, message);
     QStringList paths;
-    if (what == "cp949") paths << Write("legacy.txt", ToCp949(kNote));
+    if (what == "cp949") paths << Write("legacy.txt", Cp949Of(kNote));
     if (what == "binary") paths << Write("data.bin", std::string("\0\x01\x02", 3));
     if (what == "missing") paths << dir.filePath("gone.txt");
     if (what == "folder") paths << dir.path();

@@ -28,12 +28,22 @@
 #include "app/memocryptmain.h"
 #include "app/platform/tmemo.h"
 #include "app/unit1.h"
+#include "formats/codepage.h"
 #include "formats/wholetext.h"
 
 inline std::string Bytes(const QByteArray& b) { return std::string(b.constData(), static_cast<std::size_t>(b.size())); }
 inline std::string Utf8(const QString& s) { return Bytes(s.toUtf8()); }
 // Byte strings compared as QByteArray, so a failure prints both sides.
 inline QByteArray B(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The CP949 bytes of a UTF-8 text, as a legacy Korean system wrote it.
+inline std::string Cp949Of(const std::string& utf8) {
+  CodePageConverter converter("UTF-8", "CP949");
+  std::string out;
+  converter.Convert(utf8.data(), utf8.size(), out);
+  converter.Finish(out);
+  return out;
+}
 
 // A text box as a plain list of lines, for the expected results.
 struct VectorLines : LineSource, LineSink {

@@ -1,0 +1,93 @@
+#include "app/widgets/windowmenu.h"
+
+#include <QIcon>
+#include <QShortcut>
+
+#include "app/platform/windowtext.h"
+
+namespace {
+
+// In the free space right of Button2, its right edge on Memo3's, its height Button2's.
+constexpr QRect kPlace{832, 24, 25, 25};
+
+QAction* Item(QMenu& menu, const char* name, QKeySequence shortcut = {}) {
+  QAction* action = menu.addAction(QString());
+  action->setObjectName(QString::fromLatin1(name));
+  if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+  return action;
+}
+
+}  // namespace
+
+TWindowMenu::TWindowMenu(QWidget& window) : QToolButton(&window), menu_(new QMenu(this)) {
+  setObjectName(QStringLiteral("MenuButton"));
+  setGeometry(kPlace);
+  setIcon(QIcon(QStringLiteral(":/menu.svg")));
+  setPopupMode(QToolButton::InstantPopup);
+  setMenu(menu_);
+  // Outside the designed Tab order; F10 and the menu key reach it from anywhere.
+  setFocusPolicy(Qt::NoFocus);
+  menu_->setObjectName(QStringLiteral("WindowMenu"));
+
+  OpenPlain = Item(*menu_, "OpenPlain", QKeySequence::Open);
+  OpenCipher = Item(*menu_, "OpenCipher");
+  save_ = menu_->addMenu(QString());
+  save_->setObjectName(QStringLiteral("SaveMenu"));
+  copy_ = menu_->addMenu(QString());
+  copy_->setObjectName(QStringLiteral("CopyMenu"));
+  clear_ = menu_->addMenu(QString());
+  clear_->setObjectName(QStringLiteral("ClearMenu"));
+  static const char* const kSave[] = {"SavePlain", "SaveCipher", "SaveDecrypted"};
+  static const char* const kCopy[] = {"CopyPlain", "CopyCipher", "CopyDecrypted"};
+  static const char* const kClear[] = {"ClearPlain", "ClearCipher", "ClearDecrypted"};
+  for (int box = Plain; box <= Decrypted; ++box) {
+    Save[box] = Item(*save_, kSave[box]);
+    Copy[box] = Item(*copy_, kCopy[box]);
+    Clear[box] = Item(*clear_, kClear[box]);
+  }
+  ClearAll = Item(*menu_, "ClearAll");
+  menu_->addSeparator();
+  ShowPassword = Item(*menu_, "ShowPasswordItem");
+  ShowPassword->setCheckable(true);
+  menu_->addSeparator();
+  Manual = Item(*menu_, "Manual", QKeySequence::HelpContents);
+  About = Item(*menu_, "About");
+  SelfTest = Item(*menu_, "SelfTest");
+  menu_->addSeparator();
+  Quit = Item(*menu_, "Quit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  SaveFocused = new QAction(this);
+  SaveFocused->setObjectName(QStringLiteral("SaveFocused"));
+  SaveFocused->setShortcut(QKeySequence::Save);
+  // The shortcuts work with the menu closed.
+  window.addAction(SaveFocused);
+  for (QAction* action : {OpenPlain, Manual, Quit}) window.addAction(action);
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_F10), QKeySequence(Qt::Key_Menu)})
+    connect(new QShortcut(key, &window), &QShortcut::activated, this, &QToolButton::showMenu);
+}
+
+void TWindowMenu::SetLanguage(Language language) {
+  auto say = [language](Msg message) { return WindowText(language, message); };
+  setAccessibleName(say(Msg::MenuButtonName));
+  setAccessibleDescription(say(Msg::MenuButtonDescription));
+  setToolTip(say(Msg::MenuButtonName) + QStringLiteral(" (F10)"));
+  menu_->setTitle(say(Msg::MenuButtonName));
+  OpenPlain->setText(say(Msg::MenuOpenPlain));
+  OpenCipher->setText(say(Msg::MenuOpenCipher));
+  save_->setTitle(say(Msg::MenuSave));
+  copy_->setTitle(say(Msg::MenuCopy));
+  clear_->setTitle(say(Msg::MenuClear));
+  static const Msg kAsking[] = {Msg::MenuBoxPlain, Msg::MenuBoxCipher, Msg::MenuBoxDecrypted};
+  static const Msg kNow[] = {Msg::MenuBoxPlainNow, Msg::MenuBoxCipherNow, Msg::MenuBoxDecryptedNow};
+  for (int box = Plain; box <= Decrypted; ++box) {
+    Save[box]->setText(say(kAsking[box]));
+    Copy[box]->setText(say(kNow[box]));
+    Clear[box]->setText(say(kNow[box]));
+  }
+  ClearAll->setText(say(Msg::MenuClearAll));
+  ShowPassword->setText(say(Msg::MenuShowPassword));
+  Manual->setText(say(Msg::MenuManual));
+  About->setText(say(Msg::MenuAbout));
+  SelfTest->setText(say(Msg::MenuSelfTest));
+  Quit->setText(say(Msg::MenuQuit));
+}

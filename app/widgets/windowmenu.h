@@ -1,0 +1,44 @@
+// The window's menu, behind a button in the free space at the top right of the designed
+// layout, so that no designed control moves. A click, F10 or the menu key opens it; its
+// items with a shortcut answer to it in the whole window, menu closed.
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+
+#include "messages/language.h"
+
+class TWindowMenu : public QToolButton {
+  Q_OBJECT
+
+ public:
+  // The boxes, in the order of the submenus' items.
+  enum Box { Plain, Cipher, Decrypted };
+
+  // Made on window, at the top right of its designed layout; the window gets the
+  // shortcuts.
+  explicit TWindowMenu(QWidget& window);
+
+  // Names the button and every item in language.
+  void SetLanguage(Language language);
+
+  QAction* OpenPlain;
+  QAction* OpenCipher;
+  QAction* Save[3];
+  QAction* SaveFocused;  // Ctrl+S: the box with the focus, else the decrypted text
+  QAction* Copy[3];
+  QAction* Clear[3];
+  QAction* ClearAll;
+  QAction* ShowPassword;
+  QAction* Manual;
+  QAction* About;
+  QAction* SelfTest;
+  QAction* Quit;
+
+ private:
+  QMenu* menu_;
+  QMenu* save_;
+  QMenu* copy_;
+  QMenu* clear_;
+};
