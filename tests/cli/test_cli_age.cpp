@@ -42,11 +42,11 @@ std::string FileOf(const std::string& name) {
 
 ProcessResult Tool(std::vector<std::string> args, const std::string& input,
                   const std::map<std::string, std::string>& env = {{"PW", kPassphrase}}) {
-  ProcessSpec spec;
-  spec.args = std::move(args);
-  spec.input = input;
-  spec.env = env;
-  return RunCli(spec);
+  ProcessSpec launch;
+  launch.args = std::move(args);
+  launch.input = input;
+  launch.env = env;
+  return RunCli(launch);
 }
 
 std::string Error(const std::string& message) { return "memocrypt-cli: " + message + "\n"; }

@@ -23,12 +23,7 @@ class FileDropTest : public QObject, protected WindowFixture {
 
   QTemporaryDir dir;
 
-  QString Write(const QString& name, const std::string& bytes) {
-    QFile file(dir.filePath(name));
-    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the fixture");
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    return file.fileName();
-  }
+  QString Write(const QString& name, const std::string& bytes) { return WriteFixture(dir, name, bytes); }
   // Drops the files as a file manager does: their URLs, in the middle of the box.
   void Drop(TMemo* memo, const QStringList& paths) {
     QMimeData mime;

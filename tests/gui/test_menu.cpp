@@ -45,12 +45,7 @@ class MenuTest : public QObject, protected WindowFixture {
 
   QTemporaryDir dir;
 
-  QString Write(const QString& name, const std::string& bytes) {
-    QFile file(dir.filePath(name));
-    if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the fixture");
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    return file.fileName();
-  }
+  QString Write(const QString& name, const std::string& bytes) { return WriteFixture(dir, name, bytes); }
   TStatusLine* Status() { return Find<TStatusLine>("StatusLine"); }
   QAction* Item(const char* name) { return Find<QAction>(name); }
   // Runs a menu item that opens a file dialog, answered with path.

@@ -5,11 +5,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTimer>
 #include <QtTest>
@@ -139,6 +141,14 @@ inline QString LongLine(int n, char16_t first = u'a') {
 }
 
 // The bytes the commands see for a text written with '\n' breaks.
+// Writes a fixture file of bytes under dir and gives its path.
+inline QString WriteFixture(const QTemporaryDir& dir, const QString& name, const std::string& bytes) {
+  QFile file(dir.filePath(name));
+  if (!file.open(QIODevice::WriteOnly)) qFatal("cannot write the fixture");
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  return file.fileName();
+}
+
 inline QByteArray CrLf(QString text) { return text.replace(u'\n', QStringLiteral("\r\n")).toUtf8(); }
 
 // Where character logical of the box's text (lines joined by '\n') is in the document.
