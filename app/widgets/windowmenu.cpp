@@ -1,5 +1,6 @@
 #include "app/widgets/windowmenu.h"
 
+#include <QActionGroup>
 #include <QIcon>
 #include <QShortcut>
 
@@ -49,6 +50,15 @@ TWindowMenu::TWindowMenu(QWidget& window) : QToolButton(&window), menu_(new QMen
   menu_->addSeparator();
   ShowPassword = Item(*menu_, "ShowPasswordItem");
   ShowPassword->setCheckable(true);
+  forget_ = menu_->addMenu(QString());
+  forget_->setObjectName(QStringLiteral("ForgetMenu"));
+  auto* forgetting = new QActionGroup(forget_);
+  for (int choice = 0; choice < kForgetChoices; ++choice) {
+    Forget[choice] = Item(*forget_, "Forget");
+    Forget[choice]->setObjectName(QStringLiteral("Forget%1").arg(ForgetSeconds[choice]));
+    Forget[choice]->setCheckable(true);
+    forgetting->addAction(Forget[choice]);
+  }
   menu_->addSeparator();
   Manual = Item(*menu_, "Manual", QKeySequence::HelpContents);
   About = Item(*menu_, "About");
@@ -86,8 +96,19 @@ void TWindowMenu::SetLanguage(Language language) {
   }
   ClearAll->setText(say(Msg::MenuClearAll));
   ShowPassword->setText(say(Msg::MenuShowPassword));
+  forget_->setTitle(say(Msg::MenuForget));
+  for (int choice = 0; choice < kForgetChoices; ++choice) {
+    const int seconds = ForgetSeconds[choice];
+    Forget[choice]->setText(seconds == 0       ? say(Msg::MenuForgetNever)
+                            : seconds % 60 == 0 ? WindowText(language, Msg::MenuForgetMinutes, {{"n", seconds / 60}})
+                                                : WindowText(language, Msg::MenuForgetSeconds, {{"n", seconds}}));
+  }
   Manual->setText(say(Msg::MenuManual));
   About->setText(say(Msg::MenuAbout));
   SelfTest->setText(say(Msg::MenuSelfTest));
   Quit->setText(say(Msg::MenuQuit));
+}
+
+void TWindowMenu::ShowForgetting(long long seconds) {
+  for (int choice = 0; choice < kForgetChoices; ++choice) Forget[choice]->setChecked(ForgetSeconds[choice] == seconds);
 }

@@ -31,6 +31,13 @@ class TWindowMenu : public QToolButton {
   QAction* Clear[3];
   QAction* ClearAll;
   QAction* ShowPassword;
+  // How long a copy of the plain or the decrypted text stays on the clipboard: one
+  // choice each, of ForgetSeconds (0 is never).
+  static constexpr int kForgetChoices = 4;
+  static constexpr int ForgetSeconds[kForgetChoices] = {10, 30, 60, 0};
+  QAction* Forget[kForgetChoices];
+  // Checks the choice of seconds, or none when the settings file holds another delay.
+  void ShowForgetting(long long seconds);
   QAction* Manual;
   QAction* About;
   QAction* SelfTest;
@@ -41,4 +48,5 @@ class TWindowMenu : public QToolButton {
   QMenu* save_;
   QMenu* copy_;
   QMenu* clear_;
+  QMenu* forget_;
 };
