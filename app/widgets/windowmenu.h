@@ -1,6 +1,7 @@
 // The window's menu, behind a button in the free space at the top right of the designed
 // layout, so that no designed control moves. A click, F10 or the menu key opens it; its
-// items with a shortcut answer to it in the whole window, menu closed.
+// items with a shortcut answer to it in the whole window, menu closed. The menu key
+// opens it in the boxes too, in place of their own context menu.
 #pragma once
 
 #include <QAction>
@@ -42,6 +43,9 @@ class TWindowMenu : public QToolButton {
   QAction* About;
   QAction* SelfTest;
   QAction* Quit;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QMenu* menu_;

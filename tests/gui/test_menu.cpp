@@ -77,7 +77,7 @@ class MenuTest : public QObject, protected WindowFixture {
 
     QStringList keys;
     for (const QShortcut* shortcut : form->findChildren<QShortcut*>()) keys << shortcut->key().toString();
-    QVERIFY(keys.contains("F10") && keys.contains("Menu"));
+    QVERIFY(keys.contains("F10"));
     QCOMPARE(Item("OpenPlain")->shortcut(), QKeySequence(QKeySequence::Open));
     QCOMPARE(Item("SaveFocused")->shortcut(), QKeySequence(QKeySequence::Save));
     QCOMPARE(Item("Quit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -107,7 +107,11 @@ class MenuTest : public QObject, protected WindowFixture {
   void keysOpenTheMenuAndRunItems() {
     Activate();
     memo1->setFocus();
-    for (const Qt::Key key : {Qt::Key_F10, Qt::Key_Menu}) {
+    // The platform makes the menu key a context menu of the focus widget, then a key.
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), memo1->mapToGlobal(QPoint(5, 5)));
+    const std::function<void()> presses[] = {[&] { QTest::keyClick(memo1, Qt::Key_F10); },
+                                             [&] { QApplication::sendEvent(memo1, &menuKey); }};
+    for (const std::function<void()>& press : presses) {
       QString opened;
       QTimer close;  // the menu runs its own loop until it is closed
       connect(&close, &QTimer::timeout, [&] {
@@ -117,7 +121,7 @@ class MenuTest : public QObject, protected WindowFixture {
         }
       });
       close.start(20);
-      QTest::keyClick(memo1, key);
+      press();
       QCOMPARE(opened, QString("WindowMenu"));
     }
 
