@@ -127,12 +127,19 @@ void TForm1::OpenInto(TMemo& memo) {
 }
 
 // The box's bytes as the commands read them: in the code page, lines ended by CR LF.
+// A character the code page lacks is refused before a file is asked for.
 void TForm1::SaveBox(TMemo& memo) {
+  std::string bytes;
+  WipeOnExit wipe(bytes);
+  try {
+    bytes = memo.Text();
+  } catch (const Exception&) {
+    BeginCommand();
+    return StatusLine->Show({}, {SayingError(std::current_exception())});
+  }
   const QString path = AskFile(Msg::SaveTitle, memo, true);
   if (path.isEmpty()) return;
   BeginCommand();
-  std::string bytes = memo.Text();
-  WipeOnExit wipe(bytes);
   try {
     SaveBoxFile(path, bytes);
   } catch (const Exception&) {

@@ -206,6 +206,16 @@ class MenuTest : public QObject, protected WindowFixture {
       QVERIFY2(QString(e.what()).contains("not saved"), e.what());
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".XXXXXX").size(), 0);
+
+    // A character the code page lacks is refused on the status line, before any file
+    // dialog, and no file changes.
+    form->TextCodePage().Select("CP949");
+    memo3->setPlainText(QString::fromUtf8("한글 😀"));
+    ModalAnswer answer([](QWidget* modal) { modal->close(); });
+    Item("SaveDecrypted")->trigger();
+    QCOMPARE(answer.count, 0);
+    QVERIFY(Status()->IsWarning());
+    QVERIFY2(Status()->Text().contains("U+1F600"), qPrintable(Status()->Text()));
   }
 
   // Clearing is one undo step; Clear all takes the password too.
