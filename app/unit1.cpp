@@ -147,7 +147,9 @@ bool TForm1::AskPassphrase(std::string& passphrase) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   TForm::closeEvent(event);
-  if (event->isAccepted()) kept_.Clear();
+  if (!event->isAccepted()) return;
+  kept_.Clear();
+  Clipboard->ForgetNow();
 }
 
 void TForm1::BeginCommand() {

@@ -36,6 +36,12 @@ void ForgetfulClipboard::Choose(std::chrono::seconds delay) {
   WindowSettings().setValue(kSeconds, static_cast<long long>(delay.count()));
 }
 
+void ForgetfulClipboard::ForgetNow() {
+  if (!timer_.isActive()) return;
+  timer_.stop();
+  Forget();
+}
+
 void ForgetfulClipboard::Forget() {
   // Whatever was copied since, by this program or another, is not ours to clear: the
   // clipboard then holds other data (another program's comes as data of the system's).

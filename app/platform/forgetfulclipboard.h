@@ -25,6 +25,9 @@ class ForgetfulClipboard : public QObject {
 
   // Call right after the text was put on the clipboard.
   void Copied();
+  // Clears a copy still waiting to be forgotten at once: when the window closes, a
+  // copy left on the clipboard would outlive the program (a clipboard manager keeps it).
+  void ForgetNow();
 
  private:
   void Forget();

@@ -269,6 +269,12 @@ class MenuTest : public QObject, protected WindowFixture {
     Item("CopyDecrypted")->trigger();
     QTest::qWait(300);
     QCOMPARE(clipboard->text(), QString("decrypted secret"));
+
+    // A copy still waiting goes when the window closes, not with a clipboard manager.
+    form->Clipboard->Delay = std::chrono::seconds(30);
+    Item("CopyDecrypted")->trigger();
+    QVERIFY(form->close());
+    QCOMPARE(clipboard->text(), QString());
   }
 
   // Copy and Cut in a box's own context menu are copies the clipboard forgets.
