@@ -26,19 +26,6 @@ std::string ReadFile(const QString& path) {
   return Bytes(file.readAll());
 }
 
-// Answers Qt's file dialog with path, as a user typing it and pressing Enter.
-std::function<void(QWidget*)> ChooseFile(const QString& path) {
-  return [path](QWidget* modal) {
-    // Replacing a file is confirmed as the user would.
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) return box->button(QMessageBox::Yes)->click();
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    if (!dialog) return;
-    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-    name->setText(path);
-    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-  };
-}
-
 }  // namespace
 
 class MenuTest : public QObject, protected WindowFixture {

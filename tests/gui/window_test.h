@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -98,6 +99,19 @@ class ModalAnswer {
   QPointer<QWidget> last_;
   QTimer timer_;
 };
+
+// Answers Qt's file dialog with path, as a user typing it and pressing Enter.
+inline std::function<void(QWidget*)> ChooseFile(const QString& path) {
+  return [path](QWidget* modal) {
+    // Replacing a file is confirmed as the user would.
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) return box->button(QMessageBox::Yes)->click();
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog) return;
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    name->setText(path);
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  };
+}
 
 // What an error box showed; it is closed with its OK button.
 struct BoxSeen {
