@@ -41,12 +41,6 @@ class MenuTest : public QObject, protected WindowFixture {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
   }
-  // Runs a menu item that opens a file dialog, answered with path.
-  void Through(const char* item, const QString& path) {
-    ModalAnswer answer(ChooseFile(path));
-    Item(item)->trigger();
-    QVERIFY(answer.count >= 1);
-  }
 
  private slots:
   void init() { OpenWindow(); }

@@ -38,13 +38,6 @@ class WindowTextTest : public QObject, protected WindowFixture {
   Q_OBJECT
 
   TStatusLine* Status() { return Find<TStatusLine>("StatusLine"); }
-  // A menu item that asks for a file, answered with path: the menu, the item, the
-  // file's name and Enter (a submenu's item is one step more).
-  void Through(const char* item, const QString& path) {
-    ModalAnswer answer(ChooseFile(path));
-    Find<QAction>(item)->trigger();
-    QVERIFY(answer.count >= 1);
-  }
 
  private slots:
   void init() { OpenWindow(); }

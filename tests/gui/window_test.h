@@ -234,6 +234,12 @@ class WindowFixture {
     return widget;
   }
   void Click(const char* button) { QTest::mouseClick(Find<TButton>(button), Qt::LeftButton); }
+  // Runs the menu item that asks for a file (Open, Save), answered with path.
+  void Through(const char* item, const QString& path) {
+    ModalAnswer answer(ChooseFile(path));
+    Find<QAction>(item)->trigger();
+    QVERIFY(answer.count >= 1);
+  }
   void SetMemo(TMemo* memo, const QString& text) { memo->setPlainText(text); }
   // A window in UTF-8, whatever the locale or a remembered choice.
   void OpenWindow() {
