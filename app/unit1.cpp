@@ -65,7 +65,8 @@ TForm1::TForm1(TComponent* Owner, EnvironmentLookup lookup)
   Menu = new TWindowMenu(*this);
   Clipboard = new ForgetfulClipboard(this, [this] {
     const Msg box = copiedBox_;
-    StatusLine->Show([box](::Language language) {
+    // After what the status said, which may be a warning that must stay.
+    StatusLine->Append([box](::Language language) {
       return WindowText(language, Msg::ClipboardCleared, {{"box", Text(language, box)}});
     });
   });

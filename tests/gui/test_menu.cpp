@@ -251,6 +251,21 @@ class MenuTest : public QObject, protected WindowFixture {
     QTest::qWait(300);
     QCOMPARE(clipboard->text(), QString("decrypted secret"));
 
+    // The clearing is said after a decrypt's warning, which stays.
+    form->Clipboard->Delay = std::chrono::milliseconds(100);
+    memo1->setPlainText("plain");
+    password->setText("pw");
+    Click("Button1");
+    memo2->setPlainText(memo2->toPlainText() + "!!");
+    Click("Button2");
+    QVERIFY(Status()->IsWarning());
+    const QString warned = Status()->Text();
+    memo3->selectAll();
+    QTest::keyClick(memo3, Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(clipboard->text(), QString());
+    QVERIFY(Status()->IsWarning());
+    QCOMPARE(Status()->Text(), warned + ". Cleared the clipboard, which held the copied Decrypted text");
+
     // A copy still waiting goes when the window closes, not with a clipboard manager.
     form->Clipboard->Delay = std::chrono::seconds(30);
     Item("CopyDecrypted")->trigger();
