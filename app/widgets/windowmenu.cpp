@@ -95,8 +95,7 @@ TWindowMenu::TWindowMenu(QWidget& window) : QToolButton(&window), menu_(new QMen
   forget_->setObjectName(QStringLiteral("ForgetMenu"));
   auto* forgetting = new QActionGroup(forget_);
   for (int choice = 0; choice < kForgetChoices; ++choice) {
-    Forget[choice] = Item(*forget_, "Forget");
-    Forget[choice]->setObjectName(QStringLiteral("Forget%1").arg(ForgetSeconds[choice]));
+    Forget[choice] = Item(*forget_, qPrintable(QStringLiteral("Forget%1").arg(ForgetSeconds[choice])));
     Forget[choice]->setCheckable(true);
     forgetting->addAction(Forget[choice]);
   }
