@@ -64,7 +64,7 @@ def main():
     app = subprocess.Popen([sys.argv[1]], env=env)
     loop = GLib.MainLoop()
     state = {"tries": 0, "button": None, "menu": None, "eye": False, "found": [], "action": False,
-             "keys": [], "focused": [], "step": "find", "wait": 0}
+             "keys": [], "focused": [], "step": "find"}
 
     def on_focus(event):
         if event.detail1 and event.source.get_name() == FIRST:
@@ -72,6 +72,16 @@ def main():
 
     listener = Atspi.EventListener.new(on_focus)
     listener.register("object:state-changed:focused")
+
+    def wait_for(condition, seconds=5):
+        """Runs the loop until condition holds, or for seconds."""
+        for _ in range(seconds * 20):
+            while GLib.MainContext.default().iteration(False):
+                pass
+            if condition():
+                return True
+            GLib.usleep(50000)
+        return False
 
     def key(*names):
         subprocess.run(["xdotool", "key", "--delay", "80", *names], check=False)
@@ -81,9 +91,6 @@ def main():
         if state["tries"] > 200 or app.poll() is not None:
             loop.quit()
             return False
-        if state["wait"] > 0:
-            state["wait"] -= 1
-            return True
         desktop = Atspi.get_desktop(0)
         if state["step"] == "find":
             for i in range(desktop.get_child_count()):
@@ -103,39 +110,27 @@ def main():
                 names = [action.get_action_name(k) for k in range(action.get_n_actions())] if action else []
                 if "ShowMenu" in names:
                     action.do_action(names.index("ShowMenu"))
-                state["step"] = "action"
+                state["step"] = "opened"
                 break
             return True
-        if state["step"] == "action":
-            if state["menu"] is not None and showing(state["menu"]):
-                state["action"] = True
-            elif state["tries"] < 60:
-                return True
-            key("Escape")
-            subprocess.run(["xdotool", "search", "--name", "^Form1$", "windowfocus", "--sync"], check=False)
-            state["step"] = "keys"
-            state["wait"] = 3
-            return True
-        if state["step"] == "keys":
-            # Each key, then Down to the first item, whose focus the screen reader hears.
-            for name in ("F10", "Menu"):
-                before = len(state["focused"])
-                key(name)
-                state["wait"] = 0
-                GLib.usleep(400000)
+        # The menu opened by the button's action, then by each key.
+        menu_open = lambda: state["menu"] is not None and showing(state["menu"])
+        state["action"] = wait_for(menu_open)
+        key("Escape")
+        wait_for(lambda: not menu_open())
+        subprocess.run(["xdotool", "search", "--name", "^Form1$", "windowfocus", "--sync"], check=False)
+        # Each key, then Down to the first item, whose focus the screen reader hears.
+        for name in ("F10", "Menu"):
+            before = len(state["focused"])
+            key(name)
+            if wait_for(menu_open):
                 key("Down")
-                for _ in range(30):
-                    GLib.MainContext.default().iteration(False)
-                    if len(state["focused"]) > before:
-                        break
-                    GLib.usleep(100000)
-                if len(state["focused"]) > before:
+                if wait_for(lambda: len(state["focused"]) > before):
                     state["keys"].append(name)
-                key("Escape")
-                GLib.usleep(300000)
-            loop.quit()
-            return False
-        return True
+            key("Escape")
+            wait_for(lambda: not menu_open())
+        loop.quit()
+        return False
 
     GLib.timeout_add(100, step)
     loop.run()
