@@ -1,5 +1,7 @@
 #include "formats/otherreading.h"
 
+#include <cstring>
+
 #include "crypto/wipe.h"
 #include "formats/codepage.h"
 
@@ -129,6 +131,29 @@ void OtherReadingBeside::Update(const char* data, std::size_t size) {
 
 void OtherReadingBeside::Finish() {
   if (check_) check_->Finish();
+}
+
+void OtherReadingBeside::AddLines(std::uint64_t firstLine, const char* data, std::size_t size,
+                                  std::uint64_t count) {
+  if (!check_) return;
+  const bool text = check_->CheckLines(firstLine, data, size, count);
+  // The weight of each line on its own: a line's LF is no character of it.
+  const char* p = data;
+  const char* const end = data + size;
+  for (std::uint64_t line = firstLine; line < firstLine + count && p < end; ++line) {
+    const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (!lineEnd) lineEnd = end;
+    const std::size_t length = static_cast<std::size_t>(lineEnd - p);
+    if (!text) {
+      StartLine(line);
+      Update(p, length);
+      Finish();
+    } else {
+      weight_->StartLine();
+      weight_->Update(p, length);
+    }
+    p = lineEnd + 1;
+  }
 }
 
 void OtherReadingBeside::Into(OtherReading& other) const {
