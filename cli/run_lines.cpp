@@ -1,6 +1,6 @@
-#include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "formats/codepage.h"
 #include "cli/cipherstart.h"
@@ -109,7 +109,8 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   // line of a batch comes of one buffer of the reader, so the batch never grows.
   std::string batch;
   WipeOnExit wipeBatch(batch);
-  std::uint64_t batchFirst = 1, batchLines = 0;
+  std::uint64_t batchFirst = 1;
+  std::vector<std::size_t> batchEnds;  // where the LF of each line stands in batch
   if (check) batch.reserve(LineReader::kMaxPiece + 64);
   TextOutput out(s.output, s.crlf);
   LineReader::Piece piece;
@@ -155,25 +156,24 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   // The batch checked at once and written; a batch with a fault is gone through again
   // line by line, which writes the lines before the fault and names it as ever.
   auto flush = [&] {
-    if (batchLines == 0) return;
+    if (batchEnds.empty()) return;
     SecureWipe(utf8.data(), utf8.size());
     utf8.clear();
-    if (check->CheckLines(batchFirst, batch.data(), batch.size(), batchLines, converted)) {
-      checked += batch.size() - batchLines;
-      beside.AddLines(batchFirst, batch.data(), batch.size(), batchLines);
+    if (check->CheckLines(batchFirst, batch.data(), batchEnds, converted)) {
+      checked += batch.size() - batchEnds.size();
+      beside.AddLines(batchFirst, batch.data(), batchEnds);
       out.Write(converted ? utf8 : batch);
     } else {
-      char* p = batch.data();
-      for (std::uint64_t at = batchFirst; at < batchFirst + batchLines; ++at) {
-        char* const end = static_cast<char*>(std::memchr(p, '\n', batch.size() - static_cast<std::size_t>(p - batch.data())));
-        startLine(at);
-        take(at, p, static_cast<std::size_t>(end - p), true);
-        p = end + 1;
+      std::size_t at = 0;
+      for (std::size_t n = 0; n < batchEnds.size(); ++n) {
+        startLine(batchFirst + n);
+        take(batchFirst + n, batch.data() + at, batchEnds[n] - at, true);
+        at = batchEnds[n] + 1;
       }
     }
     SecureWipe(batch.data(), batch.size());
     batch.clear();
-    batchLines = 0;
+    batchEnds.clear();
   };
   std::uint64_t line = 1;
   bool started = false;
@@ -182,7 +182,7 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
       start.AddLinePiece(piece.data, piece.size, piece.lineEnds);
       if (check && !started && piece.lineEnds) {
         if (batch.size() + 3 * (piece.size / 4) + 4 > batch.capacity()) flush();
-        if (batchLines == 0) batchFirst = line;
+        if (batchEnds.empty()) batchFirst = line;
         const std::size_t at = batch.size();
         try {
           cipher.BeginLine(reading, line);
@@ -195,8 +195,8 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
           flush();
           throw;
         }
+        batchEnds.push_back(batch.size());
         batch += '\n';
-        ++batchLines;
         ++line;
         if (!reader.LineBuffered()) flush();
         continue;

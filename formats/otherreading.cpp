@@ -1,7 +1,5 @@
 #include "formats/otherreading.h"
 
-#include <cstring>
-
 #include "crypto/wipe.h"
 #include "formats/codepage.h"
 
@@ -133,26 +131,23 @@ void OtherReadingBeside::Finish() {
   if (check_) check_->Finish();
 }
 
-void OtherReadingBeside::AddLines(std::uint64_t firstLine, const char* data, std::size_t size,
-                                  std::uint64_t count) {
+void OtherReadingBeside::AddLines(std::uint64_t firstLine, const char* data,
+                                  std::span<const std::size_t> lineEnds) {
   if (!check_) return;
-  const bool text = check_->CheckLines(firstLine, data, size, count);
+  const bool text = check_->CheckLines(firstLine, data, lineEnds);
   // The weight of each line on its own: a line's LF is no character of it.
-  const char* p = data;
-  const char* const end = data + size;
-  for (std::uint64_t line = firstLine; line < firstLine + count && p < end; ++line) {
-    const char* lineEnd = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    if (!lineEnd) lineEnd = end;
-    const std::size_t length = static_cast<std::size_t>(lineEnd - p);
-    if (!text) {
-      StartLine(line);
-      Update(p, length);
-      Finish();
-    } else {
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < lineEnds.size(); ++n) {
+    const std::size_t length = lineEnds[n] - at;
+    if (text) {
       weight_->StartLine();
-      weight_->Update(p, length);
+      weight_->Update(data + at, length);
+    } else {
+      StartLine(firstLine + n);
+      Update(data + at, length);
+      Finish();
     }
-    p = lineEnd + 1;
+    at = lineEnds[n] + 1;
   }
 }
 

@@ -225,10 +225,11 @@ bool TextCheck::CheckLine(std::uint64_t line, const std::string& text) {
 // The lines joined by their LFs are text in the shape Text exactly when each line is
 // one line of text: a character cut at a line's end, or begun at its start, is broken
 // at the LF, and a LF within a line shows as one line too many.
-bool TextCheck::CheckLines(std::uint64_t firstLine, const char* data, std::size_t size, std::uint64_t count,
+bool TextCheck::CheckLines(std::uint64_t firstLine, const char* data, std::span<const std::size_t> lineEnds,
                            std::string* utf8) {
   if (!result_.ok || shape_ != Shape::OneLine || (toUtf8_ && !cp949_)) return false;
-  if (count == 0) return true;
+  if (lineEnds.empty()) return true;
+  const std::size_t size = lineEnds.back() + 1, count = lineEnds.size();
   const TextCheckResult before = result_;
   const std::uint64_t checkedBefore = checked_, lineBefore = line_;
   const std::size_t utf8Before = utf8 ? utf8->size() : 0;
