@@ -27,16 +27,16 @@ class TStatusLine : public QFrame {
   // Shows the warnings, if any, then summary (none: no summary); drops the action of
   // the last show.
   void Show(const Said& summary, const QList<Said>& warnings = {});
-  // Adds note after what is shown, which keeps its warnings and its action: news that
-  // is no command's outcome (the clipboard was cleared). It goes with the next Show; a
-  // note like the last one is not said twice.
-  void Append(const Said& note);
   // Adds an action button to what is shown; it goes with the next Show or DropAction.
   void OfferAction(const Said& caption, std::function<void()> action);
   void DropAction();
   // Says what is shown, its own names included, in language; the first show's language
   // is English until this is called.
   void SetLanguage(Language language);
+  // Adds note after what is shown, which keeps its warnings and its action: news that
+  // is no command's outcome (the clipboard was cleared). It goes with the next Show; a
+  // note like the last one is not said twice.
+  void Append(const Said& note);
 
   QString Text() const { return text_; }
   bool IsWarning() const { return warning_; }
@@ -60,8 +60,8 @@ class TStatusLine : public QFrame {
   Language language_ = Language::English;
   Said summary_;
   QList<Said> warnings_;
-  QList<Said> notes_;
   Said caption_;
   QString text_;
   bool warning_ = false;
+  QList<Said> notes_;  // after the summary, until the next Show
 };
