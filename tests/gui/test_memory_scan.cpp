@@ -126,6 +126,17 @@ class MemoryScan {
   ScanArea* area_;
 };
 
+// The search after step: the probe, the last needle, must be found, and no other.
+void ExpectNothingLeft(MemoryScan& scan, const char* step) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  QString log;
+  const std::vector<int> hits = scan.Run(log);
+  QVERIFY2(hits.back() > 0, "the planted probe was not found: the search does not see the heap");
+  for (std::size_t i = 0; i + 1 < hits.size(); ++i)
+    QVERIFY2(hits[i] == 0, qPrintable(QStringLiteral("after %1:\n").arg(step) + log));
+}
+
 // An age text's two keys, computed with OpenSSL from its armor and passphrase: scrypt's
 // wrapping key, and the file key its stanza wraps. Written straight into slots from and
 // from + 1 of the area, so no copy of them stays with the test.
@@ -206,16 +217,7 @@ class MemoryScanTest : public QObject, protected WindowFixture {
     scan.Area().Add("probe", probe.data(), probe.size());
 
     // Searched after every command: a copy left by one is often reused by the next.
-    auto expectNothingLeft = [&scan](const char* step) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-      QString log;
-      const std::vector<int> hits = scan.Run(log);
-      const ScanArea& area = scan.Area();
-      QVERIFY2(hits.back() > 0, "the planted probe was not found: the search does not see the heap");
-      for (int i = 0; i + 1 < area.count; ++i)
-        QVERIFY2(hits[static_cast<std::size_t>(i)] == 0, qPrintable(QStringLiteral("after %1:\n").arg(step) + log));
-    };
+    auto expectNothingLeft = [&scan](const char* step) { ExpectNothingLeft(scan, step); };
 
     form->TextCodePage().Select(codePage.toStdString());
     const QString plain = QString::fromUtf8(kMarker) + QStringLiteral("\nsecond line, ") +
@@ -267,15 +269,7 @@ class MemoryScanTest : public QObject, protected WindowFixture {
     area.Add("", "", 0);
     std::string probe = "PLANTED-PROBE-" + std::to_string(getpid());
     area.Add("probe", probe.data(), probe.size());
-    auto expectNothingLeft = [&scan](const char* step) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-      QString log;
-      const std::vector<int> hits = scan.Run(log);
-      QVERIFY2(hits.back() > 0, "the planted probe was not found: the search does not see the heap");
-      for (std::size_t i = 0; i + 1 < hits.size(); ++i)
-        QVERIFY2(hits[i] == 0, qPrintable(QStringLiteral("after %1:\n").arg(step) + log));
-    };
+    auto expectNothingLeft = [&scan](const char* step) { ExpectNothingLeft(scan, step); };
 
     form->AgeWorkFactor = 10;
     form->TextFormat->setCurrentIndex(form->TextFormat->findData("age"));
