@@ -144,7 +144,8 @@ class AgeTest : public QObject, protected WindowFixture {
   void cleanup() { CloseWindow(); }
 
   // A text age -a made, pasted with the mail around it, read in a CP949 window: an age
-  // text is UTF-8 whatever the code page, and the box gets its lines with CR LF.
+  // text is UTF-8 whatever the code page (the mail's emoji, which CP949 cannot hold, is
+  // no matter), and the box gets its lines with CR LF.
   void readsWhatAgeWrites() {
     if (!QFile::exists(kAge)) QSKIP("Debian's age is not installed");
     QTemporaryDir dir;
@@ -152,7 +153,7 @@ class AgeTest : public QObject, protected WindowFixture {
     const QString out = dir.filePath("text.age");
     QCOMPARE(RunAge({"-p", "-a", "-o", out.toStdString(), in.toStdString()}, kPassphrase), 0);
     form->TextCodePage().Select("CP949");
-    memo2->setPlainText("Hello,\nhere it is:\n\n" + QString::fromLatin1(ReadFile(out)) + "\n-- \nme\n");
+    memo2->setPlainText("Hello,\nhere it is:\n\n" + QString::fromLatin1(ReadFile(out)) + "\n-- \nme 🙂\n");
     password->setText(kPassphrase);
     Click("Button2");
     QCOMPARE(memo3->toPlainText(), QStringLiteral("첫 줄\n둘째 줄 two\n"));
