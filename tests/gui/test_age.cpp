@@ -377,7 +377,7 @@ class AgeTest : public QObject, protected WindowFixture {
     OpenWindow();
     QCOMPARE(form->TextFormat->currentText(), QStringLiteral("age (recommended)"));
     form->SetLanguage(Language::Korean);
-    QCOMPARE(form->TextFormat->currentText(), QStringLiteral("age(권장)"));
+    QCOMPARE(form->TextFormat->currentText(), QStringLiteral("age (권장)"));
     QCOMPARE(form->TextFormatLabel->text(), QStringLiteral("형식"));
     QCOMPARE(form->TextFormat->accessibleName(), QStringLiteral("형식"));
   }
