@@ -9,6 +9,8 @@
 #include <QTextCursor>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "app/boxcharacters.h"
 #include "app/droppedfile.h"
@@ -75,6 +77,19 @@ std::string AgePlainOf(const TMemo& memo, LongCommand& command) {
   text.resize(static_cast<std::size_t>(encoder.appendToBuffer(text.data(), joined) - text.data()));
   ToLfLineEnds(text);
   return text;
+}
+
+// A box's text (its lines joined) in UTF-8 and where its age armor stands, when it
+// holds one: an age text is UTF-8 whatever the code page, and the mail around its armor
+// may hold characters the code page cannot.
+std::optional<std::pair<std::string, ArmorInText>> AgeArmorIn(QStringView joined) {
+  if (!joined.contains(QLatin1StringView(kAgeArmorBegin.data(), static_cast<qsizetype>(kAgeArmorBegin.size()))))
+    return std::nullopt;
+  const QByteArray utf8 = joined.toUtf8();
+  std::string text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  const std::optional<ArmorInText> armor = FindAgeArmor(text);
+  if (!armor) return std::nullopt;
+  return std::pair{std::move(text), *armor};
 }
 
 // The characters of a text in the format's encoding, as the status line counts them.
@@ -222,13 +237,7 @@ void TForm1::Button2Click(QObject*) {
   std::string cipherText;
   {
     const QString joined = Memo2->Joined(&command);
-    // An age text is UTF-8 whatever the code page, and the mail around its armor may
-    // hold characters the code page cannot.
-    if (joined.contains(QLatin1StringView(kAgeArmorBegin.data(), static_cast<qsizetype>(kAgeArmorBegin.size())))) {
-      const QByteArray utf8 = joined.toUtf8();
-      const std::string text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-      if (const std::optional<ArmorInText> armor = FindAgeArmor(text)) return DecryptAge(text, *armor, command);
-    }
+    if (const auto age = AgeArmorIn(joined)) return DecryptAge(age->first, age->second, command);
     cipherText = Memo2->Bytes(joined, &command);
   }
   const Format& format = FormatToDecrypt(kWindowFormats, kWholeTextFormat, cipherText);
@@ -313,7 +322,7 @@ void TForm1::Button4Click(QObject*) {
   const Format& format = kLinesFormat;
   TStringsSnapshot source = ReadLines(*Memo2);
   // An age text is one whole text: its lines decrypt to nothing but garbage.
-  if (FindAgeArmor(source.Joined().toUtf8().toStdString())) {
+  if (AgeArmorIn(source.Joined())) {
     BeginCommand();
     return StatusLine->Show({}, {Saying(Msg::AgeTextForWholeButton, {{"button", Button2->text().toStdString()}})});
   }
