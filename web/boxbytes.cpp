@@ -5,10 +5,19 @@
 
 #include "crypto/utf8.h"
 
+namespace {
+
+// Room for size more bytes in one allocation: a string that grows itself would leave
+// copies of the text behind, unwiped. (A reserve below the capacity may shrink it.)
+void ReserveFor(std::string& out, std::size_t size) {
+  if (out.capacity() < out.size() + size) out.reserve(out.size() + size);
+}
+
+}  // namespace
+
 std::uint64_t AppendWindowText(std::string_view text, bool utf8, std::string& out) {
   const std::size_t breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  // One allocation: a growing string would leave copies of the text behind, unwiped.
-  out.reserve(out.size() + text.size() + breaks);
+  ReserveFor(out, text.size() + breaks);
   std::uint64_t characters = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   if (utf8) {
@@ -27,7 +36,7 @@ std::uint64_t AppendWindowText(std::string_view text, bool utf8, std::string& ou
 
 std::uint64_t AppendBoxBytes(std::string_view bytes, bool utf8, std::string& out) {
   if (utf8 && bytes.starts_with(kUtf8ByteOrderMark)) bytes.remove_prefix(kUtf8ByteOrderMark.size());
-  out.reserve(out.size() + bytes.size());
+  ReserveFor(out, bytes.size());
   std::uint64_t pairs = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   if (utf8) {
