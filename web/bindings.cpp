@@ -108,7 +108,9 @@ class HeapBytes {
   HeapBytes(const HeapBytes&) = delete;
   HeapBytes& operator=(const HeapBytes&) = delete;
 
-  val View() { return val(emscripten::typed_memory_view(bytes_.size(), reinterpret_cast<std::uint8_t*>(bytes_.data()))); }
+  val View() {
+    return val(emscripten::typed_memory_view(bytes_.size(), reinterpret_cast<std::uint8_t*>(bytes_.data())));
+  }
   // Within the room made: no new allocation, no copy left behind.
   void Resize(std::size_t size) { bytes_.resize(std::min(size, bytes_.size())); }
   const std::string& bytes() const { return bytes_; }
