@@ -44,9 +44,10 @@ function run(request) {
 }
 
 // A reply's new box text, from the bytes the worker moved here (web/boxbytes.h), decoded
-// in one pass and wiped: text, the whole text as full when the box shows only its start
-// (up to a NUL), and characters, as the box's note counts them. Lines are appended to
-// the target box's text the request sent, or to the one the worker kept with them.
+// in one pass (a decrypted text's bytes wiped after): text, the whole text as full when
+// the box shows only its start (up to a NUL), and characters, as the box's note counts
+// them. Lines are appended to the target box's text the request sent, or to the one the
+// worker kept with them.
 function received(reply, request) {
   if (reply.box === undefined) return reply;
   const { bytes, codePage: page, nul, pairs, before = request.target || "" } = reply.box;
@@ -54,7 +55,7 @@ function received(reply, request) {
   const decoder = CodePage.decoder(page, true);
   const shown = decoder.decode(nul >= 0 ? bytes.subarray(0, nul) : bytes);
   if (nul >= 0) reply.full = before + decoder.decode(bytes);
-  bytes.fill(0);
+  if (page !== "ASCII") bytes.fill(0);
   reply.text = before + shown;
   reply.characters = before === "" ? shown.length - pairs : undefined;
   return reply;
