@@ -38,8 +38,10 @@ const encoder = new TextEncoder();
 
 // Runs command with a box's text written in the code page straight into the wasm heap
 // (UTF-8 by encodeInto; CP949 through the page's table), and wipes it there after. A
-// text the code page cannot hold stops here, before the command.
-function withText(text, codePage, command) {
+// text the code page cannot hold stops here, before the command. room is the bytes
+// made for each UTF-16 unit at first: three hold any text, and a cipher text, ASCII,
+// takes one each (it gets three only when it turns out to need more).
+function withText(text, codePage, command, room = 3) {
   let heap;
   if (codePage === "CP949") {
     const bytes = CodePage.encode(text, codePage);
@@ -48,9 +50,15 @@ function withText(text, codePage, command) {
     bytes.fill(0);
   } else {
     CodePage.check(text, codePage);
-    // Three bytes for each UTF-16 unit at most; a pair takes four for its two.
-    heap = new Module.HeapBytes(3 * text.length);
-    heap.resize(encoder.encodeInto(text, heap.view()).written);
+    heap = new Module.HeapBytes(room * text.length);
+    let { read, written } = encoder.encodeInto(text, heap.view());
+    if (read < text.length) {
+      // Three bytes for each UTF-16 unit at most; a pair takes four for its two.
+      heap.delete();
+      heap = new Module.HeapBytes(3 * text.length);
+      written = encoder.encodeInto(text, heap.view()).written;
+    }
+    heap.resize(written);
   }
   try {
     return command(heap);
@@ -113,7 +121,7 @@ const commands = {
       if (passwordError) throw new Error(passwordError);
       return withSecrets(password, otherPassword, (secret, other, held) =>
         checked(Module.decryptWholeText(cipher, secret, other, held, codePage, language, { characters })));
-    });
+    }, 1);
     const offer = keep(result.check, undefined);
     return { box: boxBytes(result, codePage), status: result.status, warnings: result.warnings, offer };
   },
@@ -127,7 +135,7 @@ const commands = {
 
   decryptLines({ text, target, codePage, password, otherPassword, language }) {
     const result = withText(text, codePage, (cipher) => withSecrets(password, otherPassword, (secret, other, held) =>
-      checked(Module.decryptLines(cipher, secret, other, held, codePage, language, { target: targetOf(target) }))));
+      checked(Module.decryptLines(cipher, secret, other, held, codePage, language, { target: targetOf(target) }))), 1);
     const offer = keep(result.check, target);
     return { box: boxBytes(result, codePage), firstLine: result.firstLine, status: result.status,
              warnings: result.warnings, offer };
