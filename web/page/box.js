@@ -67,8 +67,11 @@ class Box {
   // Shows line (from 0) at the top and puts the caret at its start; 0 shows the start.
   showLine(line) {
     if (this.large) {
-      const row = line === 0 ? 0 : this.rowOfLine(line);
-      this.scroller.scrollTop = row * this.rowHeight;
+      const top = (line === 0 ? 0 : this.rowOfLine(line)) * this.rowHeight;
+      // Already there: the rows in sight are laid out, and laying them out again would
+      // cost as much once more.
+      if (this.scroller.scrollTop === top && this.scroller.scrollLeft === 0) return;
+      this.scroller.scrollTop = top;
       this.scroller.scrollLeft = 0;
       this.render();
       return;
