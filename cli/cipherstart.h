@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ class CipherStart {
   bool Ended() const { return ended_; }
   // Every byte read so far is kept: a fault found so far lies within the start.
   bool HoldsAll() const { return read_ <= kSize && !full_; }
+  // What HoldsAll said once line (from 1) had ended: every line up to it is kept.
+  bool HeldAllThrough(std::uint64_t line) const { return lines_.size() >= line; }
   bool Whole() const { return ended_ && HoldsAll(); }
   const std::string& Bytes() const { return bytes_; }
 

@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -75,11 +76,20 @@ void CheckAgeEncryption(const Options& o) {
   if (o.noArmor && o.out == "-" && isatty(STDOUT_FILENO)) throw UsageError(Msg::BinaryToTerminal);
 }
 
+// What the text is keyed with, as its format names it. Encrypting, the format is the
+// one asked; decrypting, the one whose mark a file's first bytes bear. A pipe or a
+// terminal is not read before the prompt: that would wait for the text.
+SecretKind SecretOf(const Options& o, Input& input) {
+  if (o.direction == Direction::Encrypt || !S_ISREG(input.Status().st_mode)) return o.format->traits.secret;
+  const FormatList listed = ToolFormatList();
+  return FormatToDecrypt(listed, *o.format, input.PeekFirstLine(RecognitionBytes(listed))).traits.secret;
+}
+
 // The old text's password, converted for its code page, and the new text's
 // passphrase. --same-password takes the old one as it was typed, in UTF-8.
-void ObtainSecrets(const Options& o, std::string& password, std::string& passphrase) {
+void ObtainSecrets(const Options& o, Input& input, std::string& password, std::string& passphrase) {
   const bool encrypting = o.direction == Direction::Encrypt;
-  password = ObtainPassword(o, encrypting);
+  password = ObtainPassword(o, encrypting, SecretOf(o, input));
   // Decrypting with an empty password stays silent: texts made so must stay readable.
   if (encrypting && password.empty())
     Warn(o.language, Text(o.language, Msg::EmptyPasswordWarning));
@@ -107,7 +117,7 @@ int RunCommand(const Options& o) {
   const bool encrypting = o.direction == Direction::Encrypt;
   std::string password, passphrase;
   WipeOnExit wipePassword(password), wipePassphrase(passphrase);
-  ObtainSecrets(o, password, passphrase);
+  ObtainSecrets(o, input, password, passphrase);
   // The window's prompt takes at most the format's limit.
   const std::size_t limit = o.format->traits.secretLimit;
   if (limit > 0 && password.size() > limit)

@@ -11,6 +11,10 @@ LineReader::LineReader(Input& input, Progress& progress, std::function<void()> b
 
 LineReader::~LineReader() { SecureWipe(buffer_.data(), buffer_.size()); }
 
+bool LineReader::LineBuffered() const {
+  return !lineOpen_ && std::memchr(buffer_.data() + begin_, '\n', end_ - begin_) != nullptr;
+}
+
 bool LineReader::Next(Piece& piece) {
   for (;;) {
     const char* p = buffer_.data() + begin_;

@@ -31,6 +31,9 @@ class LineReader {
   // The next piece of the current line. A last line without LF is a line when it is
   // not empty. False at the end of the input.
   bool Next(Piece& piece);
+  // Whether the next piece is a whole line read already: Next gives it without reading
+  // the input (and without running beforeRead).
+  bool LineBuffered() const;
 
  private:
   Input& input_;

@@ -45,6 +45,7 @@ void OutputBuffer::Append(const char* data, std::size_t size) {
     data += n;
     size -= n;
   }
+  WipeLibraryVectorRegisters();  // the copy leaves the end of the text in them
 }
 
 void OutputBuffer::WriteTo(int fd, const std::string& name) {

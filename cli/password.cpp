@@ -132,8 +132,10 @@ void CheckPasswordFdIsNotInput(const Options& options, const Input& input) {
   }
 }
 
-std::string ObtainPassword(const Options& options, bool confirm) {
-  return Obtain({options.passwordFile, options.passwordEnv, options.passwordFd}, options, {}, confirm);
+std::string ObtainPassword(const Options& options, bool confirm, SecretKind kind) {
+  const Prompts prompts = kind == SecretKind::Passphrase ? Prompts{Msg::PromptPassphrase, Msg::PromptPassphraseAgain}
+                                                         : Prompts{};
+  return Obtain({options.passwordFile, options.passwordEnv, options.passwordFd}, options, prompts, confirm);
 }
 
 std::string ObtainNewPassphrase(const Options& options) {

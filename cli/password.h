@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "formats/format.h"
+
 struct Options;
 
 class Input;
@@ -15,7 +17,8 @@ void CheckPasswordFd(const Options& options);
 // line would be taken from the text. Checked once the input is open, before either is read.
 void CheckPasswordFdIsNotInput(const Options& options, const Input& input);
 
-// When encrypting (confirm), a password typed on the terminal is asked twice.
-std::string ObtainPassword(const Options& options, bool confirm);
+// When encrypting (confirm), a password typed on the terminal is asked twice. The
+// prompt names the secret as the format does: a password or a passphrase.
+std::string ObtainPassword(const Options& options, bool confirm, SecretKind kind = SecretKind::Password);
 // reencrypt: the new passphrase, from its own sources, or asked twice on the terminal.
 std::string ObtainNewPassphrase(const Options& options);

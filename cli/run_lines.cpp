@@ -1,5 +1,6 @@
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "formats/codepage.h"
 #include "cli/cipherstart.h"
@@ -102,20 +103,110 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
   std::string* const converted = s.plainText ? &utf8 : nullptr;
   plain.reserve(LineReader::kMaxPiece + 64);
   if (converted) utf8.reserve(4 * (LineReader::kMaxPiece + 64));
-  std::uint64_t line = 1;
-  bool started = false;
+  // Lines that come whole in one piece wait in batch, each with its LF, and are
+  // checked together (a check per line costs more than the line) before any of them
+  // is written: when the reader must read again, and before a line in pieces. Every
+  // line of a batch comes of one buffer of the reader, so the batch never grows.
+  std::string batch;
+  WipeOnExit wipeBatch(batch);
+  std::uint64_t batchFirst = 1;
+  std::vector<std::size_t> batchEnds;  // where the LF of each line stands in batch
+  if (check) batch.reserve(LineReader::kMaxPiece + 64);
   TextOutput out(s.output, s.crlf);
   LineReader::Piece piece;
+  // The check and the writing of a decrypted piece of line `at`, whose bytes are data.
+  auto take = [&](std::uint64_t at, char* data, std::size_t size, bool lineEnds) {
+    // Checked before anything of the piece is written: a wrong password writes nothing.
+    if (check) {
+      SecureWipe(utf8.data(), utf8.size());
+      utf8.clear();
+      check->Update(data, size, converted);
+      if (lineEnds) check->Finish(converted);
+      if (!check->Ok()) {
+        // The rest of the start, for the other reading: a short input is tried whole.
+        OtherReading other;
+        if (lineEnds ? start.HeldAllThrough(at) : start.HoldsAll()) {
+          bool more = true;
+          while (start.HoldsAll() && start.MoreSoon(s.input.Descriptor(), s.input.Status()) &&
+                 (more = reader.Next(piece)))
+            start.AddLinePiece(piece.data, piece.size, piece.lineEnds);
+          if (!more) start.End();
+          readOtherWay(other, check->Result().line);
+        }
+        throw NotTextFailure(check->Result(), codePage, s, other, start.Whole(),
+                             WeighLaterFault(check->Result(), codePage, {data, size}, checked, lineEnds));
+      }
+      checked += size;
+      beside.Update(data, size);
+      if (lineEnds) beside.Finish();
+    } else if (converted) {
+      ConvertDecrypted(s, plain, lineEnds, utf8);
+    }
+    // Every cipher line is a line, an empty one too: an input of empty lines gives as
+    // many empty lines (only an empty input gives nothing, which command.cpp warns of).
+    if (converted) out.Write(utf8);
+    else out.Write(data, size);
+    if (lineEnds) out.LineEnd();
+  };
+  auto startLine = [&](std::uint64_t at) {
+    if (check) check->StartLine(at);
+    beside.StartLine(at);
+    if (s.plainText) s.plainText->StartLine(at);
+  };
+  // The batch checked at once and written; a batch with a fault is gone through again
+  // line by line, which writes the lines before the fault and names it as ever.
+  auto flush = [&] {
+    if (batchEnds.empty()) return;
+    SecureWipe(utf8.data(), utf8.size());
+    utf8.clear();
+    if (check->CheckLines(batchFirst, batch.data(), batchEnds, converted)) {
+      checked += batch.size() - batchEnds.size();
+      beside.AddLines(batchFirst, batch.data(), batchEnds);
+      out.Write(converted ? utf8 : batch);
+    } else {
+      std::size_t at = 0;
+      for (std::size_t n = 0; n < batchEnds.size(); ++n) {
+        startLine(batchFirst + n);
+        take(batchFirst + n, batch.data() + at, batchEnds[n] - at, true);
+        at = batchEnds[n] + 1;
+      }
+    }
+    SecureWipe(batch.data(), batch.size());
+    batch.clear();
+    batchEnds.clear();
+  };
+  std::uint64_t line = 1;
+  bool started = false;
   try {
     while (reader.Next(piece)) {
+      start.AddLinePiece(piece.data, piece.size, piece.lineEnds);
+      if (check && !started && piece.lineEnds) {
+        if (batch.size() + 3 * (piece.size / 4) + 4 > batch.capacity()) flush();
+        if (batchEnds.empty()) batchFirst = line;
+        const std::size_t at = batch.size();
+        try {
+          cipher.BeginLine(reading, line);
+          cipher.DecryptPiece(piece.data, piece.size, batch);
+          cipher.EndDecryptedLine(batch);
+        } catch (const Base64Error&) {
+          // The lines before it are checked and written first, as one by one.
+          SecureWipe(batch.data() + at, batch.size() - at);
+          batch.resize(at);
+          flush();
+          throw;
+        }
+        batchEnds.push_back(batch.size());
+        batch += '\n';
+        ++line;
+        if (!reader.LineBuffered()) flush();
+        continue;
+      }
+      flush();
       if (!started) {
         cipher.BeginLine(reading, line);
-        if (check) check->StartLine(line);
-        beside.StartLine(line);
-        if (s.plainText) s.plainText->StartLine(line);
+        startLine(line);
       }
       started = true;
-      start.AddLinePiece(piece.data, piece.size, piece.lineEnds);
       // What the piece before held is wiped: a shorter line would leave its end behind.
       SecureWipe(plain.data(), plain.size());
       plain.clear();
@@ -124,41 +215,10 @@ void DecryptLinesStream(Streams& s, const std::string& password) {
         cipher.EndDecryptedLine(plain);
         started = false;
       }
-      // Checked before anything of the piece is written: a wrong password writes nothing.
-      if (check) {
-        SecureWipe(utf8.data(), utf8.size());
-        utf8.clear();
-        check->Update(plain.data(), plain.size(), converted);
-        if (piece.lineEnds) check->Finish(converted);
-        if (!check->Ok()) {
-          // The rest of the start, for the other reading: a short input is tried whole.
-          OtherReading other;
-          if (start.HoldsAll()) {
-            bool more = true;
-            while (start.HoldsAll() && start.MoreSoon(s.input.Descriptor(), s.input.Status()) &&
-                   (more = reader.Next(piece)))
-              start.AddLinePiece(piece.data, piece.size, piece.lineEnds);
-            if (!more) start.End();
-            readOtherWay(other, check->Result().line);
-          }
-          throw NotTextFailure(check->Result(), codePage, s, other, start.Whole(),
-                               WeighLaterFault(check->Result(), codePage, plain, checked, piece.lineEnds));
-        }
-        checked += plain.size();
-        beside.Update(plain.data(), plain.size());
-        if (piece.lineEnds) beside.Finish();
-      } else if (converted) {
-        ConvertDecrypted(s, plain, piece.lineEnds, utf8);
-      }
-      std::string& text = converted ? utf8 : plain;
-      // Every cipher line is a line, an empty one too: an input of empty lines gives as
-      // many empty lines (only an empty input gives nothing, which command.cpp warns of).
-      out.Write(text);
-      if (piece.lineEnds) {
-        out.LineEnd();
-        ++line;
-      }
+      take(line, plain.data(), plain.size(), piece.lineEnds);
+      if (piece.lineEnds) ++line;
     }
+    flush();
     out.Finish();
   } catch (const Base64Error& e) {
     throw Failure(Msg::CannotDecrypt, {{"name", s.input.Name()}, {"problem", ErrorText(e, s.language)}});

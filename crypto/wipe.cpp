@@ -13,3 +13,19 @@ void SecureWipe(void* p, std::size_t size, std::uint8_t fill) noexcept {
   for (std::size_t i = 0; i < size; ++i) q[i] = fill;
 #endif
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+namespace {
+__attribute__((target("avx"))) void ZeroAllVectorRegisters() noexcept { __asm__ __volatile__("vzeroall" ::: "memory"); }
+}  // namespace
+#endif
+
+void WipeLibraryVectorRegisters() noexcept {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool wide = __builtin_cpu_supports("avx512f");
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (wide) return WipeWideVectorRegisters();
+  if (avx) return ZeroAllVectorRegisters();
+  WipeVectorRegisters();
+#endif
+}

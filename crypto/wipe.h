@@ -51,6 +51,13 @@ __attribute__((target("avx512f"))) inline void WipeWideVectorRegisters() noexcep
 inline void WipeWideVectorRegisters() noexcept {}
 #endif
 
+// The C library's memchr, memcpy and memmove run on vector registers, which then hold
+// the last bytes they touched; a lazy binding or a signal later saves them on the stack,
+// where they stay. Code that has had text go through them calls this after. The library
+// chooses its paths by the hardware, so the hardware (not MEMOCRYPT_CPU) says which
+// registers are wiped.
+void WipeLibraryVectorRegisters() noexcept;
+
 // Wipes every byte the string owns, its spare capacity included (a line that was cut
 // short by erase or resize leaves its bytes there), and empties it. The capacity stays.
 template <class Traits, class Allocator>

@@ -4,28 +4,6 @@
 
 #include "crypto/wipe.h"
 
-namespace {
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-__attribute__((target("avx"))) void ZeroAllVectorRegisters() noexcept { __asm__ __volatile__("vzeroall" ::: "memory"); }
-#endif
-
-// The C library's memchr and memmove run on vector registers, which then hold pieces
-// of the text; a lazy binding or a signal later saves them on the stack, where they
-// stay. They are wiped before a conversion returns. The library chooses its paths by
-// the hardware, so the hardware (not MEMOCRYPT_CPU) says which registers it may use.
-void WipeLibraryVectorRegisters() noexcept {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  static const bool wide = __builtin_cpu_supports("avx512f");
-  static const bool avx = __builtin_cpu_supports("avx");
-  if (wide) return WipeWideVectorRegisters();
-  if (avx) return ZeroAllVectorRegisters();
-  WipeVectorRegisters();
-#endif
-}
-
-}  // namespace
-
 std::size_t LfToCrlf::Convert(const char* piece, std::size_t size, char* out) {
   if (size == 0) return 0;
   const char* const end = piece + size;

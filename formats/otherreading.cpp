@@ -131,6 +131,26 @@ void OtherReadingBeside::Finish() {
   if (check_) check_->Finish();
 }
 
+void OtherReadingBeside::AddLines(std::uint64_t firstLine, const char* data,
+                                  std::span<const std::size_t> lineEnds) {
+  if (!check_) return;
+  const bool text = check_->CheckLines(firstLine, data, lineEnds);
+  // The weight of each line on its own: a line's LF is no character of it.
+  std::size_t at = 0;
+  for (std::size_t n = 0; n < lineEnds.size(); ++n) {
+    const std::size_t length = lineEnds[n] - at;
+    if (text) {
+      weight_->StartLine();
+      weight_->Update(data + at, length);
+    } else {
+      StartLine(firstLine + n);
+      Update(data + at, length);
+      Finish();
+    }
+    at = lineEnds[n] + 1;
+  }
+}
+
 void OtherReadingBeside::Into(OtherReading& other) const {
   if (!check_ || !other.tried) return;
   other.check = check_->Result();

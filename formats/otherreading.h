@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,9 @@ class OtherReadingBeside {
   void StartLine(std::uint64_t line);
   void Update(const char* data, std::size_t size);
   void Finish();
+  // Whole lines at once, numbered from firstLine, each ended by the LF at its place in
+  // lineEnds (TextCheck::CheckLines): as StartLine, Update and Finish on each in turn.
+  void AddLines(std::uint64_t firstLine, const char* data, std::span<const std::size_t> lineEnds);
   // Puts the check of the whole text in place of that of its start.
   void Into(OtherReading& other) const;
 

@@ -231,6 +231,36 @@ bool TextCheck::CheckLine(std::uint64_t line, const std::string& text) {
   return Finish();
 }
 
+// The lines joined by their LFs are text in the shape Text exactly when each line is
+// one line of text: a character cut at a line's end, or begun at its start, is broken
+// at the LF, and a LF within a line shows as one line too many.
+bool TextCheck::CheckLines(std::uint64_t firstLine, const char* data, std::span<const std::size_t> lineEnds,
+                           std::string* utf8) {
+  if (!result_.ok || shape_ != Shape::OneLine || (toUtf8_ && !cp949_)) return false;
+  if (lineEnds.empty()) return true;
+  const std::size_t size = lineEnds.back() + 1, count = lineEnds.size();
+  const TextCheckResult before = result_;
+  const std::uint64_t checkedBefore = checked_, lineBefore = line_;
+  const std::size_t utf8Before = utf8 ? utf8->size() : 0;
+  shape_ = Shape::Text;
+  StartLine(firstLine);
+  const bool text = Update(data, size, utf8) && Finish(utf8) && line_ == firstLine + count;
+  shape_ = Shape::OneLine;
+  if (text) {
+    checked_ = checkedBefore + size - count;  // the LFs are no bytes of the lines
+    line_ = firstLine + count - 1;
+    return true;
+  }
+  result_ = before;
+  checked_ = checkedBefore;
+  StartLine(lineBefore);
+  if (utf8) {
+    SecureWipe(utf8->data() + utf8Before, utf8->size() - utf8Before);
+    utf8->resize(utf8Before);
+  }
+  return false;
+}
+
 void TextCheck::CheckUtf8(const unsigned char* p, std::size_t size) {
   // The state in locals, stored back at the end.
   Utf8Decoder decoder = utf8_;

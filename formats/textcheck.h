@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "crypto/cpu.h"
@@ -87,6 +88,16 @@ class TextCheck {
   // Checks one whole line of the line format, numbered line, as a text of its own
   // (StartLine, Update, Finish); false on a fault.
   bool CheckLine(std::uint64_t line, const std::string& text);
+  // Checks whole lines of the line format at once, numbered from firstLine, so that
+  // many short lines cost what one text does: lineEnds says where in data the LF that
+  // ends each line stands (a line may hold a LF of its own). True when every line is
+  // text: the check then stands as after CheckLine on each in turn, and utf8 (when
+  // given) has their text with the LFs. False when one is not, or when the check cannot
+  // take them at once (a code page converted through iconv, or the shape Text): the
+  // check and utf8 are as they were, and the caller checks the lines one by one with
+  // CheckLine, which finds the fault as it always has.
+  bool CheckLines(std::uint64_t firstLine, const char* data, std::span<const std::size_t> lineEnds,
+                  std::string* utf8 = nullptr);
 
   TextCheckResult Result() const { return result_; }
   bool Ok() const { return result_.ok; }

@@ -2,11 +2,13 @@
 // rule written here accepts, gives the lenient decoding of what it keeps, and reads
 // the same in two pieces, cut where the first byte says, as in one. The text check,
 // which also works in pieces, gets the same bytes and the same cut, in UTF-8 and CP949,
-// and gives on its portable path what it gives on the vector paths.
+// and gives on its portable path what it gives on the vector paths; as lines of the
+// line format, it gives at once what it gives line by line.
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "formats/base64reader.h"
 #include "crypto/mcbase64.h"
@@ -90,6 +92,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TextCheckResult cp949 = inPieces("CP949", Cpu());
   if (!SameResult(cp949, inPieces("CP949", avx2)) || !SameResult(cp949, inPieces("CP949", CpuFeatures{})))
     std::abort();
+  // The same bytes as lines of the line format, checked at once and then, where that
+  // says no, one by one, as the tool does: what each line checked alone gives. A LF at
+  // a place the first byte picks ends a line; the others stay in their lines.
+  const std::string joined = text + "\n";
+  std::vector<std::size_t> ends;
+  for (std::size_t i = 0; i + 1 < joined.size(); ++i)
+    if (joined[i] == '\n' && (i + data[0]) % 3 != 0) ends.push_back(i);
+  ends.push_back(joined.size() - 1);
+  for (const char* codePage : {"UTF-8", "CP949"}) {
+    TextCheck alone(codePage, TextCheck::Shape::OneLine), atOnce(codePage, TextCheck::Shape::OneLine);
+    const bool all = atOnce.CheckLines(1, joined.data(), ends);
+    for (std::size_t n = 0, at = 0; n < ends.size(); at = ends[n++] + 1) {
+      const std::string line = joined.substr(at, ends[n] - at);
+      alone.CheckLine(n + 1, line);
+      if (!all) atOnce.CheckLine(n + 1, line);
+    }
+    const TextCheckResult a = alone.Result(), b = atOnce.Result();
+    // CP949 is taken at once only where its bytes are checked without iconv.
+    const bool exact = std::string(codePage) == "UTF-8";
+    if (!SameResult(a, b) || a.offset != b.offset || (all && !a.ok) || (exact && all != a.ok)) std::abort();
+  }
 
   if (whole) {
     try {

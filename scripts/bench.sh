@@ -154,6 +154,25 @@ for round in 1 2 3 4 5 6 7; do
 done
 rm -f "$file"
 
+# The line format on 100,000 of the Hangul lines: decrypt --lines checks every line as
+# text, --binary checks none, so their ratio is the cost of the check; eleven rounds,
+# alternately (BASELINE_CLI's decrypt --lines beside them).
+lines100k=$out/lines100k.txt
+head -n 100000 "$hangul" >"$lines100k"
+"$cli" encrypt -q --lines -i "$lines100k" -o "$out/lines100k.b64" "${pass[@]}"
+"$cli" decrypt -q --lines -i "$out/lines100k.b64" -o "$out/lines100k.out" "${pass[@]}"
+cmp -s "$lines100k" "$out/lines100k.out" || { echo "decrypt --lines did not give the lines back" >&2; exit 1; }
+for round in 1 2 3 4 5 6 7 8 9 10 11; do
+  timed ours_decrypt_lines file "$cli" decrypt -q --lines -i "$out/lines100k.b64" "${pass[@]}"
+  timed ours_decrypt_lines_binary file "$cli" decrypt -q --lines --binary -i "$out/lines100k.b64" "${pass[@]}"
+  if [ -n "$baseline" ]; then
+    timed baseline_decrypt_lines file "$baseline" decrypt -q --lines -i "$out/lines100k.b64" "${pass[@]}"
+    timed baseline_decrypt_lines_binary file "$baseline" decrypt -q --lines --binary -i "$out/lines100k.b64" \
+      "${pass[@]}"
+  fi
+done
+rm -f "$file" "$out/lines100k.out"
+
 # age texts of the same 64 MiB text, ours beside Debian's age, seven rounds, alternately.
 # Decrypting, both read the same files, made here at logN 10 so that the payload, not
 # scrypt, is timed (age reads the work factor from the file); age reads the passphrase

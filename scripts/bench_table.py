@@ -142,6 +142,15 @@ def against(heading, rows):
 against("end to end, 64 MiB text", E2E)
 
 
+# The line format on 100,000 Hangul lines: the text check's cost, as decrypt --lines
+# against its own --binary, which checks nothing.
+against("decrypt --lines, 100,000 lines", [
+    ("decrypt --lines", "ours_decrypt_lines", "ours_decrypt_lines_binary", "ours, --binary", "≤ 1.3"),
+    ("baseline: decrypt --lines", "baseline_decrypt_lines", "baseline_decrypt_lines_binary", "its --binary", ""),
+    ("decrypt --lines", "ours_decrypt_lines", "baseline_decrypt_lines", "baseline", ""),
+])
+
+
 # age texts of the same 64 MiB text (scripts/bench.sh): ours against Debian's age, and
 # reencrypt against decrypt and encrypt --age one after the other.
 AGE = [  # label, ours, peer, peer's label, target

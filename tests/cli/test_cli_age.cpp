@@ -226,6 +226,39 @@ TEST(AgeEncrypt, ASlowKeyDerivationShowsItsProgressOnATerminal) {
   }
 }
 
+// The terminal is asked for a passphrase where the format is known before it asks:
+// encrypt --age, and a file that bears the mark of an age text, in either form.
+TEST(AgeTerminal, ThePromptAsksForAPassphrase) {
+  TempFolder folder;
+  folder.Write("armored.age", AgeText("memo\n", true));
+  folder.Write("binary.age", AgeText("memo\n", false));
+  folder.Write("plain", "memo\n");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> prompts;
+  } cases[] = {
+      {"armored", {"decrypt", "-i", folder.Path("armored.age"), "-o", folder.Path("out")}, {"Passphrase: "}},
+      {"binary", {"decrypt", "-i", folder.Path("binary.age"), "-o", folder.Path("out")}, {"Passphrase: "}},
+      {"encrypt --age",
+       {"encrypt", "--age", "--work-factor", "10", "-i", folder.Path("plain"), "-o", folder.Path("out")},
+       {"Passphrase: ", "Passphrase (again): "}},
+  };
+  for (const auto& k : cases) {
+    PtyChild child;
+    SpawnOnPty(child, k.args);
+    std::size_t from = 0;
+    for (const std::string& prompt : k.prompts) {
+      ASSERT_TRUE(child.WaitFor(prompt, 5000, from)) << k.name << ": " << child.seen;
+      from = child.seen.find(prompt, from) + prompt.size();
+      child.Type(kPassphrase + "\n");
+    }
+    EXPECT_EQ(WaitFor(child.pid), 0) << k.name << ": " << child.seen;
+    child.pid = -1;
+    EXPECT_EQ(child.seen.find("Password"), std::string::npos) << k.name << ": " << child.seen;
+  }
+}
+
 // reencrypt: old texts made by the tool itself, in both old formats.
 class Reencrypt : public ::testing::Test {
  protected:

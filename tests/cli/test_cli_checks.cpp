@@ -16,6 +16,7 @@
 #include "formats/lines.h"
 #include "crypto/algorithms/mcrijndael.h"
 #include "tests/cli/process.h"
+#include "formats/textcheck.h"
 #include "tests/support/readings.h"
 #include "tests/support/testutil.h"
 #include "formats/wholetext.h"
@@ -466,6 +467,57 @@ TEST_F(CliChecks, WhatIsSaidFollowsFromTheEvidence) {
   }
 }
 
+// decrypt --lines checks the lines of each read at once, and names the first fault as
+// the check of each line alone does: at the first line, at the last whole line of the
+// first read and the first of the second, in the line the reads cut, in a character cut
+// at a line's end, in CP949 too.
+TEST_F(CliChecks, LineFaultsAreNamedAsLineByLine) {
+  // Lines of 47 bytes are cipher lines of 65 with their LF: the first read of 256 KiB
+  // ends inside line 4033.
+  constexpr std::size_t kLength = 47;
+  auto filler = [](std::size_t n) {
+    std::string line = "line " + std::to_string(n) + " \xea\xb8\xb0\xeb\xa1\x9d ";
+    return line + std::string(kLength - line.size(), '.');
+  };
+  const struct {
+    const char* name;
+    std::size_t line;
+    std::string bytes;  // the end of the line with the fault
+    const char* codePage;
+    const char* advice;  // what the message says after the finding
+  } cases[] = {
+      {"first line", 1, "\xff", "UTF-8", "the password may be wrong"},
+      {"last whole line of a read", 4032, "\x01", "UTF-8", "so the password is right"},
+      {"line across two reads", 4033, "\xe2\x82", "UTF-8", "so the password is right"},
+      {"first line of the second read", 4034, std::string("\0", 1), "UTF-8", "so the password is right"},
+      {"character cut at a line's end", 2000, "\xe2\x82", "UTF-8", "so the password is right"},
+      {"line feed inside a line", 3000, "a\nb", "UTF-8", "so the password is right"},
+      {"CP949 from the last line of a read", 4032, ToCp949("\xed\x9a\x8c\xec\x9d\x98"), "UTF-8", "reads as CP949"},
+      {"CP949 pair cut at a line's end", 4032, "\xbe\xc8\xbe", "CP949", "so the password is right"},
+      {"CP949 first line", 1, "\x80", "CP949", "the password may be wrong"},
+      {"CP949 line across two reads", 4033, "\x01\xbe\xc8", "CP949", "so the password is right"},
+  };
+  for (const auto& k : cases) {
+    std::vector<std::string> lines;
+    for (std::size_t n = 1; n <= 6000; ++n) lines.push_back(filler(n));
+    lines[k.line - 1] = std::string(kLength - k.bytes.size(), 'a') + k.bytes;
+    // What the check of each line alone finds.
+    TextCheck alone(k.codePage, TextCheck::Shape::OneLine);
+    for (std::size_t n = 0; n < lines.size() && alone.Ok(); ++n) alone.CheckLine(n + 1, lines[n]);
+    ASSERT_EQ(alone.Result().line, k.line) << k.name;
+    Write("in", CipherLines(lines));
+    std::vector<std::string> args{"decrypt", "--lines", "-q", "-i", Path("in")};
+    if (std::string(k.codePage) != "UTF-8") args.insert(args.end(), {"--encoding", k.codePage});
+    const ProcessResult r = Cli(args, "");
+    EXPECT_EQ(r.status, 1) << k.name;
+    EXPECT_TRUE(r.out.empty()) << k.name;
+    const std::string finding = TextCheckFinding(alone.Result(), k.codePage);
+    const std::size_t at = r.err.find(": " + finding + "; ");
+    EXPECT_NE(at, std::string::npos) << k.name << ": " << r.err << " (" << finding << ")";
+    EXPECT_NE(r.err.find(k.advice, at), std::string::npos) << k.name << ": " << r.err;
+  }
+}
+
 // Under --encoding CP949 a text that is UTF-8 past its first MiB is still said to be
 // valid UTF-8: the whole text is checked.
 TEST_F(CliChecks, AlsoValidUtf8HoldsForTheWholeText) {
@@ -481,6 +533,17 @@ TEST_F(CliChecks, AlsoValidUtf8HoldsForTheWholeText) {
     EXPECT_EQ(r.err, "memocrypt-cli: warning: the decrypted text of '" + Path("in") + "'" +
                          " is also valid UTF-8 and may be UTF-8; it reads as UTF-8 text: leave out --encoding\n")
         << lines;
+  }
+  // Many short lines, checked as UTF-8 too a read at a time: past an early line with an
+  // accent, the last line (in a later read) decides.
+  std::vector<std::string> lines(30000, "a line");
+  lines[100] = "caf\xc3\xa9";
+  for (const bool utf8 : {true, false}) {
+    lines.back() = utf8 ? "caf\xc3\xa9" : ToCp949("\xed\x9a\x8c\xec\x9d\x98");
+    Write("in", CipherLines(lines));
+    const ProcessResult r = Cli({"decrypt", "-q", "--encoding", "CP949", "--lines", "-i", Path("in")}, "");
+    EXPECT_EQ(r.status, 0) << utf8;
+    EXPECT_EQ(r.err.find("is also valid UTF-8") != std::string::npos, utf8) << r.err;
   }
 }
 

@@ -185,6 +185,11 @@ TEST(MemoryScan, NothingReadLongBeforeStaysWhileTheRunGoesOn) {
     std::string name;
     std::vector<std::string> args;
     std::string input;
+    // Bytes that come alone, a moment before the rest: the first read then holds
+    // only them, and the copy of their text into the output is the last one before the
+    // tool first writes (a call the dynamic linker binds then, saving the vector
+    // registers on the stack).
+    std::size_t alone = 0;
   };
   LineCipher lineCipher(kShort);
   std::string cipherLines;
@@ -197,6 +202,8 @@ TEST(MemoryScan, NothingReadLongBeforeStaysWhileTheRunGoesOn) {
       {"encrypt --crlf", {"encrypt", "--crlf"}, plain},
       {"decrypt -o", {"decrypt", "-o", folder.Path("whole.out")}, EncryptWholeText(cipher, plain + rest, kShort) + "\n"},
       {"decrypt --lines -o", {"decrypt", "--lines", "-o", folder.Path("lines.out")}, cipherLines},
+      {"decrypt --lines -o, two lines first", {"decrypt", "--lines", "-o", folder.Path("lines2.out")}, cipherLines,
+       cipherLines.find('\n', cipherLines.find('\n') + 1) + 1},
       // The plain text between the decryption and the age text, and its comparison.
       {"reencrypt -o", {"reencrypt", "--work-factor", "10", "--same-password", "-o", folder.Path("moved.age")},
        EncryptWholeText(cipher, plain + rest, kShort) + "\n"},
@@ -215,7 +222,10 @@ TEST(MemoryScan, NothingReadLongBeforeStaysWhileTheRunGoesOn) {
     // and the run is far from its end.
     const std::size_t pause = c.name.starts_with("encrypt") ? c.input.size() : c.input.size() / 2;
     signal(SIGPIPE, SIG_IGN);
-    ASSERT_EQ(write(in[1], c.input.data(), pause), static_cast<ssize_t>(pause)) << c.name;
+    ASSERT_EQ(write(in[1], c.input.data(), c.alone), static_cast<ssize_t>(c.alone)) << c.name;
+    if (c.alone > 0) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(write(in[1], c.input.data() + c.alone, pause - c.alone), static_cast<ssize_t>(pause - c.alone))
+        << c.name;
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the tool works through it and waits
     const Midway found = ScanMidway(pid, phrase, kProbe);
     ASSERT_EQ(write(in[1], c.input.data() + pause, c.input.size() - pause),

@@ -325,6 +325,98 @@ TEST(TextCheck, VectorPathEqualsPortableOnRandomTexts) {
   }
 }
 
+// Lines checked at once (TextCheck::CheckLines, then line by line where it says no, as
+// the tool does) against each line checked alone: the same result, offset included, and
+// the same UTF-8, for batches of every size, on every path. The lines hold faults at
+// their first and last bytes, characters cut at their ends and begun at their starts,
+// LFs of their own, and runs long enough for the vector paths' chunks.
+TEST(TextCheck, LinesAtOnceEqualLineByLine) {
+  using Lines = std::vector<std::string>;
+  struct Checked {
+    TextCheckResult result;
+    std::string utf8;
+  };
+  auto alone = [](const Lines& lines, const char* codePage, const CpuFeatures& cpu) {
+    TextCheck check(codePage, TextCheck::Shape::OneLine, cpu);
+    std::string utf8;
+    for (std::size_t n = 0; n < lines.size() && check.Ok(); ++n) {
+      check.StartLine(n + 1);
+      check.Update(lines[n].data(), lines[n].size(), &utf8);
+      if (check.Finish(&utf8)) utf8 += '\n';
+    }
+    return Checked{check.Result(), check.Ok() ? utf8 : ""};
+  };
+  auto atOnce = [](const Lines& lines, const char* codePage, const CpuFeatures& cpu, std::size_t batchSize) {
+    TextCheck check(codePage, TextCheck::Shape::OneLine, cpu);
+    std::string utf8;
+    for (std::size_t first = 0; first < lines.size() && check.Ok(); first += batchSize) {
+      const std::size_t end = std::min(lines.size(), first + batchSize);
+      std::string joined;
+      std::vector<std::size_t> ends;
+      for (std::size_t n = first; n < end; ++n) {
+        joined += lines[n];
+        ends.push_back(joined.size());
+        joined += '\n';
+      }
+      if (check.CheckLines(first + 1, joined.data(), ends, &utf8)) continue;
+      for (std::size_t n = first; n < end && check.Ok(); ++n) {
+        check.StartLine(n + 1);
+        check.Update(lines[n].data(), lines[n].size(), &utf8);
+        if (check.Finish(&utf8)) utf8 += '\n';
+      }
+    }
+    return Checked{check.Result(), check.Ok() ? utf8 : ""};
+  };
+  const std::string run(600, 'r');
+  const std::string hangul = "\xed\x95\x9c\xea\xb8\x80 ";
+  const struct {
+    Lines lines;
+    const char* codePage;
+  } table[] = {
+      {{"\xff bad first", "good", "good"}, "UTF-8"},
+      {{"good", "good", "bad last \x01"}, "UTF-8"},
+      {{"good", "cut \xe2\x82", "\xac begun"}, "UTF-8"},
+      {{"good", "a\nb", "good"}, "UTF-8"},
+      {{"", "", std::string("\0", 1)}, "UTF-8"},
+      {{run + hangul, run + "\xc2\x9f", run}, "UTF-8"},
+      {{hangul, hangul + "\xf0\x9f\x98\x80", "\x1b[1m text \x7f"}, "UTF-8"},
+      {{"\xbe\xc8", "cut \xbe", "\xc8 begun"}, "CP949"},
+      {{"\xbe\xc8", "good", "\x80"}, "CP949"},
+      {{run + "\xbe\xc8", "a\nb"}, "CP949"},
+      {{"caf\xe9", "\x01"}, "ISO-8859-1"},  // converted through iconv: line by line
+      {{"caf\xe9", "cr\xe8me"}, "ISO-8859-1"},
+  };
+  const std::vector<CpuFeatures> paths = TextCheckPaths();
+  auto expectSame = [&](const Lines& lines, const char* codePage, const std::string& name) {
+    for (const CpuFeatures& cpu : paths) {
+      const Checked expected = alone(lines, codePage, cpu);
+      for (const std::size_t batchSize : {std::size_t{1}, std::size_t{2}, std::size_t{3}, lines.size()}) {
+        const Checked got = atOnce(lines, codePage, cpu, std::max<std::size_t>(batchSize, 1));
+        ASSERT_TRUE(SameResult(got.result, expected.result) && got.result.offset == expected.result.offset)
+            << name << ", batches of " << batchSize << ": " << TextCheckFinding(got.result, codePage) << " / "
+            << TextCheckFinding(expected.result, codePage);
+        ASSERT_EQ(got.utf8, expected.utf8) << name << ", batches of " << batchSize;
+      }
+    }
+  };
+  for (const auto& k : table) expectSame(k.lines, k.codePage, ToHex(k.lines.back()));
+  // Random lines of good parts, with now and then any byte (a LF among them).
+  const char* const kParts[] = {"\xea\xb0\x80", "abc ", "\t", "\r", "\xc2\x85", "\xf0\x9f\x98\x80",
+                                "\xbe\xc8", "\xb0\xa1", "\x1b", "\x7f"};
+  TestRng rng(38);
+  for (int i = 0; i < 3000; ++i) {
+    Lines lines(1 + rng.Below(8));
+    for (std::string& line : lines) {
+      const bool longLine = rng.Below(10) == 0;
+      for (std::uint32_t n = rng.Below(longLine ? 400 : 12); n > 0; --n) {
+        if (rng.Below(60) == 0) line += static_cast<char>(rng.Below(256));
+        else line += kParts[rng.Below(sizeof kParts / sizeof kParts[0])];
+      }
+    }
+    expectSame(lines, i % 3 == 0 ? "CP949" : "UTF-8", "random " + std::to_string(i));
+  }
+}
+
 TEST(TextCheck, UnknownCodePageIsRefused) { EXPECT_THROW(TextCheck("NO-SUCH-CODE-PAGE"), UnknownCodePage); }
 
 }  // namespace
