@@ -20,26 +20,45 @@ const pending = new Map();
 let lastId = 0;
 
 worker.onmessage = (event) => {
-  const resolve = pending.get(event.data.id);
+  const { resolve, request } = pending.get(event.data.id);
   pending.delete(event.data.id);
-  resolve(event.data);
+  resolve(received(event.data, request));
 };
 worker.onerror = (event) => {
   event.preventDefault();
-  for (const resolve of pending.values()) resolve({ error: say("WorkerFailed") });
+  for (const { resolve } of pending.values()) resolve({ error: say("WorkerFailed") });
   pending.clear();
 };
 
-// Sends a request in the page's language; secrets travel as transferred buffers, so no
-// copy stays here.
+// Sends a request in the page's language; secrets and a file's bytes travel as
+// transferred buffers, so no copy stays here.
 function run(request) {
   request.language = language();
-  const transfer = [request.password, request.otherPassword].filter((bytes) => bytes).map((bytes) => bytes.buffer);
+  const transfer = [request.password, request.otherPassword, request.bytes].filter((bytes) => bytes)
+    .map((bytes) => bytes.buffer);
   return new Promise((resolve) => {
     request.id = ++lastId;
-    pending.set(request.id, resolve);
+    pending.set(request.id, { resolve, request });
     worker.postMessage(request, transfer);
   });
+}
+
+// A reply's new box text, from the bytes the worker moved here (web/boxbytes.h), decoded
+// in one pass (a decrypted text's bytes wiped after): text, the whole text as full when
+// the box shows only its start (up to a NUL), and characters, as the box's note counts
+// them. Lines are appended to the target box's text the request sent, or to the one the
+// worker kept with them.
+function received(reply, request) {
+  if (reply.box === undefined) return reply;
+  const { bytes, codePage: page, nul, pairs, before = request.target || "" } = reply.box;
+  delete reply.box;
+  const decoder = CodePage.decoder(page, true);
+  const shown = decoder.decode(nul >= 0 ? bytes.subarray(0, nul) : bytes);
+  if (nul >= 0) reply.full = before + decoder.decode(bytes);
+  if (page !== "ASCII") bytes.fill(0);
+  reply.text = before + shown;
+  reply.characters = before === "" ? shown.length - pairs : undefined;
+  return reply;
 }
 
 // ---- settings ----
@@ -288,7 +307,7 @@ $("StatusAction").addEventListener("click", () =>
       const select = $("CodePage");
       select.value = reply.codePage;
       select.dispatchEvent(new Event("change"));
-      memo.Memo3.set(reply.text);
+      memo.Memo3.set(reply.text, undefined, reply.characters);
       memo.Memo3.showLine(reply.firstLine);
     });
   })
@@ -308,7 +327,7 @@ function wholeTextCommand(op, source, target) {
     const request = { op, codePage: codePage(), text: source.value, ...password };
     // The target box shows the start of its new text.
     await finish(await working(request), (reply) => {
-      target.set(reply.text, reply.full);
+      target.set(reply.text, reply.full, reply.characters);
       target.showLine(0);
     });
   });
@@ -335,7 +354,7 @@ function lineCommand(op, source, target) {
                       otherPassword: bytes.otherPassword };
     // The target box shows the first line appended.
     await finish(await working(request), (reply) => {
-      target.set(reply.text);
+      target.set(reply.text, undefined, reply.characters);
       target.showLine(reply.firstLine);
     });
   });
