@@ -119,7 +119,7 @@ const commands = {
     const full = out.cut ? boxText(result.bytes, codePage) : undefined;
     result.bytes.fill(0);
     const offer = keep(result.check, undefined);
-    return { text: out.text, full, status: result.status, warnings: result.warnings, offer };
+    return { text: out.text, full, status: result.status, warnings: result.warnings, offer, ok: result.check.ok };
   },
 
   encryptLines({ text, target, codePage, password, language }) {
@@ -141,7 +141,8 @@ const commands = {
     const out = appended(target, result, codePage);
     result.bytes.fill(0);
     const offer = keep(result.check, target);
-    return { text: out, firstLine: result.firstLine, status: result.status, warnings: result.warnings, offer };
+    return { text: out, firstLine: result.firstLine, status: result.status, warnings: result.warnings, offer,
+             ok: result.check.ok };
   },
 
   // The kept other reading, shown in its code page, which the page selects from now on;
@@ -220,7 +221,8 @@ onmessage = async (event) => {
     // line command makes before its prompt does not, as the prompt may be cancelled, and
     // neither does a file opened into the plain or cipher box.
     if (!["readOther", "check", "readFile"].includes(request.op)) dropKept();
-    reply = commands[request.op](request);
+    // An age text takes its own command (worker_age.js).
+    reply = (ageCommand(request) ?? commands[request.op])(request);
   } catch (e) {
     reply = { error: Messages.errorText(e, request.language) };
   }

@@ -1,0 +1,154 @@
+// The page's way into the age format: encrypting a box's text into an age armor, reading
+// one back, and turning a binary age file into its armor for the cipher box. Texts go in
+// and out as UTF-8 bytes, which an age text holds; the passphrase is a SecretBytes, as
+// for the other commands, which the page deletes after each one.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "crypto/utf8.h"
+#include "crypto/wipe.h"
+#include "formats/age/age.h"
+#include "formats/agetext.h"
+#include "formats/report.h"
+#include "messages/messageerror.h"
+#include "web/bindings_shared.h"
+
+using emscripten::val;
+
+namespace {
+
+constexpr char kAgeArmorLabel[] = "AGE ENCRYPTED FILE";
+
+// The key derivation's progress, told to the page's onProgress(done, total) whenever
+// another hundredth is done (the worker posts each one to the page).
+TextProgress ProgressTo(const val& facts) {
+  const val report = facts["progress"];
+  if (report.typeOf().as<std::string>() != "function") return {};
+  return [report, last = std::size_t{0}](std::size_t done, std::size_t total) mutable {
+    const std::size_t hundredths = total == 0 ? 100 : done * 100 / total;
+    if (done != 0 && hundredths == last) return;
+    last = hundredths;
+    report(static_cast<double>(done), static_cast<double>(total));
+  };
+}
+
+// The work factor the header's scrypt stanza names, read from the text's first bytes
+// before anything is derived; 0 when the header does not say one plainly, and the
+// decryptor then says what is wrong with it.
+unsigned StatedWorkFactor(std::string_view text) {
+  std::string bytes;
+  try {
+    const AgeForm form = DetectAge(text.substr(0, 1024));
+    if (form == AgeForm::NotAge) return 0;
+    // The header of a passphrase text is a few hundred bytes: a few kilobytes of its
+    // armor hold it.
+    const std::string_view start = text.substr(0, 8192);
+    if (form == AgeForm::Armored) {
+      ArmorReader armor(kAgeArmorLabel);
+      armor.Update(start.data(), start.size(), bytes);
+    } else {
+      bytes = start;
+    }
+    AgeHeaderReader header;
+    header.Update(bytes.data(), bytes.size());
+    if (!header.Done()) return 0;
+    for (const AgeStanza& stanza : header.Stanzas()) {
+      if (stanza.arguments.size() != 3 || stanza.arguments[0] != "scrypt") continue;
+      const std::string& digits = stanza.arguments[2];
+      unsigned factor = 0;
+      const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), factor);
+      return error == std::errc() && end == digits.data() + digits.size() ? factor : 0;
+    }
+  } catch (const std::exception&) {
+    // A damaged start: the decryptor finds and names the fault.
+  }
+  return 0;
+}
+
+// The box's text (UTF-8, lines ending in LF) -> {text: its age armor, status, warnings}.
+// facts: {characters, progress}.
+val EncryptAge(const val& text, const SecretBytes& passphrase, const std::string& languageTag, const val& facts) {
+  const Language language = LanguageOf(languageTag);
+  return Guarded(language, [&] {
+    std::string plain = FromArray(text);
+    WipeOnExit wipePlain(plain);
+    const EncryptSettings settings{.keying = ProgressTo(facts)};
+    val result = val::object();
+    result.set("text", EncryptText(kAgeFormat, plain, passphrase.bytes(), settings));
+    const double characters = facts["characters"].isNumber() ? facts["characters"].as<double>() : 0;
+    SetReport(result,
+              EncryptedReport(kAgeFormat, {.count = static_cast<std::uint64_t>(characters),
+                                           .emptySecret = passphrase.bytes().empty()}),
+              language);
+    return result;
+  });
+}
+
+// An age text, armored or binary -> {bytes: what it holds, status, warnings}. A text
+// whose work factor is above highest is refused before its key is derived: the page's
+// memory cannot hold what that derivation needs. facts: {highest, progress}.
+val DecryptAge(const val& cipherText, const SecretBytes& passphrase, const std::string& languageTag,
+               const val& facts) {
+  const Language language = LanguageOf(languageTag);
+  return Guarded(language, [&] {
+    const std::string text = FromArray(cipherText);
+    const unsigned highest = facts["highest"].as<unsigned>();
+    if (const unsigned factor = StatedWorkFactor(text); factor > highest)
+      throw MessageError(Msg::AgeWorkFactorOverPage, {{"factor", std::to_string(factor)},
+                                                       {"highest", std::to_string(highest)}});
+    const DecryptSettings settings{.keying = ProgressTo(facts)};
+    std::string plain = DecryptText(kAgeFormat, text, passphrase.bytes(), settings);
+    WipeOnExit wipePlain(plain);
+    val result = val::object();
+    result.set("bytes", ToArray(plain));
+    SetReport(result,
+              DecryptedReport(kAgeFormat, {.count = CountCharacters(plain),
+                                           .emptySecret = passphrase.bytes().empty()}),
+              language);
+    return result;
+  });
+}
+
+// Whether bytes are an age text, armored or binary, by their first bytes.
+std::string AgeFormOf(const val& bytes) {
+  const std::size_t length = bytes["length"].as<std::size_t>();
+  const std::string start = FromArray(bytes.call<val>("subarray", 0, std::min<std::size_t>(length, 1024)));
+  switch (DetectAge(start)) {
+    case AgeForm::Armored:
+      return "armored";
+    case AgeForm::Binary:
+      return "binary";
+    case AgeForm::NotAge:
+      break;
+  }
+  return "";
+}
+
+// A binary age text -> {text: the same bytes in the armor}, which a text box can hold
+// and every age reader reads as it reads the file.
+val ArmorAge(const val& bytes, const std::string& languageTag) {
+  return Guarded(LanguageOf(languageTag), [&] {
+    const std::string binary = FromArray(bytes);
+    std::string armor;
+    ArmorWriter writer(kAgeArmorLabel);
+    writer.Update(binary.data(), binary.size(), armor);
+    writer.Final(armor);
+    val result = val::object();
+    result.set("text", armor);
+    return result;
+  });
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(memocrypt_age) {
+  emscripten::function("encryptAge", &EncryptAge);
+  emscripten::function("decryptAge", &DecryptAge);
+  emscripten::function("ageForm", &AgeFormOf);
+  emscripten::function("armorAge", &ArmorAge);
+}
