@@ -10,7 +10,6 @@
 namespace {
 
 constexpr char kArmorLabel[] = "AGE ENCRYPTED FILE";
-constexpr std::string_view kArmorBegin = "-----BEGIN AGE ENCRYPTED FILE-----";
 constexpr std::string_view kBinaryBegin = "age-encryption.org/";
 // Input goes through the armor in pieces of this size, so that one large Update does
 // not hold its whole armor or cipher bytes a second time.
@@ -32,7 +31,7 @@ Detected Detect(std::string_view s) {
   };
   if (text == s.begin() && opens(kBinaryBegin))
     return rest.size() >= kBinaryBegin.size() ? Detected::Binary : Detected::TooFew;
-  if (opens(kArmorBegin)) return rest.size() >= kArmorBegin.size() ? Detected::Armored : Detected::TooFew;
+  if (opens(kAgeArmorBegin)) return rest.size() >= kAgeArmorBegin.size() ? Detected::Armored : Detected::TooFew;
   return Detected::NotAge;
 }
 
