@@ -13,16 +13,16 @@
 #include "crypto/utf8.h"
 #include "crypto/wipe.h"
 #include "formats/age/age.h"
+#include "formats/agebox.h"
 #include "formats/agetext.h"
 #include "formats/report.h"
+#include "formats/textcheck.h"
 #include "messages/messageerror.h"
 #include "web/bindings_shared.h"
 
 using emscripten::val;
 
 namespace {
-
-constexpr char kAgeArmorLabel[] = "AGE ENCRYPTED FILE";
 
 // The key derivation's progress, told to the page's onProgress(done, total) whenever
 // another hundredth is done (the worker posts each one to the page).
@@ -71,7 +71,8 @@ unsigned StatedWorkFactor(std::string_view text) {
 }
 
 // The box's text (UTF-8, lines ending in LF) -> {text: its age armor, status, warnings}.
-// facts: {characters, progress}.
+// facts: {characters, progress, reencrypt: the text is a decrypted one, whose armor
+// takes the old cipher text's place}.
 val EncryptAge(const val& text, const SecretBytes& passphrase, const std::string& languageTag, const val& facts) {
   const Language language = LanguageOf(languageTag);
   return Guarded(language, [&] {
@@ -81,52 +82,57 @@ val EncryptAge(const val& text, const SecretBytes& passphrase, const std::string
     val result = val::object();
     result.set("text", EncryptText(kAgeFormat, plain, passphrase.bytes(), settings));
     const double characters = facts["characters"].isNumber() ? facts["characters"].as<double>() : 0;
-    SetReport(result,
-              EncryptedReport(kAgeFormat, {.count = static_cast<std::uint64_t>(characters),
-                                           .emptySecret = passphrase.bytes().empty()}),
-              language);
+    const EncryptedFacts found{.count = static_cast<std::uint64_t>(characters),
+                               .emptySecret = passphrase.bytes().empty()};
+    const bool reencrypt = facts["reencrypt"].isTrue();
+    SetReport(result, reencrypt ? ReencryptedReport(found) : EncryptedReport(kAgeFormat, found), language);
     return result;
   });
 }
 
-// An age text, armored or binary -> {bytes: what it holds, status, warnings}. A text
-// whose work factor is above highest is refused before its key is derived: the page's
-// memory cannot hold what that derivation needs. facts: {highest, progress}.
+// The cipher box's text (UTF-8) holding an age armor, maybe inside other text ->
+// {bytes: what it holds, status, warnings}. A text whose work factor is above highest
+// is refused before its key is derived: the page's memory cannot hold what that
+// derivation needs. What it holds must be UTF-8 text, which the box shows. facts:
+// {highest, progress}.
 val DecryptAge(const val& cipherText, const SecretBytes& passphrase, const std::string& languageTag,
                const val& facts) {
   const Language language = LanguageOf(languageTag);
   return Guarded(language, [&] {
     const std::string text = FromArray(cipherText);
+    const std::optional<ArmorInText> armor = FindAgeArmor(text);
+    if (!armor) throw MessageError(Msg::AgeNotAgeText);
     const unsigned highest = facts["highest"].as<unsigned>();
-    if (const unsigned factor = StatedWorkFactor(text); factor > highest)
+    if (const unsigned factor = StatedWorkFactor(std::string_view(text).substr(armor->begin)); factor > highest)
       throw MessageError(Msg::AgeWorkFactorOverPage, {{"factor", std::to_string(factor)},
                                                        {"highest", std::to_string(highest)}});
-    const DecryptSettings settings{.keying = ProgressTo(facts)};
-    std::string plain = DecryptText(kAgeFormat, text, passphrase.bytes(), settings);
+    std::string plain = DecryptAgeArmor(text, *armor, passphrase.bytes(), ProgressTo(facts));
     WipeOnExit wipePlain(plain);
+    const TextCheckResult check = CheckText(plain, "UTF-8");
+    if (!check.ok)
+      throw MessageError(Msg::AgeDecryptedNotText, {{"finding", TextCheckFinding(check, "UTF-8", language)}});
     val result = val::object();
     result.set("bytes", ToArray(plain));
     SetReport(result,
-              DecryptedReport(kAgeFormat, {.count = CountCharacters(plain),
-                                           .emptySecret = passphrase.bytes().empty()}),
+              DecryptedReport(kAgeFormat, {.count = CountCharacters(plain), .emptySecret = passphrase.bytes().empty(),
+                                           .armorInText = armor->surrounded}),
               language);
     return result;
   });
 }
 
-// Whether bytes are an age text, armored or binary, by their first bytes.
-std::string AgeFormOf(const val& bytes) {
+// Whether a box's text (UTF-8) holds an age armor, which the whole-text decrypt reads.
+bool HoldsAgeArmor(const val& text) {
+  std::string bytes = FromArray(text);
+  WipeOnExit wipe(bytes);
+  return FindAgeArmor(bytes).has_value();
+}
+
+// Whether a file's bytes are a binary age text, by its first bytes.
+bool IsBinaryAge(const val& bytes) {
   const std::size_t length = bytes["length"].as<std::size_t>();
   const std::string start = FromArray(bytes.call<val>("subarray", 0, std::min<std::size_t>(length, 1024)));
-  switch (DetectAge(start)) {
-    case AgeForm::Armored:
-      return "armored";
-    case AgeForm::Binary:
-      return "binary";
-    case AgeForm::NotAge:
-      break;
-  }
-  return "";
+  return DetectAge(start) == AgeForm::Binary;
 }
 
 // A binary age text -> {text: the same bytes in the armor}, which a text box can hold
@@ -149,6 +155,7 @@ val ArmorAge(const val& bytes, const std::string& languageTag) {
 EMSCRIPTEN_BINDINGS(memocrypt_age) {
   emscripten::function("encryptAge", &EncryptAge);
   emscripten::function("decryptAge", &DecryptAge);
-  emscripten::function("ageForm", &AgeFormOf);
+  emscripten::function("holdsAgeArmor", &HoldsAgeArmor);
+  emscripten::function("isBinaryAge", &IsBinaryAge);
   emscripten::function("armorAge", &ArmorAge);
 }

@@ -127,12 +127,18 @@ class ReadingAgeTexts(unittest.TestCase):
         passphrase = "우리 비밀 passphrase"
         armor = age_encrypt(KOREAN.encode(), passphrase).decode()
         page = fresh_page()
-        page.set_value("Memo2", armor)
         page.type("Edt_Password", passphrase)
-        click(page, "Button2")
-        self.assertIsNone(page.error())
-        self.assertEqual(page.value("Memo3"), KOREAN)
-        self.assertTrue(page.status().startswith("Decrypted "), page.status())
+        # Alone, and inside a mail as pasted, where the rest is ignored and the status says so.
+        for around, ignored in [("{}", False), ("Subject: the minutes\n\n{}\n-- \nsent from my phone\n", True)]:
+            with self.subTest(ignored=ignored):
+                page.set_value("Memo2", around.format(armor))
+                page.set_value("Memo3", "")
+                click(page, "Button2")
+                self.assertIsNone(page.error())
+                self.assertEqual(page.value("Memo3"), KOREAN)
+                self.assertTrue(page.status().startswith(f"Decrypted {len(KOREAN)} characters"), page.status())
+                self.assertEqual("The text around the age armor in Cipher text was ignored" in page.status(),
+                                 ignored)
         # Each failure is definite and names its part; the decrypted box keeps its text.
         low = low_factor_armor(b"a short text\n", "pw")
         lines = low.split("\n")
@@ -160,8 +166,9 @@ class ReadingAgeTexts(unittest.TestCase):
         page.set_value("Memo3", "kept")
         click(page, "Button4")
         self.assertFalse(page.dialog_open("PassphraseDialog"))
-        self.assertEqual(page.error(), "This is an age text, read by the whole-text button Memo 전체 Decrypt: "
-                                       "nothing was decrypted.")
+        self.assertTrue(page.is_warning())
+        self.assertEqual(page.status(), "Warning: This is an age text, read by the whole-text button "
+                                        "Memo 전체 Decrypt: nothing was decrypted")
         self.assertEqual(page.value("Memo3"), "kept")
 
     def test_a_work_factor_past_the_page_memory_is_refused_before_the_derivation(self):

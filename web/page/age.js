@@ -153,7 +153,8 @@ $("ReencryptAction").addEventListener("click", () =>
     const passphrase = await reencryptPrompt.ask();
     if (passphrase === null) return;
     const text = memo.Memo3.copied;
-    const reply = await working({ op: "encryptWhole", format: "age", codePage: "UTF-8", text, password: passphrase });
+    const reply = await working({ op: "encryptWhole", format: "age", codePage: "UTF-8", text, password: passphrase,
+                                  reencrypt: true });
     if (reply.cancelled || reply.error !== undefined) return finish(reply, () => {});
     offerReencrypt(null);
     offerOtherReading(undefined);
@@ -161,7 +162,9 @@ $("ReencryptAction").addEventListener("click", () =>
     const undoable = !memo.Memo2.large && reply.text.length < kLargeText;
     memo.Memo2.replace(reply.text);
     memo.Memo2.showLine(0);
+    // The core's report says the old text is one undo away; where the box keeps no undo,
+    // the page says so instead.
     const args = { characters: ["CountCharacters", { n: CodePage.characters(text) }], box: ["CipherTextName"] };
-    setStatus(say(undoable ? "ReencryptedAsAge" : "ReencryptedAsAgeNoUndo", args), reply.warnings);
+    setStatus(undoable ? reply.status : say("ReencryptedAsAgeNoUndo", args), reply.warnings);
   })
 );

@@ -350,6 +350,8 @@ function lineCommand(op, source, target) {
       await showError(check.error);
       return;
     }
+    // The source holds what this command does not read (an age text): the status says so.
+    if (check.warning !== undefined) return setStatus("", [check.warning]);
     const passphrase = await passphrasePrompt.ask();
     if (passphrase === null) return;
     const bytes = (op === "decryptLines" ? decryptSecret : secret)(passphrase, "passphrase");

@@ -26,20 +26,21 @@ function utf8Secret({ codePage, password, otherPassword }) {
   return taken;
 }
 
-// The box's text as an age text's bytes, or null when it holds no age text.
+// The box's text in UTF-8 when it holds an age armor (perhaps inside other text, as a
+// pasted mail), or null.
 function ageTextIn(text) {
   const bytes = CodePage.encode(text, "UTF-8");
-  if (Module.ageForm(bytes) !== "") return bytes;
+  if (Module.holdsAgeArmor(bytes)) return bytes;
   bytes.fill(0);
   return null;
 }
 
 function encryptAge(request) {
-  const { text, language, id } = request;
+  const { text, language, id, reencrypt } = request;
   const passphrase = utf8Secret(request);
   const plain = CodePage.encode(text, "UTF-8");
   try {
-    const facts = { characters: CodePage.characters(text), progress: keyingProgress(id) };
+    const facts = { characters: CodePage.characters(text), progress: keyingProgress(id), reencrypt };
     const result = withSecret(passphrase, (secret) => checked(Module.encryptAge(plain, secret, language, facts)));
     return { text: result.text, status: result.status, warnings: result.warnings };
   } finally {
@@ -66,18 +67,17 @@ function ageCommand(request) {
     const cipher = ageTextIn(request.text);
     if (cipher !== null) return (r) => decryptAge(r, cipher);
   }
-  // The line decrypt is refused before its prompt is shown.
+  // The line decrypt reads nothing of an age text, and says so before its prompt.
   if (op === "check" && request.decrypting) {
     const cipher = ageTextIn(request.text);
     if (cipher !== null) {
       cipher.fill(0);
-      return () => {
-        throw new Messages.MessageError("AgeTextForWholeButton", { button: request.wholeButton });
-      };
+      return ({ language }) =>
+        ({ warning: Messages.text(language, "AgeTextForWholeButton", { button: request.wholeButton }) });
     }
   }
   // A binary age file goes into the box as its armor, the same bytes in text.
-  if (op === "readFile" && Module.ageForm(request.bytes) === "binary") {
+  if (op === "readFile" && Module.isBinaryAge(request.bytes)) {
     return ({ bytes, language }) => {
       try {
         return { text: checked(Module.armorAge(bytes, language)).text, armored: true };
