@@ -70,20 +70,17 @@ unsigned StatedWorkFactor(std::string_view text) {
   return 0;
 }
 
-// The box's text (UTF-8, lines ending in LF) -> {text: its age armor, status, warnings}.
-// facts: {characters, progress, reencrypt: the text is a decrypted one, whose armor
+// The box's text (UTF-8, lines ending in LF) -> {bytes: its age armor, status, warnings}.
+// facts: {progress, reencrypt: the text is a decrypted one, whose armor
 // takes the old cipher text's place}.
-val EncryptAge(const val& text, const SecretBytes& passphrase, const std::string& languageTag, const val& facts) {
+val EncryptAge(const HeapBytes& text, const SecretBytes& passphrase, const std::string& languageTag,
+               const val& facts) {
   const Language language = LanguageOf(languageTag);
   return Guarded(language, [&] {
-    std::string plain = FromArray(text);
-    WipeOnExit wipePlain(plain);
     const EncryptSettings settings{.keying = ProgressTo(facts)};
     val result = val::object();
-    result.set("text", EncryptText(kAgeFormat, plain, passphrase.bytes(), settings));
-    const double characters = facts["characters"].isNumber() ? facts["characters"].as<double>() : 0;
-    const EncryptedFacts found{.count = static_cast<std::uint64_t>(characters),
-                               .emptySecret = passphrase.bytes().empty()};
+    result.set("bytes", ToArray(EncryptText(kAgeFormat, text.bytes(), passphrase.bytes(), settings)));
+    const EncryptedFacts found{.count = CountCharacters(text.bytes()), .emptySecret = passphrase.bytes().empty()};
     const bool reencrypt = facts["reencrypt"].isTrue();
     SetReport(result, reencrypt ? ReencryptedReport(found) : EncryptedReport(kAgeFormat, found), language);
     return result;
@@ -91,15 +88,15 @@ val EncryptAge(const val& text, const SecretBytes& passphrase, const std::string
 }
 
 // The cipher box's text (UTF-8) holding an age armor, maybe inside other text ->
-// {bytes: what it holds, status, warnings}. A text whose work factor is above highest
+// {bytes, nul, pairs: what it holds as the box shows it (Shown), status, warnings}. A text whose work factor is above highest
 // is refused before its key is derived: the page's memory cannot hold what that
 // derivation needs. What it holds must be UTF-8 text, which the box shows. facts:
 // {highest, progress}.
-val DecryptAge(const val& cipherText, const SecretBytes& passphrase, const std::string& languageTag,
+val DecryptAge(const HeapBytes& cipherText, const SecretBytes& passphrase, const std::string& languageTag,
                const val& facts) {
   const Language language = LanguageOf(languageTag);
   return Guarded(language, [&] {
-    const std::string text = FromArray(cipherText);
+    const std::string& text = cipherText.bytes();
     const std::optional<ArmorInText> armor = FindAgeArmor(text);
     if (!armor) throw MessageError(Msg::AgeNotAgeText);
     const unsigned highest = facts["highest"].as<unsigned>();
@@ -111,8 +108,7 @@ val DecryptAge(const val& cipherText, const SecretBytes& passphrase, const std::
     const TextCheckResult check = CheckText(plain, "UTF-8");
     if (!check.ok)
       throw MessageError(Msg::AgeDecryptedNotText, {{"finding", TextCheckFinding(check, "UTF-8", language)}});
-    val result = val::object();
-    result.set("bytes", ToArray(plain));
+    val result = Shown(plain, true);
     SetReport(result,
               DecryptedReport(kAgeFormat, {.count = CountCharacters(plain), .emptySecret = passphrase.bytes().empty(),
                                            .armorInText = armor->surrounded}),
@@ -122,11 +118,7 @@ val DecryptAge(const val& cipherText, const SecretBytes& passphrase, const std::
 }
 
 // Whether a box's text (UTF-8) holds an age armor, which the whole-text decrypt reads.
-bool HoldsAgeArmor(const val& text) {
-  std::string bytes = FromArray(text);
-  WipeOnExit wipe(bytes);
-  return FindAgeArmor(bytes).has_value();
-}
+bool HoldsAgeArmor(const HeapBytes& text) { return FindAgeArmor(text.bytes()).has_value(); }
 
 // Whether a file's bytes are a binary age text, by its first bytes.
 bool IsBinaryAge(const val& bytes) {

@@ -22,13 +22,13 @@ function startWorker() {
   worker.onmessage = (event) => {
     // A key derivation's progress comes while its command runs (age.js shows it).
     if (event.data.progress !== undefined) return showProgress(event.data.progress);
-    const resolve = pending.get(event.data.id);
+    const { resolve, request } = pending.get(event.data.id);
     pending.delete(event.data.id);
-    resolve(event.data);
+    resolve(received(event.data, request));
   };
   worker.onerror = (event) => {
     event.preventDefault();
-    for (const resolve of pending.values()) resolve({ error: say("WorkerFailed") });
+    for (const { resolve } of pending.values()) resolve({ error: say("WorkerFailed") });
     pending.clear();
   };
 }
@@ -39,21 +39,39 @@ startWorker();
 // command reaches a box.
 function cancelWork() {
   worker.terminate();
-  for (const resolve of pending.values()) resolve({ cancelled: true });
+  for (const { resolve } of pending.values()) resolve({ cancelled: true });
   pending.clear();
   startWorker();
 }
 
-// Sends a request in the page's language; secrets travel as transferred buffers, so no
-// copy stays here.
+// Sends a request in the page's language; secrets and a file's bytes travel as
+// transferred buffers, so no copy stays here.
 function run(request) {
   request.language = language();
-  const transfer = [request.password, request.otherPassword].filter((bytes) => bytes).map((bytes) => bytes.buffer);
+  const transfer = [request.password, request.otherPassword, request.bytes].filter((bytes) => bytes)
+    .map((bytes) => bytes.buffer);
   return new Promise((resolve) => {
     request.id = ++lastId;
-    pending.set(request.id, resolve);
+    pending.set(request.id, { resolve, request });
     worker.postMessage(request, transfer);
   });
+}
+
+// A reply's new box text, from the bytes the worker moved here (web/boxbytes.h), decoded
+// in one pass and wiped: text, the whole text as full when the box shows only its start
+// (up to a NUL), and characters, as the box's note counts them. Lines are appended to
+// the target box's text the request sent, or to the one the worker kept with them.
+function received(reply, request) {
+  if (reply.box === undefined) return reply;
+  const { bytes, codePage: page, nul, pairs, before = request.target || "" } = reply.box;
+  delete reply.box;
+  const decoder = CodePage.decoder(page, true);
+  const shown = decoder.decode(nul >= 0 ? bytes.subarray(0, nul) : bytes);
+  if (nul >= 0) reply.full = before + decoder.decode(bytes);
+  bytes.fill(0);
+  reply.text = before + shown;
+  reply.characters = before === "" ? shown.length - pairs : undefined;
+  return reply;
 }
 
 // ---- settings ----
@@ -307,7 +325,7 @@ $("StatusAction").addEventListener("click", () =>
       const select = $("CodePage");
       select.value = reply.codePage;
       select.dispatchEvent(new Event("change"));
-      memo.Memo3.set(reply.text);
+      memo.Memo3.set(reply.text, undefined, reply.characters);
       memo.Memo3.showLine(reply.firstLine);
     });
   })
@@ -333,7 +351,7 @@ function wholeTextCommand(op, source, target) {
     // The target box shows the start of its new text.
     const reply = await working(request);
     await finish(reply, (reply) => {
-      target.set(reply.text, reply.full);
+      target.set(reply.text, reply.full, reply.characters);
       target.showLine(0);
     });
     offerReencrypt(reply, typed);
@@ -366,7 +384,7 @@ function lineCommand(op, source, target) {
     // The target box shows the first line appended.
     const reply = await working(request);
     await finish(reply, (reply) => {
-      target.set(reply.text);
+      target.set(reply.text, undefined, reply.characters);
       target.showLine(reply.firstLine);
     });
     offerReencrypt(reply, passphrase);

@@ -12,6 +12,10 @@
 // measures it in Chromium).
 const kPageHighestWorkFactor = 19;
 
+// Every armor holds this line; a text without it is no age text, and only a text with
+// it goes to the core, which finds the armor by its own rule.
+const kArmorBegin = "-----BEGIN AGE ENCRYPTED FILE-----";
+
 // The key derivation's progress, posted to the page while the command runs.
 function keyingProgress(id) {
   return (done, total) => postMessage({ id, progress: total > 0 ? done / total : 1 });
@@ -26,26 +30,25 @@ function utf8Secret({ codePage, password, otherPassword }) {
   return taken;
 }
 
-// The box's text in UTF-8 when it holds an age armor (perhaps inside other text, as a
-// pasted mail), or null.
-function ageTextIn(text) {
-  const bytes = CodePage.encode(text, "UTF-8");
-  if (Module.holdsAgeArmor(bytes)) return bytes;
-  bytes.fill(0);
-  return null;
+// Runs command with the box's text in UTF-8 in the wasm heap when it holds an age armor
+// (perhaps inside other text, as a pasted mail); otherwise returns otherwise().
+function withAgeText(text, command, otherwise) {
+  if (!text.includes(kArmorBegin)) return otherwise();
+  let found = false;
+  const result = withText(text, "UTF-8", (heap) => {
+    found = Module.holdsAgeArmor(heap);
+    return found ? command(heap) : undefined;
+  });
+  return found ? result : otherwise();
 }
 
 function encryptAge(request) {
   const { text, language, id, reencrypt } = request;
   const passphrase = utf8Secret(request);
-  const plain = CodePage.encode(text, "UTF-8");
-  try {
-    const facts = { characters: CodePage.characters(text), progress: keyingProgress(id), reencrypt };
-    const result = withSecret(passphrase, (secret) => checked(Module.encryptAge(plain, secret, language, facts)));
-    return { text: result.text, status: result.status, warnings: result.warnings };
-  } finally {
-    plain.fill(0);
-  }
+  const facts = { progress: keyingProgress(id), reencrypt };
+  const result = withText(text, "UTF-8", (plain) =>
+    withSecret(passphrase, (secret) => checked(Module.encryptAge(plain, secret, language, facts))));
+  return { box: boxBytes(result, "ASCII"), status: result.status, warnings: result.warnings };
 }
 
 function decryptAge(request, cipher) {
@@ -53,28 +56,20 @@ function decryptAge(request, cipher) {
   const passphrase = utf8Secret(request);
   const facts = { highest: kPageHighestWorkFactor, progress: keyingProgress(id) };
   const result = withSecret(passphrase, (secret) => checked(Module.decryptAge(cipher, secret, language, facts)));
-  const out = shown(result.bytes, "UTF-8");
-  const full = out.cut ? boxText(result.bytes, "UTF-8") : undefined;
-  result.bytes.fill(0);
-  return { text: out.text, full, status: result.status, warnings: result.warnings };
+  return { box: boxBytes(result, "UTF-8"), status: result.status, warnings: result.warnings };
 }
 
-// The command for a request that concerns an age text, or undefined for the others.
+// The command for a request that may concern an age text, or undefined for the others.
 function ageCommand(request) {
   const { op } = request;
   if (op === "encryptWhole" && request.format === "age") return encryptAge;
-  if (op === "decryptWhole") {
-    const cipher = ageTextIn(request.text);
-    if (cipher !== null) return (r) => decryptAge(r, cipher);
-  }
+  if (op === "decryptWhole")
+    return (r) => withAgeText(r.text, (cipher) => decryptAge(r, cipher), () => commands.decryptWhole(r));
   // The line decrypt reads nothing of an age text, and says so before its prompt.
   if (op === "check" && request.decrypting) {
-    const cipher = ageTextIn(request.text);
-    if (cipher !== null) {
-      cipher.fill(0);
-      return ({ language }) =>
-        ({ warning: Messages.text(language, "AgeTextForWholeButton", { button: request.wholeButton }) });
-    }
+    return (r) => withAgeText(r.text, () =>
+      ({ warning: Messages.text(r.language, "AgeTextForWholeButton", { button: r.wholeButton }) }),
+      () => commands.check(r));
   }
   // A binary age file goes into the box as its armor, the same bytes in text.
   if (op === "readFile" && Module.isBinaryAge(request.bytes)) {

@@ -1,0 +1,20 @@
+// A box's text as bytes, between the page's boxes and the core. The browser's boxes
+// separate lines by LF; the window reads a whole text with CR LF. The page decodes the
+// core's bytes once, with the browser's decoder keeping a byte-order mark, so the
+// bytes come already as the box shows them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Appends a box's text in the code page (UTF-8 when utf8, otherwise CP949, each
+// character one byte below 0x80 and two from there) with every LF made CR LF, as the
+// window reads a box; returns its characters as the box counts them, a line break one.
+std::uint64_t AppendWindowText(std::string_view boxText, bool utf8, std::string& out);
+
+// Appends bytes as the box shows them once decoded: CR LF and a lone CR made LF and a
+// UTF-8 byte-order mark at the start left out, as the decoder would leave it out.
+// Returns how many characters past U+FFFF the decoder will make of them (each two
+// UTF-16 units in the box), so that the page counts characters without a loop.
+std::uint64_t AppendBoxBytes(std::string_view bytes, bool utf8, std::string& out);
