@@ -21,3 +21,4 @@ node --test messages.test.js
 # Debian's python3, where python3-selenium is installed.
 /usr/bin/python3 -m unittest -v test_page test_page_age test_network
 /usr/bin/python3 screenshots.py ../../build/web/screenshots
+/usr/bin/python3 screenshots_age.py ../../build/web/screenshots
