@@ -236,6 +236,30 @@ class WritingAgeTexts(unittest.TestCase):
                 self.assertEqual(age_decrypt(page.value("Memo2"), "한글 암호"), KOREAN.encode())
 
 
+    def test_the_worker_draws_its_random_bytes_from_get_random_values(self):
+        # The page's own worker source, with crypto.getRandomValues counted and the
+        # count sent with each reply.
+        fresh_page()
+        drawn, armor = driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const count = 'let drawn = 0; const draw = crypto.getRandomValues.bind(crypto);' +
+              'crypto.getRandomValues = (a) => { drawn += a.length; return draw(a); };' +
+              'const post = postMessage; postMessage = (m, t) => { m.drawn = drawn; post(m, t); };';
+            const source = count + document.getElementById('WorkerSource').textContent;
+            const probe = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
+            probe.onmessage = (event) => {
+              if (event.data.progress !== undefined) return;
+              probe.terminate();
+              done([event.data.drawn, event.data.error || new TextDecoder().decode(event.data.box.bytes)]);
+            };
+            probe.postMessage({op: 'encryptWhole', format: 'age', id: 1, language: 'en', codePage: 'UTF-8',
+                               text: 'x', password: new TextEncoder().encode('pw')});""")
+        self.assertTrue(armor.startswith("-----BEGIN AGE ENCRYPTED FILE-----"), armor)
+        # The file key, the salt and the payload's nonce: 16 bytes each.
+        self.assertGreaterEqual(drawn, 48)
+        self.assertEqual(age_decrypt(armor, "pw"), b"x")
+
+
 class ReencryptAsAge(unittest.TestCase):
     def reencrypt(self, page, new=None):
         """Re-encrypt as age…, answered with new typed twice, or with the same password."""

@@ -38,13 +38,14 @@ function chosenFormat() {
 
 // ---- the key derivation's progress ----
 
-// The status line shows how far the derivation is, and Cancel stays in reach beside it
-// until the command ends.
+// The status line shows how far the derivation is, in steps of a tenth so that a
+// screen reader is not told every hundredth, and Cancel stays in reach beside it until
+// the command ends.
 let progressText = null;
 function showProgress(fraction) {
   if (!busy) return;
-  progressText = say("DerivingKey", { percent: Math.floor(fraction * 100) });
-  setStatus(progressText);
+  const text = say("DerivingKey", { percent: 10 * Math.floor(fraction * 10) });
+  if (text !== progressText) setStatus((progressText = text));
   $("CancelWork").hidden = false;
 }
 
