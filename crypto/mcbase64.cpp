@@ -4,6 +4,7 @@
 
 #include "crypto/cpu.h"
 #include "crypto/mcbase64_avx2.h"
+#include "crypto/mcbase64_wasm.h"
 
 namespace {
 
@@ -114,6 +115,8 @@ std::size_t Base64AlphabetRun(const std::uint8_t* in, std::size_t size) noexcept
   std::size_t i = 0;
 #if MEMOCRYPT_X86
   if (Cpu().avx2) i = avx2::Base64AlphabetRun(in, size);
+#elif MEMOCRYPT_WASM_SIMD
+  i = simd128::Base64AlphabetRun(in, size);
 #endif
   // Eight at a time: one test per eight characters while they are all in the alphabet.
   const std::uint8_t* outside = kOutsideAlphabet.v;

@@ -16,6 +16,8 @@ cmake --build --preset default --target memocrypt-cli >/dev/null
 cd tests/web
 # The core alone in Node.js: no secret left in the wasm heap after a command.
 node --test heap_wipe.test.js
+# The core's new box texts show as the page showed them line by line before.
+node --test box_text.test.js
 # The page's message table and formatter, as the catalogue formats messages.
 node --test messages.test.js
 # Debian's python3, where python3-selenium is installed.

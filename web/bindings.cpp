@@ -191,7 +191,8 @@ val EncryptWhole(const HeapBytes& text, const SecretBytes& password, const std::
     const Format& format = kWholeTextFormat;
     std::string plain;
     WipeOnExit wipePlain(plain);
-    const std::uint64_t characters = AppendWindowText(text.bytes(), IsUtf8Name(codePage), plain);
+    AppendWindowText(text.bytes(), plain);
+    const std::uint64_t characters = CountWellFormed(text.bytes(), IsUtf8Name(codePage));
     val result = val::object();
     result.set("bytes", ToArray(EncryptText(format, plain, password.bytes())));
     SetReport(result, EncryptedReport(format, {.count = characters, .emptySecret = password.bytes().empty()}),
@@ -214,7 +215,7 @@ val DecryptWhole(const HeapBytes& cipherText, const SecretBytes& password, const
   return Guarded(language, [&] {
     const bool utf8 = IsUtf8Name(codePage);
     std::string text;
-    AppendWindowText(cipherText.bytes(), utf8, text);
+    AppendWindowText(cipherText.bytes(), text);
     const Format& format = FormatToDecrypt(kPageFormats, kWholeTextFormat, text);
     std::string plain = DecryptText(format, text, password.bytes());
     WipeOnExit wipePlain(plain);
@@ -234,11 +235,16 @@ val DecryptWhole(const HeapBytes& cipherText, const SecretBytes& password, const
         // The strict reading of the same shared reader (a byte-order mark skipped alike),
         // of the text as one line: its line breaks are a wrapping, which the lenient
         // reading leaves out.
-        std::string joined = text;
-        std::erase_if(joined, [](char c) { return c == '\r' || c == '\n'; });
+        std::string joined;
+        const bool wrapped = text.find('\r') != std::string::npos || text.find('\n') != std::string::npos;
+        if (wrapped) {
+          joined = text;
+          std::erase_if(joined, [](char c) { return c == '\r' || c == '\n'; });
+        }
+        const std::string& line = wrapped ? joined : text;
         Base64Input strict;
         strict.Start(Base64Reading::Strict, Base64Input::Breaks::Skip);
-        strict.Piece(joined.data(), joined.size());
+        strict.Piece(line.data(), line.size());
         strict.End();
       } catch (const Base64Error& e) {
         found.base64Fault = e.Text(language);
@@ -247,7 +253,9 @@ val DecryptWhole(const HeapBytes& cipherText, const SecretBytes& password, const
     val result = Shown(plain, utf8);
     result.set("check", CheckResult(found.check, codePage, other, nullptr));
     if (utf8) {
-      found.count = CountCharacters(plain);
+      // A text the check passed is UTF-8: counted a word at a time.
+      const bool wellFormed = !format.traits.authenticated && found.check.ok;
+      found.count = wellFormed ? CountWellFormed(plain, true) : CountCharacters(plain);
     } else if (facts["characters"].typeOf().as<std::string>() == "function") {
       val bytes = ToArray(plain);
       found.count = static_cast<std::uint64_t>(facts.call<double>("characters", bytes));

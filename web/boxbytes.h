@@ -8,10 +8,14 @@
 #include <string>
 #include <string_view>
 
-// Appends a box's text in the code page (UTF-8 when utf8, otherwise CP949, each
-// character one byte below 0x80 and two from there) with every LF made CR LF, as the
-// window reads a box; returns its characters as the box counts them, a line break one.
-std::uint64_t AppendWindowText(std::string_view boxText, bool utf8, std::string& out);
+// The characters of a text that is well-formed in the code page (UTF-8 when utf8,
+// otherwise CP949, each character one byte below 0x80 and two from there) as the window
+// counts them, a CR LF once (CountCharacters, for a text known to be UTF-8), a word at
+// a time.
+std::uint64_t CountWellFormed(std::string_view text, bool utf8);
+
+// Appends a box's text with every LF made CR LF, as the window reads a box.
+void AppendWindowText(std::string_view boxText, std::string& out);
 
 // Appends bytes as the box shows them once decoded: CR LF and a lone CR made LF and a
 // UTF-8 byte-order mark at the start left out, as the decoder would leave it out.

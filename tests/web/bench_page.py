@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times the page on a 10 MB memo in headless Chromium, beside memocrypt-cli on the same
-text: the four commands, the longest frame the page drew while each ran, and typing
-and scrolling in the box that holds the 13.3 MB cipher line. Nothing is asserted.
+text: the four commands (and the page's time as a multiple of the tool's), the longest
+frame the page drew while each ran, and typing and scrolling in the box that holds the
+13.3 MB cipher line. Nothing is asserted.
 Usage: bench_page.py [megabytes, default 10]"""
 
 import os
@@ -13,6 +14,9 @@ import time
 import browser
 
 PASSWORD = "correct horse battery staple"
+
+# The page's time as a multiple of the tool's that each command should stay within.
+TARGETS = {"whole-text encrypt": "≤ 8", "whole-text decrypt": "≤ 8", "lines encrypt": "≤ 4", "lines decrypt": "≤ 2"}
 
 
 def memo(size):
@@ -140,13 +144,14 @@ def main():
     print(f"memo: {len(text.encode('utf-8')):,} bytes of UTF-8, {text.count(chr(10)):,} lines")
     page, work = page_times(text)
     cli = cli_times(text)
-    print("page: click to result shown; worker: the same command without the boxes")
-    print(f"{'':34}{'page ms':>10}{'longest frame':>15}{'worker ms':>11}{'memocrypt-cli':>15}")
+    print("page: click to result painted; worker: the same command without the boxes")
+    print(f"{'':34}{'page ms':>10}{'longest frame':>15}{'worker ms':>11}{'memocrypt-cli':>15}"
+          f"{'page ÷ tool':>13}{'target':>8}")
     for label, (ms, frame) in page.items():
         cells = [f"{frame:.0f}" if frame is not None else "-", f"{work[label]:.0f}" if label in work else "-",
-                 f"{cli[label]:.0f}" if label in cli else "-"]
-        print(f"{label:34}{ms:>10.0f}{cells[0]:>15}{cells[1]:>11}{cells[2]:>15}")
-
+                 f"{cli[label]:.0f}" if label in cli else "-",
+                 f"{ms / cli[label]:.1f}" if label in cli else "-", TARGETS.get(label, "")]
+        print(f"{label:34}{ms:>10.0f}{cells[0]:>15}{cells[1]:>11}{cells[2]:>15}{cells[3]:>13}{cells[4]:>8}")
 
 if __name__ == "__main__":
     main()
