@@ -69,3 +69,10 @@ void ToLfLineEnds(std::string& text) {
   SecureWipe(text.data() + kept, size - kept);
   text.resize(kept);
 }
+
+std::string ToCrlfLineEnds(std::string_view text) {
+  std::string out(2 * text.size(), '\0');
+  LfToCrlf convert;
+  out.resize(convert.Convert(text.data(), text.size(), out.data()));  // shrinks: nothing is left behind
+  return out;
+}

@@ -32,3 +32,5 @@ std::string DecryptAgeArmor(std::string_view text, const ArmorInText& armor, con
 // A box's text, with CR LF line ends, as an age text holds it: LF line ends. In place,
 // the bytes left over wiped.
 void ToLfLineEnds(std::string& text);
+// The plain text of an age text as a box holds it: CR LF line ends (a CR LF stays).
+std::string ToCrlfLineEnds(std::string_view text);

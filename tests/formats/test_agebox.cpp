@@ -63,20 +63,23 @@ TEST(AgeBox, ReadsTheArmorInAMail) {
   EXPECT_EQ(VerdictOf([&] { DecryptAgeArmor(damaged, *armor, "secret"); }), Refused(Msg::AgeArmorDamaged, "6"));
 }
 
-TEST(AgeBox, LineEndsBecomeLf) {
+// Both ways: LF for the age text, CR LF for the box; a CR LF stays, a lone CR too.
+TEST(AgeBox, LineEndsBetweenBoxAndAgeText) {
   const struct {
     std::string box, age;
   } cases[] = {
       {"", ""},
       {"a\r\nb\r\n", "a\nb\n"},
-      {"lone\rcr\nlf", "lone\rcr\nlf"},
+      {"lone\rcr\r\nlf", "lone\rcr\nlf"},
       {"\r\n\r\n\r", "\n\n\r"},
   };
   for (const auto& c : cases) {
     std::string text = c.box;
     ToLfLineEnds(text);
     EXPECT_EQ(text, c.age) << c.box;
+    EXPECT_EQ(ToCrlfLineEnds(c.age), c.box) << c.box;
   }
+  EXPECT_EQ(ToCrlfLineEnds("a\r\nb\n"), "a\r\nb\r\n");
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ class GeometryTest : public QObject {
     QList<QWidget*> pinned;
     for (const BottomRowPlace& place : kBottomRow) pinned << form->findChild<QWidget*>(place.name);
     QCOMPARE(pinned, (QList<QWidget*>{form->StatusLine, form->CodePageLabel, form->CodePage, form->LanguageLabel,
-                                      form->Language}));
+                                      form->Language, form->TextFormatLabel, form->TextFormat}));
 
     form->resize(700, 400);
     QTRY_VERIFY(row->isVisible());
