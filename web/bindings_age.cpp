@@ -24,8 +24,8 @@ using emscripten::val;
 
 namespace {
 
-// The key derivation's progress, told to the page's onProgress(done, total) whenever
-// another hundredth is done (the worker posts each one to the page).
+// The key derivation's progress, told to facts.progress(done, total) whenever another
+// hundredth is done (the worker posts each one to the page).
 TextProgress ProgressTo(const val& facts) {
   const val report = facts["progress"];
   if (report.typeOf().as<std::string>() != "function") return {};
@@ -37,23 +37,17 @@ TextProgress ProgressTo(const val& facts) {
   };
 }
 
-// The work factor the header's scrypt stanza names, read from the text's first bytes
+// The work factor the header's scrypt stanza names, read from the armor's first lines
 // before anything is derived; 0 when the header does not say one plainly, and the
 // decryptor then says what is wrong with it.
-unsigned StatedWorkFactor(std::string_view text) {
+unsigned StatedWorkFactor(std::string_view armor) {
   std::string bytes;
   try {
-    const AgeForm form = DetectAge(text.substr(0, 1024));
-    if (form == AgeForm::NotAge) return 0;
     // The header of a passphrase text is a few hundred bytes: a few kilobytes of its
     // armor hold it.
-    const std::string_view start = text.substr(0, 8192);
-    if (form == AgeForm::Armored) {
-      ArmorReader armor(kAgeArmorLabel);
-      armor.Update(start.data(), start.size(), bytes);
-    } else {
-      bytes = start;
-    }
+    const std::string_view start = armor.substr(0, 8192);
+    ArmorReader reader(kAgeArmorLabel);
+    reader.Update(start.data(), start.size(), bytes);
     AgeHeaderReader header;
     header.Update(bytes.data(), bytes.size());
     if (!header.Done()) return 0;

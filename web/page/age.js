@@ -138,6 +138,8 @@ const reencryptPrompt = {
   },
 };
 reencryptPrompt.same.addEventListener("change", () => reencryptPrompt.sameChanged());
+// Off while any command runs, as the buttons are.
+lockedControls.push($("ReencryptAction"));
 for (const field of [reencryptPrompt.first, reencryptPrompt.again]) {
   field.addEventListener("keydown", (event) => {
     if (event.key === "Enter" && !event.isComposing) {
