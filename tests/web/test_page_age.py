@@ -300,15 +300,26 @@ class ReencryptAsAge(unittest.TestCase):
         page.el("Memo2").send_keys(Keys.CONTROL, "z")
         self.assertEqual(page.value("Memo2"), old)
 
-    def test_decrypted_lines_move_under_the_same_password(self):
+    def test_decrypted_lines_move_too_and_a_whole_text_under_the_same_password(self):
         lines = cli(["encrypt", "--lines"], "첫 줄\nsecond\n".encode(), "줄 암호").decode()
         page = fresh_page()
         page.set_value("Memo2", lines)
         line_command(page, "Button4", "줄 암호")
         self.assertEqual(page.value("Memo3"), "첫 줄\nsecond\n")
-        self.reencrypt(page)
+        # The prompt's passphrase is gone with the prompt: only a new one is offered.
+        open_reencrypt(page)
+        self.assertFalse(page.el("UseSamePassword").is_enabled())
+        page.el("ReencryptCancel").click()
+        page.wait_settled()
+        self.reencrypt(page, "새 줄 암호")
         self.assertIsNone(page.error())
-        self.assertEqual(age_decrypt(page.value("Memo2"), "줄 암호"), "첫 줄\nsecond\n".encode())
+        self.assertEqual(age_decrypt(page.value("Memo2"), "새 줄 암호"), "첫 줄\nsecond\n".encode())
+        # After a whole-text decrypt, the password box's password.
+        page.set_value("Memo2", cli(["encrypt"], b"whole text", "box password").decode().rstrip("\n"))
+        page.type("Edt_Password", "box password")
+        click(page, "Button2")
+        self.reencrypt(page)
+        self.assertEqual(age_decrypt(page.value("Memo2"), "box password"), b"whole text")
 
     def test_no_offer_after_an_age_decrypt_or_a_text_that_fails_its_check(self):
         page = fresh_page()

@@ -66,23 +66,17 @@ unlockWatch.observe($("Button1"), { attributes: true, attributeFilter: ["disable
 
 // ---- Re-encrypt as age ----
 
-// What the offer keeps: the passphrase of the decrypt that succeeded, as UTF-8 bytes
-// (an age passphrase is UTF-8), for "use the same password"; zeroed when the offer goes.
-let reencryptSecret = null;
+// Whether the offer may take the password box's password as the new passphrase: after
+// a whole-text decrypt, whose password stays in its box. A line decrypt's passphrase
+// was wiped with its prompt, and nothing keeps it for later.
+let samePasswordOffered = false;
 
-// Offers "Re-encrypt as age…" after an old-format decrypt whose text passed its check;
-// null (or any other reply) takes the offer away.
-function offerReencrypt(reply, secretText) {
-  reencryptSecret?.fill(0);
-  reencryptSecret = null;
+// Offers "Re-encrypt as age…" after an old-format decrypt whose text passed its check
+// (whole text when whole); null (or any other reply) takes the offer away.
+function offerReencrypt(reply, whole = false) {
   const offered = reply !== null && reply.ok === true && reply.error === undefined && !reply.cancelled;
   $("ReencryptAction").hidden = !offered;
-  if (!offered) return;
-  try {
-    reencryptSecret = CodePage.encode(secretText, "UTF-8");
-  } catch (e) {
-    if (!(e instanceof CodePage.Unrepresentable)) throw e;
-  }
+  samePasswordOffered = offered && whole;
 }
 
 const reencryptPrompt = {
@@ -96,7 +90,7 @@ const reencryptPrompt = {
   ask() {
     this.first.value = this.again.value = "";
     this.same.checked = false;
-    this.same.disabled = reencryptSecret === null;
+    this.same.disabled = !samePasswordOffered;
     this.sameChanged();
     clear(this.note);
     this.dialog.returnValue = "";
@@ -106,7 +100,7 @@ const reencryptPrompt = {
         () => {
           let bytes = null;
           if (this.dialog.returnValue === "ok")
-            bytes = this.same.checked ? reencryptSecret.slice() : CodePage.encode(this.first.value, "UTF-8");
+            bytes = CodePage.encode(this.same.checked ? $("Edt_Password").value : this.first.value, "UTF-8");
           this.first.value = this.again.value = "";
           resolve(bytes);
         },
@@ -124,15 +118,16 @@ const reencryptPrompt = {
   // OK closes the prompt only on a passphrase typed the same twice (or the same
   // password); otherwise the note says what is wrong and the prompt stays.
   confirm() {
+    const passphrase = this.same.checked ? $("Edt_Password").value : this.first.value;
     if (!this.same.checked) {
-      if (this.first.value === "") return show(this.note, "NewPassphraseEmpty");
-      if (this.first.value !== this.again.value) return show(this.note, "AgePassphrasesDiffer");
-      try {
-        CodePage.encode(this.first.value, "UTF-8").fill(0);
-      } catch (e) {
-        if (!(e instanceof CodePage.Unrepresentable)) throw e;
-        return show(this.note, "PassphraseNotInCodePage", { codepage: "UTF-8" });
-      }
+      if (passphrase === "") return show(this.note, "NewPassphraseEmpty");
+      if (passphrase !== this.again.value) return show(this.note, "AgePassphrasesDiffer");
+    }
+    try {
+      CodePage.encode(passphrase, "UTF-8").fill(0);
+    } catch (e) {
+      if (!(e instanceof CodePage.Unrepresentable)) throw e;
+      return show(this.note, "PassphraseNotInCodePage", { codepage: "UTF-8" });
     }
     this.dialog.close("ok");
   },

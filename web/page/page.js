@@ -354,7 +354,7 @@ function wholeTextCommand(op, source, target) {
       target.set(reply.text, reply.full, reply.characters);
       target.showLine(0);
     });
-    offerReencrypt(reply, typed);
+    offerReencrypt(reply, true);
   });
 }
 
@@ -387,7 +387,7 @@ function lineCommand(op, source, target) {
       target.set(reply.text, undefined, reply.characters);
       target.showLine(reply.firstLine);
     });
-    offerReencrypt(reply, passphrase);
+    offerReencrypt(reply);
   });
 }
 
