@@ -200,6 +200,7 @@ class ReadingAgeTexts(unittest.TestCase):
                 page.wait_settled()
                 self.assertIsNone(page.error())
                 self.assertTrue(page.value("Memo2").startswith("-----BEGIN AGE ENCRYPTED FILE-----\n"))
+                self.assertEqual("is a binary age text" in page.el("Memo2Note").text, not armored)
                 page.type("Edt_Password", "file pass")
                 click(page, "Button2")
                 self.assertIsNone(page.error())
