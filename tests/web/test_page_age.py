@@ -281,12 +281,16 @@ class ReencryptAsAge(unittest.TestCase):
         click(page, "Button2")
         self.assertEqual(page.value("Memo3"), KOREAN)
         self.assertTrue(page.el("ReencryptAction").is_displayed())
-        # Two passphrases that differ keep the prompt open and say so.
+        # No passphrase, or two that differ, keep the prompt open and say so.
         open_reencrypt(page)
-        page.el("NewPassphrase").send_keys("새 암호 문구")
-        page.el("NewPassphraseAgain").send_keys("새 암호" + Keys.ENTER)
-        self.assertTrue(page.dialog_open("ReencryptDialog"))
-        self.assertEqual(page.el("ReencryptNote").text, "The two passphrases differ")
+        for first, again, said in [("", "", "Type the new passphrase twice"),
+                                   ("새 암호 문구", "새 암호", "The two passphrases differ")]:
+            page.el("NewPassphrase").clear()
+            page.el("NewPassphrase").send_keys(first)
+            page.el("NewPassphraseAgain").clear()
+            page.el("NewPassphraseAgain").send_keys(again + Keys.ENTER)
+            self.assertTrue(page.dialog_open("ReencryptDialog"))
+            self.assertEqual(page.el("ReencryptNote").text, said)
         page.el("ReencryptCancel").click()
         page.wait_settled()
         self.assertEqual(page.value("Memo2"), old)
