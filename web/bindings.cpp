@@ -215,7 +215,7 @@ val DecryptWhole(const HeapBytes& cipherText, const SecretBytes& password, const
   return Guarded(language, [&] {
     const bool utf8 = IsUtf8Name(codePage);
     std::string text;
-    AppendWindowText(cipherText.bytes(), text);
+    const bool wrapped = AppendWindowText(cipherText.bytes(), text) > 0 || text.find('\r') != std::string::npos;
     const Format& format = FormatToDecrypt(kPageFormats, kWholeTextFormat, text);
     std::string plain = DecryptText(format, text, password.bytes());
     WipeOnExit wipePlain(plain);
@@ -236,7 +236,6 @@ val DecryptWhole(const HeapBytes& cipherText, const SecretBytes& password, const
         // of the text as one line: its line breaks are a wrapping, which the lenient
         // reading leaves out.
         std::string joined;
-        const bool wrapped = text.find('\r') != std::string::npos || text.find('\n') != std::string::npos;
         if (wrapped) {
           joined = text;
           std::erase_if(joined, [](char c) { return c == '\r' || c == '\n'; });

@@ -55,7 +55,7 @@ std::uint64_t CountWellFormed(std::string_view text, bool utf8) {
   return characters;
 }
 
-void AppendWindowText(std::string_view text, std::string& out) {
+std::size_t AppendWindowText(std::string_view text, std::string& out) {
   std::size_t breaks = 0;
   for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) ++breaks;
   // Written in place, a line at a time.
@@ -71,6 +71,7 @@ void AppendWindowText(std::string_view text, std::string& out) {
     *o++ = '\n';
   }
   std::memcpy(o, text.data() + start, text.size() - start);
+  return breaks;
 }
 
 std::uint64_t AppendBoxBytes(std::string_view bytes, bool utf8, std::string& out) {
@@ -88,12 +89,18 @@ std::uint64_t AppendBoxBytes(std::string_view bytes, bool utf8, std::string& out
     }
     for (; i < bytes.size(); ++i) pairs += p[i] >= 0xF0 && DecodeUtf8(p + i, bytes.size() - i).size == 4;
   }
+  // Written in place, and cut to what was written.
+  const std::size_t at = out.size();
+  out.resize(at + bytes.size());
+  char* o = out.data() + at;
   std::size_t start = 0;
   for (std::size_t cr; (cr = bytes.find('\r', start)) != std::string_view::npos;) {
-    out.append(bytes.substr(start, cr - start));
-    out += '\n';
+    std::memcpy(o, bytes.data() + start, cr - start);
+    o += cr - start;
+    *o++ = '\n';
     start = cr + 1 + (cr + 1 < bytes.size() && bytes[cr + 1] == '\n');
   }
-  out.append(bytes.substr(start));
+  std::memcpy(o, bytes.data() + start, bytes.size() - start);
+  out.resize(static_cast<std::size_t>(o - out.data()) + bytes.size() - start);
   return pairs;
 }
