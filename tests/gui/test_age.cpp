@@ -157,7 +157,7 @@ class AgeTest : public QObject, protected WindowFixture {
     Click("Button2");
     QCOMPARE(memo3->toPlainText(), QStringLiteral("첫 줄\n둘째 줄 two\n"));
     QCOMPARE(memo3->Joined(), QStringLiteral("첫 줄\r\n둘째 줄 two\r\n"));
-    QCOMPARE(Status(), QStringLiteral("The text around the age armor in Cipher text was ignored. Decrypted 13 characters"));
+    QCOMPARE(Status(), QStringLiteral("Text around the age armor was ignored. Decrypted 13 characters"));
     QVERIFY(!Action()->isVisible());  // nothing to move: it is an age text already
   }
 
@@ -216,8 +216,7 @@ class AgeTest : public QObject, protected WindowFixture {
     }
     QCOMPARE(slipSaid, !samePassword);
     QVERIFY(memo2->toPlainText().startsWith("-----BEGIN AGE ENCRYPTED FILE-----\n"));
-    QCOMPARE(Status(), QStringLiteral("Re-encrypted 9 characters as an age text in Cipher text; the old cipher text is "
-                                      "still on the undo stack (Ctrl+Z)"));
+    QCOMPARE(Status(), QStringLiteral("Re-encrypted 9 characters as age; Ctrl+Z brings the old cipher text back"));
     QCOMPARE(memo3->toPlainText(), text);
     QCOMPARE(ToolDecrypt(memo2->toPlainText().toLatin1(), samePassword ? oldPassword : kPassphrase), text.toUtf8());
     memo2->undo();
