@@ -137,7 +137,7 @@ class ReadingAgeTexts(unittest.TestCase):
                 self.assertIsNone(page.error())
                 self.assertEqual(page.value("Memo3"), KOREAN)
                 self.assertTrue(page.status().startswith(f"Decrypted {len(KOREAN)} characters"), page.status())
-                self.assertEqual("The text around the age armor in Cipher text was ignored" in page.status(),
+                self.assertEqual("Text around the age armor was ignored" in page.status(),
                                  ignored)
         # Each failure is definite and names its part; the decrypted box keeps its text.
         low = low_factor_armor(b"a short text\n", "pw")
@@ -298,7 +298,7 @@ class ReencryptAsAge(unittest.TestCase):
         self.reencrypt(page, "새 암호 문구")
         armor = page.value("Memo2")
         self.assertTrue(armor.startswith("-----BEGIN AGE ENCRYPTED FILE-----\n"))
-        self.assertIn("undo", page.status())
+        self.assertIn("Ctrl+Z brings the old cipher text back", page.status())
         self.assertEqual(age_decrypt(armor, "새 암호 문구"), KOREAN.encode())
         self.assertFalse(page.el("ReencryptAction").is_displayed())
         # The old cipher text is one undo away.
@@ -325,6 +325,17 @@ class ReencryptAsAge(unittest.TestCase):
         click(page, "Button2")
         self.reencrypt(page)
         self.assertEqual(age_decrypt(page.value("Memo2"), "box password"), b"whole text")
+
+    def test_a_large_text_moved_where_the_box_keeps_no_undo_says_so(self):
+        text = "a line of a large text\n" * 50000
+        page = fresh_page()
+        page.set_value("Memo2", cli(["encrypt"], text.replace("\n", "\r\n").encode(), "pw").decode().rstrip("\n"))
+        page.type("Edt_Password", "pw")
+        click(page, "Button2")
+        self.reencrypt(page, "new")
+        self.assertEqual(page.status(), "Re-encrypted 1,150,000 characters as age; "
+                                        "Cipher text keeps no undo for a text this large")
+        self.assertEqual(cli(["decrypt"], page.value("Memo2").encode(), "new").decode(), text)
 
     def test_no_offer_after_an_age_decrypt_or_a_text_that_fails_its_check(self):
         page = fresh_page()
