@@ -20,6 +20,7 @@
 #include "formats/codepage.h"
 #include "app/platform/inputquery.h"
 #include "app/platform/newpassphrase.h"
+#include "formats/age/age.h"
 #include "formats/agetext.h"
 #include "messages/messageerror.h"
 #include "formats/lines.h"
@@ -218,10 +219,20 @@ void TForm1::Button2Click(QObject*) {
   LongCommand command(*this, Msg::DecryptingText, CommandTimings);
   // The characters outside Base64 are counted before Memo3 changes: after that no step
   // may stop the command.
-  std::string cipherText = Memo2->Text(&command);
-  const std::optional<ArmorInText> armor = FindAgeArmor(cipherText);
-  const Format& format = armor ? kAgeFormat : FormatToDecrypt(kWindowFormats, kWholeTextFormat, cipherText);
-  if (HoldsUtf8(format)) return DecryptAge(cipherText, armor.value_or(ArmorInText{0, cipherText.size()}), command);
+  std::string cipherText;
+  {
+    const QString joined = Memo2->Joined(&command);
+    // An age text is UTF-8 whatever the code page, and the mail around its armor may
+    // hold characters the code page cannot.
+    if (joined.contains(QLatin1StringView(kAgeArmorBegin.data(), static_cast<qsizetype>(kAgeArmorBegin.size())))) {
+      const QByteArray utf8 = joined.toUtf8();
+      const std::string text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+      if (const std::optional<ArmorInText> armor = FindAgeArmor(text)) return DecryptAge(text, *armor, command);
+    }
+    cipherText = Memo2->Bytes(joined, &command);
+  }
+  const Format& format = FormatToDecrypt(kWindowFormats, kWholeTextFormat, cipherText);
+  if (HoldsUtf8(format)) return DecryptAge(cipherText, ArmorInText{0, cipherText.size()}, command);
   const OutsideBase64Count damaged =
       format.traits.base64 ? NonBase64In(cipherText, codePage_.Name(), command) : OutsideBase64Count();
   std::string password = Edt_Password->Text();

@@ -44,7 +44,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "app/platform/application.h"
@@ -466,13 +465,17 @@ int AgeButtons(std::size_t bytes) {
   for (const char* format : {"whole-text", "age"}) {
     form->TextFormat->setCurrentIndex(form->TextFormat->findData(QString::fromLatin1(format)));
     for (int run = 0; run < 3; ++run) {
-      for (auto [name, button, box] : {std::tuple{"Button1", form->Button1, form->Memo2},
-                                       std::tuple{"Button2", form->Button2, form->Memo3}}) {
+      const struct {
+        const char* name;
+        TButton* button;
+        TMemo* box;
+      } buttons[] = {{"Button1", form->Button1, form->Memo2}, {"Button2", form->Button2, form->Memo3}};
+      for (const auto& b : buttons) {
         const double ms = Time([&] {
-          button->click();
-          Paint(box);
+          b.button->click();
+          Paint(b.box);
         });
-        const std::string row = std::string(format) + " " + name;
+        const std::string row = std::string(format) + " " + b.name;
         best[row] = run == 0 ? ms : std::min(best[row], ms);
       }
       same = same && form->Memo3->Text() == plainText;

@@ -44,6 +44,7 @@ bool AskNewPassphrase(std::string& passphrase, const std::function<std::string()
   QLineEdit* again = MaskedField(dialog, "NewPassphraseAgain", Msg::AgePassphraseAgainPrompt, language);
   auto* same = new QCheckBox(WindowText(language, Msg::UseSamePassword), &dialog);
   same->setObjectName(QStringLiteral("UseSamePassword"));
+  if (!samePassword) same->hide();
   auto* differ = new QLabel(WindowText(language, Msg::AgePassphrasesDiffer), &dialog);
   differ->setObjectName(QStringLiteral("PassphrasesDiffer"));
   QSizePolicy room = differ->sizePolicy();

@@ -144,7 +144,8 @@ class AgeTest : public QObject, protected WindowFixture {
   void cleanup() { CloseWindow(); }
 
   // A text age -a made, pasted with the mail around it, read in a CP949 window: an age
-  // text is UTF-8 whatever the code page, and the box gets its lines with CR LF.
+  // text is UTF-8 whatever the code page (the mail's emoji, which CP949 cannot hold, is
+  // no matter), and the box gets its lines with CR LF.
   void readsWhatAgeWrites() {
     if (!QFile::exists(kAge)) QSKIP("Debian's age is not installed");
     QTemporaryDir dir;
@@ -152,7 +153,7 @@ class AgeTest : public QObject, protected WindowFixture {
     const QString out = dir.filePath("text.age");
     QCOMPARE(RunAge({"-p", "-a", "-o", out.toStdString(), in.toStdString()}, kPassphrase), 0);
     form->TextCodePage().Select("CP949");
-    memo2->setPlainText("Hello,\nhere it is:\n\n" + QString::fromLatin1(ReadFile(out)) + "\n-- \nme\n");
+    memo2->setPlainText("Hello,\nhere it is:\n\n" + QString::fromLatin1(ReadFile(out)) + "\n-- \nme 🙂\n");
     password->setText(kPassphrase);
     Click("Button2");
     QCOMPARE(memo3->toPlainText(), QStringLiteral("첫 줄\n둘째 줄 two\n"));
@@ -189,36 +190,60 @@ class AgeTest : public QObject, protected WindowFixture {
   // An old text made on a legacy Korean system under a Hangul password, moved to age:
   // the armor takes the old cipher text's place as one undo step, and the tool reads it.
   void movesAnOldTextToAge_data() {
+    QTest::addColumn<bool>("lines");
     QTest::addColumn<bool>("samePassword");
-    QTest::newRow("the same password") << true;
-    QTest::newRow("a new passphrase, typed twice") << false;
+    QTest::newRow("whole text, the same password") << false << true;
+    QTest::newRow("whole text, a new passphrase, typed twice") << false << false;
+    // The line command's passphrase is gone: there is no same one to offer.
+    QTest::newRow("lines, a new passphrase, typed twice") << true << false;
   }
   void movesAnOldTextToAge() {
+    QFETCH(bool, lines);
     QFETCH(bool, samePassword);
     const QString oldPassword = QStringLiteral("한글 비밀번호");
     const QString text = QStringLiteral("옛 메모\n둘째 줄");
-    TMC_rijndael cipher;
-    const QString oldText = QString::fromStdString(
-        EncryptWholeText(cipher, Cp949Of(Utf8(QString(text).replace("\n", "\r\n"))), Cp949Of(Utf8(oldPassword))));
+    QString oldText;
+    if (lines) {
+      VectorLines plain, cipher;
+      for (const QString& line : text.split(u'\n')) plain.Add(Cp949Of(Utf8(line)));
+      EncryptLines(kLinesFormat, Cp949Of(Utf8(oldPassword)), plain, cipher);
+      oldText = QString::fromStdString(cipher.lines[0] + "\n" + cipher.lines[1]);
+    } else {
+      TMC_rijndael cipher;
+      oldText = QString::fromStdString(
+          EncryptWholeText(cipher, Cp949Of(Utf8(QString(text).replace("\n", "\r\n"))), Cp949Of(Utf8(oldPassword))));
+    }
     form->TextCodePage().Select("CP949");
     memo2->setPlainText(oldText);
-    password->setText(oldPassword);
-    Click("Button2");
-    QCOMPARE(memo3->toPlainText(), text);
+    memo3->clear();
+    if (lines) {
+      ModalAnswer prompt(EnterPassphrase(oldPassword));
+      Click("Button4");
+    } else {
+      password->setText(oldPassword);
+      Click("Button2");
+    }
+    QCOMPARE(memo3->toPlainText(), lines ? text + u'\n' : text);
     QVERIFY(Action()->isVisible());
     QCOMPARE(Action()->text(), QStringLiteral("Re-encrypt as age…"));
 
-    bool slipSaid = false;
+    bool slipSaid = false, sameOffered = false;
     {
-      ModalAnswer prompt(AnswerNewPassphrase(samePassword, kPassphrase, &slipSaid));
+      ModalAnswer prompt([&](QWidget* modal) {
+        sameOffered = !modal->findChild<QCheckBox*>("UseSamePassword")->isHidden();
+        AnswerNewPassphrase(samePassword, kPassphrase, &slipSaid)(modal);
+      });
       QTest::mouseClick(Action(), Qt::LeftButton);
       QCOMPARE(prompt.count, 1);
     }
+    QCOMPARE(sameOffered, !lines);
     QCOMPARE(slipSaid, !samePassword);
     QVERIFY(memo2->toPlainText().startsWith("-----BEGIN AGE ENCRYPTED FILE-----\n"));
-    QCOMPARE(Status(), QStringLiteral("Re-encrypted 9 characters as age; Ctrl+Z brings the old cipher text back"));
-    QCOMPARE(memo3->toPlainText(), text);
-    QCOMPARE(ToolDecrypt(memo2->toPlainText().toLatin1(), samePassword ? oldPassword : kPassphrase), text.toUtf8());
+    QCOMPARE(Status(), QStringLiteral("Re-encrypted %1 characters as age; Ctrl+Z brings the old cipher text back")
+                           .arg(lines ? 10 : 9));
+    const QString moved = lines ? text + u'\n' : text;
+    QCOMPARE(memo3->toPlainText(), moved);
+    QCOMPARE(ToolDecrypt(memo2->toPlainText().toLatin1(), samePassword ? oldPassword : kPassphrase), moved.toUtf8());
     memo2->undo();
     QCOMPARE(memo2->toPlainText(), oldText);
   }
@@ -352,7 +377,7 @@ class AgeTest : public QObject, protected WindowFixture {
     OpenWindow();
     QCOMPARE(form->TextFormat->currentText(), QStringLiteral("age (recommended)"));
     form->SetLanguage(Language::Korean);
-    QCOMPARE(form->TextFormat->currentText(), QStringLiteral("age(권장)"));
+    QCOMPARE(form->TextFormat->currentText(), QStringLiteral("age (권장)"));
     QCOMPARE(form->TextFormatLabel->text(), QStringLiteral("형식"));
     QCOMPARE(form->TextFormat->accessibleName(), QStringLiteral("형식"));
   }

@@ -54,8 +54,8 @@ QRect DesignedInBottomRow(const char* name) {
 }
 
 // What a decrypt that warns shows: the warning, its icon, its "Read as CP949" and the
-// selector beside them.
-const char* const kOutcome[] = {"StatusIcon", "StatusText", "StatusAction", "CodePage", "Language"};
+// selectors beside them.
+const char* const kOutcome[] = {"StatusIcon", "StatusText", "StatusAction", "CodePage", "Language", "TextFormat"};
 
 // A text made on a legacy Korean system, decrypted in a window that reads UTF-8.
 void DecryptLegacyText(TForm1& form) {
