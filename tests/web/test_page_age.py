@@ -128,9 +128,14 @@ class ReadingAgeTexts(unittest.TestCase):
         armor = age_encrypt(KOREAN.encode(), passphrase).decode()
         page = fresh_page()
         page.type("Edt_Password", passphrase)
-        # Alone, and inside a mail as pasted, where the rest is ignored and the status says so.
-        for around, ignored in [("{}", False), ("Subject: the minutes\n\n{}\n-- \nsent from my phone\n", True)]:
-            with self.subTest(ignored=ignored):
+        # Alone, and inside a mail as pasted, where the rest is ignored and the status says
+        # so, also when it holds what the code page cannot (an age text is UTF-8 anyway).
+        for around, ignored, code_page in [
+                ("{}", False, "UTF-8"),
+                ("Subject: the minutes\n\n{}\n-- \nsent from my phone\n", True, "UTF-8"),
+                ("Re: 회의 😀\n{}\n", True, "CP949")]:
+            with self.subTest(ignored=ignored, code_page=code_page):
+                page.set_code_page(code_page)
                 page.set_value("Memo2", around.format(armor))
                 page.set_value("Memo3", "")
                 click(page, "Button2")
