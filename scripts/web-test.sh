@@ -13,6 +13,10 @@ scripts/web.sh
 [ -f build/default/build.ninja ] || cmake --preset default >/dev/null
 cmake --build --preset default --target memocrypt-cli >/dev/null
 
+# The text check's wasm SIMD path against its byte-wise one.
+NODE_PATH=/usr/share/nodejs cmake --build build/web/core --target wasm_textcheck_test >/dev/null
+node build/web/core/wasm_textcheck_test.js
+
 cd tests/web
 # The core alone in Node.js: no secret left in the wasm heap after a command.
 node --test heap_wipe.test.js

@@ -214,8 +214,13 @@ val DecryptWhole(const HeapBytes& cipherText, const SecretBytes& password, const
   const Language language = LanguageOf(languageTag);
   return Guarded(language, [&] {
     const bool utf8 = IsUtf8Name(codePage);
-    std::string text;
-    const bool wrapped = AppendWindowText(cipherText.bytes(), text) > 0 || text.find('\r') != std::string::npos;
+    // A cipher text is mostly one line: then the box's bytes are the text as they are.
+    const std::string& box = cipherText.bytes();
+    std::string joined;
+    const bool lines = box.find('\n') != std::string::npos;
+    if (lines) AppendWindowText(box, joined);
+    const std::string& text = lines ? joined : box;
+    const bool wrapped = lines || text.find('\r') != std::string::npos;
     const Format& format = FormatToDecrypt(kPageFormats, kWholeTextFormat, text);
     std::string plain = DecryptText(format, text, password.bytes());
     WipeOnExit wipePlain(plain);
@@ -235,12 +240,12 @@ val DecryptWhole(const HeapBytes& cipherText, const SecretBytes& password, const
         // The strict reading of the same shared reader (a byte-order mark skipped alike),
         // of the text as one line: its line breaks are a wrapping, which the lenient
         // reading leaves out.
-        std::string joined;
+        std::string unwrapped;
         if (wrapped) {
-          joined = text;
-          std::erase_if(joined, [](char c) { return c == '\r' || c == '\n'; });
+          unwrapped = text;
+          std::erase_if(unwrapped, [](char c) { return c == '\r' || c == '\n'; });
         }
-        const std::string& line = wrapped ? joined : text;
+        const std::string& line = wrapped ? unwrapped : text;
         Base64Input strict;
         strict.Start(Base64Reading::Strict, Base64Input::Breaks::Skip);
         strict.Piece(line.data(), line.size());

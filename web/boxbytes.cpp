@@ -55,7 +55,7 @@ std::uint64_t CountWellFormed(std::string_view text, bool utf8) {
   return characters;
 }
 
-std::size_t AppendWindowText(std::string_view text, std::string& out) {
+void AppendWindowText(std::string_view text, std::string& out) {
   std::size_t breaks = 0;
   for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', lf + 1)) ++breaks;
   // Written in place, a line at a time.
@@ -71,7 +71,6 @@ std::size_t AppendWindowText(std::string_view text, std::string& out) {
     *o++ = '\n';
   }
   std::memcpy(o, text.data() + start, text.size() - start);
-  return breaks;
 }
 
 std::uint64_t AppendBoxBytes(std::string_view bytes, bool utf8, std::string& out) {

@@ -14,9 +14,8 @@
 // a time.
 std::uint64_t CountWellFormed(std::string_view text, bool utf8);
 
-// Appends a box's text with every LF made CR LF, as the window reads a box; returns
-// how many it made.
-std::size_t AppendWindowText(std::string_view boxText, std::string& out);
+// Appends a box's text with every LF made CR LF, as the window reads a box.
+void AppendWindowText(std::string_view boxText, std::string& out);
 
 // Appends bytes as the box shows them once decoded: CR LF and a lone CR made LF and a
 // UTF-8 byte-order mark at the start left out, as the decoder would leave it out.

@@ -214,6 +214,11 @@ onmessage = async (event) => {
     reply = (ageCommand(request) ?? commands[request.op])(request);
   } catch (e) {
     reply = { error: Messages.errorText(e, request.language) };
+  } finally {
+    // A command that stopped before it took the secrets (a text the code page cannot
+    // hold) leaves them here: they are wiped whatever happened.
+    request.password?.fill(0);
+    request.otherPassword?.fill(0);
   }
   reply.id = request.id;
   // A new text's bytes move to the page, uncopied.
