@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser page and memocrypt-cli, checks the core's wasm heap for secrets
 # after each command (Node.js), runs the browser tests in headless Chromium against
-# the tool, and retakes the page's screenshots in
+# the tool and against Debian's age, and retakes the page's screenshots in
 # build/web/screenshots (docs/page.png is the desktop one). Installs what it needs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,5 +25,6 @@ node --test box_text.test.js
 # The page's message table and formatter, as the catalogue formats messages.
 node --test messages.test.js
 # Debian's python3, where python3-selenium is installed.
-/usr/bin/python3 -m unittest -v test_page test_network
+/usr/bin/python3 -m unittest -v test_page test_page_age test_network
 /usr/bin/python3 screenshots.py ../../build/web/screenshots
+/usr/bin/python3 screenshots_age.py ../../build/web/screenshots

@@ -32,92 +32,10 @@
 #include "messages/catalogue.h"
 #include "messages/language.h"
 #include "messages/messageerror.h"
+#include "web/bindings_shared.h"
 #include "web/boxbytes.h"
 
 using emscripten::val;
-
-namespace {
-
-// Copies a Uint8Array straight into the string's own bytes: no buffer of embind's
-// (which nothing would wipe) holds them on the way.
-std::string FromArray(const val& array) {
-  std::string bytes(array["length"].as<std::size_t>(), '\0');
-  if (!bytes.empty()) {
-    val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<std::uint8_t*>(bytes.data())))
-        .call<void>("set", array);
-  }
-  return bytes;
-}
-
-// A new Uint8Array holding a copy of the bytes.
-val ToArray(const std::string& bytes) {
-  return val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data())))
-      .call<val>("slice");
-}
-
-// The page's language; English for a tag we do not speak.
-Language LanguageOf(const std::string& tag) { return LanguageFromTag(tag).value_or(Language::English); }
-
-val Failure(const std::string& message) {
-  val result = val::object();
-  result.set("error", message);
-  return result;
-}
-
-// The page's one boundary: runs a command and turns whatever it raises into
-// {error: message in the language}, which the page shows as the window shows an
-// exception, with nothing of the command's result. Every error has a message.
-template <class Command>
-val Guarded(Language language, Command command) {
-  try {
-    return command();
-  } catch (const std::bad_alloc&) {
-    return Failure(Text(language, Msg::OutOfMemory));
-  } catch (const std::exception& e) {
-    return Failure(ErrorText(e, language));
-  } catch (...) {
-    return Failure(Text(language, Msg::UnexpectedError));
-  }
-}
-
-}  // namespace
-
-// A password or passphrase in the wasm heap. The page fills it from a Uint8Array that
-// it then zeroes, hands it to one command and deletes it; the destructor wipes it.
-class SecretBytes {
- public:
-  explicit SecretBytes(const val& array) : bytes_(FromArray(array)) {}
-  ~SecretBytes() { Wipe(bytes_); }
-  SecretBytes(const SecretBytes&) = delete;
-  SecretBytes& operator=(const SecretBytes&) = delete;
-
-  const std::string& bytes() const { return bytes_; }
-
- private:
-  std::string bytes_;
-};
-
-// A box's text in the wasm heap. The page makes one of room enough, writes the text
-// into view() (TextEncoder.encodeInto), cuts it to what it wrote, hands it to one
-// command and deletes it; the destructor wipes it. A view is good until the heap next
-// grows: the page writes into it at once.
-class HeapBytes {
- public:
-  explicit HeapBytes(std::size_t size) : bytes_(size, '\0') {}
-  ~HeapBytes() { Wipe(bytes_); }
-  HeapBytes(const HeapBytes&) = delete;
-  HeapBytes& operator=(const HeapBytes&) = delete;
-
-  val View() {
-    return val(emscripten::typed_memory_view(bytes_.size(), reinterpret_cast<std::uint8_t*>(bytes_.data())));
-  }
-  // Within the room made: no new allocation, no copy left behind.
-  void Resize(std::size_t size) { bytes_.resize(std::min(size, bytes_.size())); }
-  const std::string& bytes() const { return bytes_; }
-
- private:
-  std::string bytes_;
-};
 
 namespace {
 
@@ -195,14 +113,6 @@ class CollectedLines : public LineSink {
 // decrypt is read in the listed format whose mark it bears.
 const Format* const kPageFormats[] = {&kWholeTextFormat, &kLinesFormat};
 
-// {status, warnings}: the report in the page's language, as the window shows it.
-void SetReport(val& result, const Report& report, Language language) {
-  result.set("status", report.Summary(language));
-  val warnings = val::array();
-  for (const std::string& warning : report.Warnings(language)) warnings.call<void>("push", warning);
-  result.set("warnings", warnings);
-}
-
 // Where appended lines go: the target box's last line is empty (lastEmpty), and it
 // holds lines breaks before it.
 struct Target {
@@ -245,26 +155,6 @@ val Appended(const CollectedLines& out, const Target& target, bool utf8) {
   result.set("bytes", ToArray(bytes));
   result.set("pairs", static_cast<double>(pairs));
   result.set("firstLine", static_cast<double>(FirstLine(target)));
-  return result;
-}
-
-// {bytes, nul, pairs}: a decrypted whole text as the box shows it (AppendBoxBytes) in the
-// code page (utf8 or CP949), all of it; the box shows bytes up to nul (-1: all), a NUL
-// ending the text as in the window's boxes, and pairs counts the characters past U+FFFF
-// in those.
-val Shown(const std::string& plain, bool utf8) {
-  const std::size_t nul = plain.find('\0');
-  const std::string_view text(plain);
-  std::string bytes;
-  WipeOnExit wipe(bytes);
-  bytes.reserve(plain.size());
-  const std::uint64_t pairs = AppendBoxBytes(text.substr(0, nul), utf8, bytes);
-  const double shownSize = nul == std::string::npos ? -1.0 : static_cast<double>(bytes.size());
-  if (nul != std::string::npos) AppendBoxBytes(text.substr(nul), utf8, bytes);
-  val result = val::object();
-  result.set("bytes", ToArray(bytes));
-  result.set("nul", shownSize);
-  result.set("pairs", static_cast<double>(pairs));
   return result;
 }
 

@@ -100,3 +100,72 @@ test("a command's failure comes back as its message, in the page's language", as
     secret.delete();
   }
 });
+
+// An age text's secrets, found from the text itself with Node's own crypto: the
+// passphrase, scrypt's first block (PBKDF2 of the passphrase, where its buffer starts),
+// the key scrypt derives, the file key that key unwraps and the payload key made from
+// it. None is left in the heap after the core encrypts or decrypts; and the random
+// bytes the text is made of came from crypto.getRandomValues.
+test("no passphrase, scrypt block, file key or payload key is left in the heap after an age command", async () => {
+  const drawn = [];
+  const getRandomValues = globalThis.crypto.getRandomValues.bind(globalThis.crypto);
+  globalThis.crypto.getRandomValues = (array) => {
+    drawn.push(array.length);
+    return getRandomValues(array);
+  };
+  let core;
+  try {
+    core = await MemocryptCore();
+    const passphrase = new TextEncoder().encode("age passphrase to wipe: 암호 문구 5d1e");
+    const text = new TextEncoder().encode("an age text\nof two lines\n");
+    const run = (bytes, command) => {
+      const secret = new core.SecretBytes(passphrase.slice());
+      const heap = heapText(core, bytes);
+      assert.ok(inHeap(core, passphrase), "the search finds the passphrase while the command holds it");
+      try {
+        const result = command(heap, secret);
+        assert.strictEqual(result.error, undefined);
+        return result;
+      } finally {
+        secret.delete();
+        heap.delete();
+      }
+    };
+    const armorBytes = run(text, (heap, secret) => core.encryptAge(heap, secret, "en", {})).bytes;
+    const armor = new TextDecoder().decode(armorBytes);
+    assert.ok(drawn.length > 0, "the text's random bytes come from crypto.getRandomValues");
+
+    const binary = Buffer.from(armor.split("\n").slice(1, -2).join(""), "base64");
+    const [, , salt64, factor] = binary.toString("latin1").split("\n")[1].split(" ");
+    const salt = Buffer.concat([Buffer.from("age-encryption.org/v1/scrypt"), Buffer.from(salt64, "base64")]);
+    const body = Buffer.from(binary.toString("latin1").split("\n")[2], "base64");
+    const N = 2 ** Number(factor);
+    const key = crypto.scryptSync(passphrase, salt, 32, { N, r: 8, p: 1, maxmem: 300 * N * 8 * 128 });
+    const unwrap = crypto.createDecipheriv("chacha20-poly1305", key, Buffer.alloc(12), { authTagLength: 16 });
+    unwrap.setAuthTag(body.subarray(16));
+    const fileKey = Buffer.concat([unwrap.update(body.subarray(0, 16)), unwrap.final()]);
+    const macEnd = binary.indexOf("\n", binary.indexOf("\n---") + 1) + 1;
+    const nonce = binary.subarray(macEnd, macEnd + 16);
+    const payloadKey = Buffer.from(crypto.hkdfSync("sha256", fileKey, nonce, "payload", 32));
+    // The key is right when it opens the one chunk (counter 0, last) to the text.
+    const chunk = crypto.createDecipheriv("chacha20-poly1305", payloadKey, Buffer.from([...Array(11).fill(0), 1]),
+                                          { authTagLength: 16 });
+    chunk.setAuthTag(binary.subarray(binary.length - 16));
+    const opened = Buffer.concat([chunk.update(binary.subarray(macEnd + 16, binary.length - 16)), chunk.final()]);
+    assert.deepStrictEqual(new Uint8Array(opened), text);
+    const firstBlock = crypto.pbkdf2Sync(passphrase, salt, 1, 128 * 8, "sha256").subarray(0, 64);
+    const secrets = { passphrase, firstBlock, key, fileKey, payloadKey, "plain line": text.subarray(0, 12) };
+
+    for (const [name, [bytes, command]] of Object.entries({
+      encryptAge: [text, (heap, secret) => core.encryptAge(heap, secret, "en", {})],
+      decryptAge: [armorBytes, (heap, secret) => core.decryptAge(heap, secret, "en", { highest: 22 })],
+    })) {
+      run(bytes, command);
+      for (const [what, bytes] of Object.entries(secrets)) {
+        assert.ok(!inHeap(core, bytes), `${what} left in the heap after ${name}`);
+      }
+    }
+  } finally {
+    globalThis.crypto.getRandomValues = getRandomValues;
+  }
+});

@@ -12,23 +12,37 @@ const kCodePageKey = "memocrypt.codePage";
 
 // ---- the worker ----
 
-const worker = (() => {
-  const url = URL.createObjectURL(new Blob([$("WorkerSource").textContent], { type: "text/javascript" }));
-  return new Worker(url);
-})();
+const workerUrl = URL.createObjectURL(new Blob([$("WorkerSource").textContent], { type: "text/javascript" }));
 const pending = new Map();
 let lastId = 0;
+let worker = null;
 
-worker.onmessage = (event) => {
-  const { resolve, request } = pending.get(event.data.id);
-  pending.delete(event.data.id);
-  resolve(received(event.data, request));
-};
-worker.onerror = (event) => {
-  event.preventDefault();
-  for (const { resolve } of pending.values()) resolve({ error: say("WorkerFailed") });
+function startWorker() {
+  worker = new Worker(workerUrl);
+  worker.onmessage = (event) => {
+    // A key derivation's progress comes while its command runs (age.js shows it).
+    if (event.data.progress !== undefined) return showProgress(event.data.progress);
+    const { resolve, request } = pending.get(event.data.id);
+    pending.delete(event.data.id);
+    resolve(received(event.data, request));
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    for (const { resolve } of pending.values()) resolve({ error: say("WorkerFailed") });
+    pending.clear();
+  };
+}
+startWorker();
+
+// Cancel stops the worker where it is, since a command runs in it to the end: its heap
+// goes with it, and a fresh worker takes the next command. Nothing of the cancelled
+// command reaches a box.
+function cancelWork() {
+  worker.terminate();
+  for (const { resolve } of pending.values()) resolve({ cancelled: true });
   pending.clear();
-};
+  startWorker();
+}
 
 // Sends a request in the page's language; secrets and a file's bytes travel as
 // transferred buffers, so no copy stays here.
@@ -281,6 +295,11 @@ async function working(request) {
 }
 
 async function finish(reply, apply) {
+  if (reply.cancelled) {
+    offerOtherReading(undefined);
+    setStatus(say("CancelledNothingChanged"));
+    return;
+  }
   if (reply.error !== undefined) {
     await showError(reply.error);
     return;
@@ -323,13 +342,20 @@ memo.Memo3.area.addEventListener("input", () => {
 function wholeTextCommand(op, source, target) {
   return locked(async () => {
     offerOtherReading(undefined);
-    const password = (op === "decryptWhole" ? decryptSecret : secret)($("Edt_Password").value, "password");
-    const request = { op, codePage: codePage(), text: source.value, ...password };
+    offerReencrypt(null);
+    // An age text's passphrase is UTF-8 whatever the code page: of a decrypt's two
+    // secrets, the worker takes the UTF-8 one.
+    const format = op === "encryptWhole" ? chosenFormat() : undefined;
+    const typed = $("Edt_Password").value;
+    const password = (op === "decryptWhole" || format === "age" ? decryptSecret : secret)(typed, "password");
+    const request = { op, format, codePage: codePage(), text: source.value, ...password };
     // The target box shows the start of its new text.
-    await finish(await working(request), (reply) => {
+    const reply = await working(request);
+    await finish(reply, (reply) => {
       target.set(reply.text, reply.full, reply.characters);
       target.showLine(0);
     });
+    offerReencrypt(reply, true);
   });
 }
 
@@ -337,11 +363,14 @@ function lineCommand(op, source, target) {
   return locked(async () => {
     // Lines are appended as they are made: a line the code page cannot hold must stop
     // the command before the prompt.
-    const check = await run({ op: "check", codePage: codePage(), text: source.value });
+    const check = await run({ op: "check", codePage: codePage(), text: source.value,
+                              decrypting: op === "decryptLines", wholeButton: $("Button2").textContent });
     if (check.error !== undefined) {
       await showError(check.error);
       return;
     }
+    // The source holds what this command does not read (an age text): the status says so.
+    if (check.warning !== undefined) return setStatus("", [check.warning]);
     const passphrase = await passphrasePrompt.ask();
     if (passphrase === null) return;
     const bytes = (op === "decryptLines" ? decryptSecret : secret)(passphrase, "passphrase");
@@ -350,13 +379,16 @@ function lineCommand(op, source, target) {
       return;
     }
     offerOtherReading(undefined);
+    offerReencrypt(null);
     const request = { op, codePage: codePage(), text: source.value, target: target.value, password: bytes.password,
                       otherPassword: bytes.otherPassword };
     // The target box shows the first line appended.
-    await finish(await working(request), (reply) => {
+    const reply = await working(request);
+    await finish(reply, (reply) => {
       target.set(reply.text, undefined, reply.characters);
       target.showLine(reply.firstLine);
     });
+    offerReencrypt(reply);
   });
 }
 

@@ -123,7 +123,8 @@ const commands = {
         checked(Module.decryptWholeText(cipher, secret, other, held, codePage, language, { characters })));
     }, 1);
     const offer = keep(result.check, undefined);
-    return { box: boxBytes(result, codePage), status: result.status, warnings: result.warnings, offer };
+    return { box: boxBytes(result, codePage), status: result.status, warnings: result.warnings, offer,
+             ok: result.check.ok };
   },
 
   encryptLines({ text, target, codePage, password, language }) {
@@ -138,7 +139,7 @@ const commands = {
       checked(Module.decryptLines(cipher, secret, other, held, codePage, language, { target: targetOf(target) }))), 1);
     const offer = keep(result.check, target);
     return { box: boxBytes(result, codePage), firstLine: result.firstLine, status: result.status,
-             warnings: result.warnings, offer };
+             warnings: result.warnings, offer, ok: result.check.ok };
   },
 
   // The kept other reading, shown in its code page, which the page selects from now on;
@@ -217,7 +218,8 @@ onmessage = async (event) => {
     // line command makes before its prompt does not, as the prompt may be cancelled, and
     // neither does a file opened into the plain or cipher box.
     if (!["readOther", "check", "readFile"].includes(request.op)) dropKept();
-    reply = commands[request.op](request);
+    // An age text takes its own command (worker_age.js).
+    reply = (ageCommand(request) ?? commands[request.op])(request);
   } catch (e) {
     reply = { error: Messages.errorText(e, request.language) };
   } finally {
