@@ -5,9 +5,12 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QScopedValueRollback>
+#include <QStringEncoder>
 #include <QTextCursor>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "app/boxcharacters.h"
 #include "app/droppedfile.h"
@@ -18,6 +21,10 @@
 #include "crypto/exception.h"
 #include "formats/codepage.h"
 #include "app/platform/inputquery.h"
+#include "app/platform/newpassphrase.h"
+#include "formats/age/age.h"
+#include "formats/agetext.h"
+#include "messages/messageerror.h"
 #include "formats/lines.h"
 #include "formats/format.h"
 #include "formats/otherreading.h"
@@ -51,10 +58,44 @@ OutsideBase64Count NonBase64In(std::string_view text, const std::string& codePag
   return damage.Result();
 }
 
-// The formats the window offers: the whole-text format behind the top buttons, the line
-// format behind the bottom ones. A cipher text given to Button2 is decrypted in the
-// listed format whose mark it bears.
-const Format* const kWindowFormats[] = {&kWholeTextFormat, &kLinesFormat};
+// The formats the window offers: the whole-text format and age behind the top buttons
+// (Button1 writes the one chosen beside the code page), the line format behind the
+// bottom ones. A cipher text given to Button2 is decrypted in the listed format whose
+// mark it bears.
+const Format* const kWindowFormats[] = {&kWholeTextFormat, &kAgeFormat, &kLinesFormat};
+
+// An age text holds UTF-8 text with LF line ends under a UTF-8 passphrase, whatever the
+// window's code page: the format that says for itself whether it was read right is age.
+bool HoldsUtf8(const Format& format) { return format.traits.authenticated; }
+
+// A box's text as an age text holds it, read with the command's steps.
+std::string AgePlainOf(const TMemo& memo, LongCommand& command) {
+  QString joined = memo.Joined(&command);
+  WipeOnExit wipeJoined(joined);
+  std::string text(3 * static_cast<std::size_t>(joined.size()), '\0');
+  QStringEncoder encoder(QStringEncoder::Utf8);
+  text.resize(static_cast<std::size_t>(encoder.appendToBuffer(text.data(), joined) - text.data()));
+  ToLfLineEnds(text);
+  return text;
+}
+
+// A box's text (its lines joined) in UTF-8 and where its age armor stands, when it
+// holds one: an age text is UTF-8 whatever the code page, and the mail around its armor
+// may hold characters the code page cannot.
+std::optional<std::pair<std::string, ArmorInText>> AgeArmorIn(QStringView joined) {
+  if (!joined.contains(QLatin1StringView(kAgeArmorBegin.data(), static_cast<qsizetype>(kAgeArmorBegin.size()))))
+    return std::nullopt;
+  const QByteArray utf8 = joined.toUtf8();
+  std::string text(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  const std::optional<ArmorInText> armor = FindAgeArmor(text);
+  if (!armor) return std::nullopt;
+  return std::pair{std::move(text), *armor};
+}
+
+// The characters of a text in the format's encoding, as the status line counts them.
+std::uint64_t CharactersOf(const Format& format, const std::string& text, const WindowCodePage& codePage) {
+  return HoldsUtf8(format) ? CountCharacters(text) : static_cast<std::uint64_t>(Characters(text, codePage));
+}
 
 }  // namespace
 
@@ -81,26 +122,38 @@ TForm1::TForm1(TComponent* Owner, EnvironmentLookup lookup)
   }
   Edt_Password->SetCodePage(codePage_);
   CodePage->SetCodePage(codePage_);
+  TextFormat->Restore();
   Button1->SetOnClick(this, &TForm1::Button1Click);
   Button2->SetOnClick(this, &TForm1::Button2Click);
   Button3->SetOnClick(this, &TForm1::Button3Click);
   Button4->SetOnClick(this, &TForm1::Button4Click);
   // The status line's action, when there is one, comes after the selectors.
-  QWidget::setTabOrder(Language, StatusLine->Action());
+  QWidget::setTabOrder(Language, TextFormat);
+  QWidget::setTabOrder(TextFormat, StatusLine->Action());
   // The outcome of a command stays in view however far the boxes are scrolled.
   PinWhenScrolling([this](QWidget& parent, bool pinned) { PlaceBottomRow(*this, parent, pinned); });
   connect(CodePage, &TCodePageBox::Chosen, this, &TForm1::CodePageChosen);
   connect(CodePage, &TCodePageBox::Refused, this, [this](const Said& message) { StatusLine->Show({}, {message}); });
+  connect(TextFormat, &TFormatBox::Picked, this, [this](const Said& said, const Said& problem) {
+    QList<Said> warnings;
+    if (problem) warnings << problem;
+    StatusLine->Show(said, warnings);
+  });
   connect(this->Language, &TLanguageBox::Chosen, this, [this](::Language language, const Said& problem) {
     SetLanguage(language);
     if (problem) StatusLine->Show({}, {problem});
   });
-  // An edit of Memo3 by the user makes the kept bytes no longer what the box shows.
-  connect(Memo3->document(), &QTextDocument::contentsChanged, this, [this] {
-    if (writing_ || kept_.Empty()) return;
-    kept_.Clear();
-    StatusLine->DropAction();
-  });
+  // An edit of Memo3 by the user makes the kept bytes no longer what the box shows, and
+  // an edit of either box leaves no decrypt to move to age.
+  for (TMemo* memo : {Memo2, Memo3}) {
+    connect(memo->document(), &QTextDocument::contentsChanged, this, [this, memo] {
+      if (writing_ || (kept_.Empty() && !reencryptOffered_)) return;
+      if (memo == Memo2 && !reencryptOffered_) return;
+      kept_.Clear();
+      reencryptOffered_ = false;
+      StatusLine->DropAction();
+    });
+  }
   SetLanguage(this->Language->Restore(lookup ? lookup : ProcessEnvironment));
   const QList<Said> warnings = CodePage->Restore();
   if (!warnings.isEmpty()) StatusLine->Show({}, warnings);
@@ -136,8 +189,10 @@ void TForm1::Relabel() {
   Label2->setText(say(Msg::NoteLabel));
   CodePageLabel->setText(say(Msg::CodePageLabel));
   LanguageLabel->setText(say(Msg::LanguageLabel));
+  TextFormatLabel->setText(say(Msg::FormatLabel));
   FitBottomRowCaptions(*this);
   CodePage->SetLanguage(language);
+  TextFormat->SetLanguage(language);
   this->Language->SetLanguage(language);
   StatusLine->SetLanguage(language);
 }
@@ -155,23 +210,24 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::BeginCommand() {
   kept_.Clear();
+  reencryptOffered_ = false;
   StatusLine->Show({});
 }
 
 void TForm1::Button1Click(QObject*) {
-  const Format& format = kWholeTextFormat;
+  const Format& format = TextFormat->Chosen();
   BeginCommand();
   LongCommand command(*this, Msg::EncryptingText, CommandTimings);
-  std::string text = Memo1->Text(&command);
+  std::string text = HoldsUtf8(format) ? AgePlainOf(*Memo1, command) : Memo1->Text(&command);
   WipeOnExit wipeText(text);  // the plain text's bytes: the box keeps the only copy
-  std::string password = Edt_Password->Text();
+  std::string password = HoldsUtf8(format) ? Edt_Password->Utf8Text() : Edt_Password->Text();
   WipeOnExit wipe(password);
-  Memo2->SetText(EncryptText(format, text, password, {.keying = StepsOf(command), .component = MC_rijndael1},
+  Memo2->SetText(EncryptText(format, text, password,
+                             {.workFactor = AgeWorkFactor, .keying = StepsOf(command), .component = MC_rijndael1},
                              StepsOf(command)),
                  &command);
   Memo2->ShowStart();
-  ShowReport(EncryptedReport(
-      format, {.count = static_cast<std::uint64_t>(Characters(text, codePage_)), .emptySecret = password.empty()}));
+  ShowReport(EncryptedReport(format, {.count = CharactersOf(format, text, codePage_), .emptySecret = password.empty()}));
 }
 
 // Memo2's line breaks are left out before decoding (a whole-text cipher text is one
@@ -181,8 +237,14 @@ void TForm1::Button2Click(QObject*) {
   LongCommand command(*this, Msg::DecryptingText, CommandTimings);
   // The characters outside Base64 are counted before Memo3 changes: after that no step
   // may stop the command.
-  std::string cipherText = Memo2->Text(&command);
+  std::string cipherText;
+  {
+    const QString joined = Memo2->Joined(&command);
+    if (const auto age = AgeArmorIn(joined)) return DecryptAge(age->first, age->second, command);
+    cipherText = Memo2->Bytes(joined, &command);
+  }
   const Format& format = FormatToDecrypt(kWindowFormats, kWholeTextFormat, cipherText);
+  if (HoldsUtf8(format)) return DecryptAge(cipherText, ArmorInText{0, cipherText.size()}, command);
   const OutsideBase64Count damaged =
       format.traits.base64 ? NonBase64In(cipherText, codePage_.Name(), command) : OutsideBase64Count();
   std::string password = Edt_Password->Text();
@@ -205,6 +267,35 @@ void TForm1::Button2Click(QObject*) {
   }
   facts.count = static_cast<std::uint64_t>(Characters(plain, codePage_));
   ShowDecrypted(DecryptedReport(format, facts), facts.check);
+  if (kept_.Empty() && facts.check.ok) OfferReencrypt(true);
+}
+
+// The text goes into Memo3 only once the whole age text proved it: a wrong passphrase
+// or a damaged text leaves Memo3 as it was, and the status line says which.
+void TForm1::DecryptAge(const std::string& cipherText, const ArmorInText& armor, LongCommand& command) {
+  std::string passphrase = Edt_Password->Utf8Text();
+  WipeOnExit wipe(passphrase);
+  std::string plain;
+  WipeOnExit wipePlain(plain);
+  try {
+    plain = DecryptAgeArmor(cipherText, armor, passphrase, StepsOf(command), StepsOf(command));
+  } catch (const MessageError&) {
+    return StatusLine->Show({}, {SayingError(std::current_exception())});
+  }
+  const TextCheckResult check = CheckText(plain, "UTF-8");
+  if (!check.ok) {
+    return StatusLine->Show({}, {[check](::Language language) {
+      return WindowText(language, Msg::AgeDecryptedNotText, {{"finding", TextCheckFinding(check, "UTF-8", language)}});
+    }});
+  }
+  std::string boxText = ToCrlfLineEnds(plain);
+  WipeOnExit wipeBoxText(boxText);
+  QString shown = QString::fromUtf8(boxText.data(), static_cast<qsizetype>(boxText.size()));
+  WipeOnExit wipeShown(shown);
+  Memo3->SetShownText(shown, &command);
+  Memo3->ShowStart();
+  ShowReport(DecryptedReport(kAgeFormat, {.count = CountCharacters(plain), .emptySecret = passphrase.empty(),
+                                          .armorInText = armor.surrounded}));
 }
 
 // The source is read (and checked against the code page) before the prompt, so a bad
@@ -233,6 +324,11 @@ void TForm1::Button3Click(QObject*) {
 void TForm1::Button4Click(QObject*) {
   const Format& format = kLinesFormat;
   TStringsSnapshot source = ReadLines(*Memo2);
+  // An age text is one whole text: its lines decrypt to nothing but garbage.
+  if (AgeArmorIn(source.Joined())) {
+    BeginCommand();
+    return StatusLine->Show({}, {Saying(Msg::AgeTextForWholeButton, {{"button", Button2->text().toStdString()}})});
+  }
   std::string passphrase;
   WipeOnExit wipe(passphrase);
   if (!AskPassphrase(passphrase)) return;  // and nothing changes, the status line included
@@ -269,6 +365,7 @@ void TForm1::Button4Click(QObject*) {
   Memo3->ShowLine(target.FirstBlock());
   facts.count = checked.Added();
   ShowDecrypted(DecryptedReport(format, facts), facts.check);
+  if (kept_.Empty() && facts.check.ok) OfferReencrypt(false);
 }
 
 // Reading a long box is a command of its own, over before the prompt opens.
@@ -315,10 +412,43 @@ void TForm1::ReadOtherWay() {
     Memo3->ShowLine(target.FirstBlock());
     check = checked.Result();
   }
+  const bool whole = kept_.whole;
   kept_.Clear();  // and so nothing more to offer
   QList<Said> more;
   if (problem) more << problem;
   ShowDecrypted(ShownOtherReport(name, check), check, more);
+  if (check.ok) OfferReencrypt(whole);
+}
+
+void TForm1::OfferReencrypt(bool samePassword) {
+  if (Memo3->document()->isEmpty()) return;
+  reencryptOffered_ = true;
+  StatusLine->OfferAction(
+      Saying(Msg::ReencryptAsAge),
+      [this, samePassword] { TApplication::Guard(this, [this, samePassword] { ReencryptAsAge(samePassword); }); },
+      Saying(Msg::ReencryptAsAgeDescription));
+}
+
+// The armor replaces the old cipher text as one more undo step, so one undo brings the
+// old text back.
+void TForm1::ReencryptAsAge(bool samePassword) {
+  std::string passphrase;
+  WipeOnExit wipe(passphrase);
+  std::function<std::string()> password;
+  if (samePassword) password = [this] { return Edt_Password->Utf8Text(); };
+  if (!AskNewPassphrase(passphrase, password, language_)) return;  // and nothing changes
+  BeginCommand();
+  LongCommand command(*this, Msg::ReencryptingAsAge, CommandTimings);
+  std::string plain = AgePlainOf(*Memo3, command);
+  WipeOnExit wipePlain(plain);
+  const std::string armor = EncryptText(kAgeFormat, plain, passphrase,
+                                        {.workFactor = AgeWorkFactor, .keying = StepsOf(command)}, StepsOf(command));
+  {
+    const QScopedValueRollback<bool> writing(writing_, true);
+    Memo2->SetText(armor, &command, TMemo::History::OneStep);
+  }
+  Memo2->ShowStart();
+  ShowReport(ReencryptedReport({.count = CountCharacters(plain), .emptySecret = passphrase.empty()}));
 }
 
 void TForm1::CodePageChosen(const QString& name, const Said& problem) {

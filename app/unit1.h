@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/widgets/codepagebox.h"
+#include "app/widgets/formatbox.h"
 #include "app/commandstatus.h"
 #include "app/platform/controls.h"
 #include "app/widgets/languagebox.h"
@@ -17,6 +18,7 @@
 #include "app/widgets/longcommand.h"
 #include "app/widgets/windowmenu.h"
 #include "app/platform/forgetfulclipboard.h"
+#include "formats/agebox.h"
 #include "formats/report.h"
 #include "messages/language.h"
 #include "ui_unit1.h"
@@ -37,9 +39,11 @@ class TForm1 : public TForm, public Ui::TForm1 {
   TMC_rijndael* MC_rijndael1;
   TMC_sha256* MC_sha2561;
 
-  // Memo1 whole -> Memo2, replaced; key from Edt_Password.
+  // Memo1 whole -> Memo2, replaced, in the format chosen beside the code page; key from
+  // Edt_Password.
   void Button1Click(QObject* Sender);
-  // Memo2 whole -> Memo3, replaced; key from Edt_Password.
+  // Memo2 whole -> Memo3, replaced; key from Edt_Password. An age armor found in Memo2
+  // is read out of the text around it.
   void Button2Click(QObject* Sender);
   // Memo1 line by line -> appended to Memo2; key from the passphrase prompt.
   void Button3Click(QObject* Sender);
@@ -54,6 +58,9 @@ class TForm1 : public TForm, public Ui::TForm1 {
   void SetLanguage(::Language language);
   // When the commands show their progress and let the event loop run.
   LongCommandTimings CommandTimings;
+  // The work factor of the age texts the window writes; 0: the format's own. Tests
+  // lower it, so that the key derivation takes milliseconds.
+  unsigned AgeWorkFactor = 0;
   // The menu at the top right, and the clipboard that forgets what was copied from the
   // plain and the decrypted text (a test may shorten its Delay).
   TWindowMenu* Menu;
@@ -73,6 +80,13 @@ class TForm1 : public TForm, public Ui::TForm1 {
   void ShowDecrypted(const Report& report, const TextCheckResult& check, const QList<Said>& more = {});
   // Shows the other reading of the last decrypt, and selects its code page.
   void ReadOtherWay();
+  // Button2 on an age text (armor found in cipherText, or the whole of it).
+  void DecryptAge(const std::string& cipherText, const ArmorInText& armor, LongCommand& command);
+  // Offers "Re-encrypt as age…" after an old-format decrypt whose text is fit for it;
+  // samePassword: the password box keyed it, and "Use the same password" is offered.
+  void OfferReencrypt(bool samePassword);
+  // Memo3's text as an age text in place of Memo2's, as one undo step.
+  void ReencryptAsAge(bool samePassword);
   void CodePageChosen(const QString& name, const Said& problem);
   // Names the controls, the selectors and the note in the window's language.
   void Relabel();
@@ -104,7 +118,8 @@ class TForm1 : public TForm, public Ui::TForm1 {
 
   WindowCodePage codePage_;
   KeptDecryption kept_;
-  bool writing_ = false;  // the window itself is changing Memo3
+  bool writing_ = false;  // the window itself is changing Memo2 or Memo3
+  bool reencryptOffered_ = false;
 };
 
 extern TForm1* Form1;

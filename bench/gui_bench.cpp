@@ -13,6 +13,9 @@
 //                          time the window did not answer during each, or "click":
 //                          the whole-text buttons on a memo of N megabytes, each timed
 //                          from the click until the window is idle again
+//   gui_bench age N        the whole-text buttons on a memo of N megabytes in the old
+//                          format and in age, in one process, beyond age's key
+//                          derivation, and the ratios
 //   gui_bench exit N MS    the time from the close box to the end of the program,
 //                          closed MS after the click of a line command on N thousand
 //                          lines of 30 bytes
@@ -48,6 +51,7 @@
 #include "app/memocryptmain.h"
 #include "app/platform/tmemo.h"
 #include "app/unit1.h"
+#include "formats/agetext.h"
 
 namespace {
 
@@ -444,6 +448,52 @@ int Clicks(std::size_t bytes) {
   return same ? 0 : 1;
 }
 
+// The whole-text buttons on a memo of bytes bytes, in the old format and then in age,
+// each the best of a few runs. Age's key derivation runs at the lowest work factor, so
+// the times are what comes beyond it; the derivation at the default factor is timed on
+// its own beside them.
+int AgeButtons(std::size_t bytes) {
+  auto* form = new TForm1(Application);
+  form->show();
+  if (!QTest::qWaitForWindowExposed(form)) return 1;
+  form->Edt_Password->setText(QStringLiteral("비밀 pass"));
+  form->Memo1->SetText(Memo(bytes));
+  const std::string plainText = form->Memo1->Text();
+  form->AgeWorkFactor = 10;
+  bool same = true;
+  std::map<std::string, double> best;
+  for (const char* format : {"whole-text", "age"}) {
+    form->TextFormat->setCurrentIndex(form->TextFormat->findData(QString::fromLatin1(format)));
+    for (int run = 0; run < 3; ++run) {
+      const struct {
+        const char* name;
+        TButton* button;
+        TMemo* box;
+      } buttons[] = {{"Button1", form->Button1, form->Memo2}, {"Button2", form->Button2, form->Memo3}};
+      for (const auto& b : buttons) {
+        const double ms = Time([&] {
+          b.button->click();
+          Paint(b.box);
+        });
+        const std::string row = std::string(format) + " " + b.name;
+        best[row] = run == 0 ? ms : std::min(best[row], ms);
+      }
+      same = same && form->Memo3->Text() == plainText;
+      form->Memo3->SetText("");
+    }
+  }
+  for (const char* name : {"Button1", "Button2"}) {
+    const double old = best[std::string("whole-text ") + name], age = best[std::string("age ") + name];
+    Row((std::string("old format ") + name).c_str(), old);
+    Row((std::string("age ") + name).c_str(), age);
+    Row((std::string("age / old ") + name + " x100").c_str(), 100 * age / old);
+  }
+  Row("age key derivation, factor 18", Time([] { EncryptText(kAgeFormat, "", "pw", {.workFactor = 18}); }));
+  std::printf("check\t%s\n", same ? "ok" : "FAILED");
+  delete form;
+  return same ? 0 : 1;
+}
+
 double MonotonicMs() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -587,6 +637,15 @@ int Table(const QString& self) {
   for (const char* row : {"Memo1 load", "Memo1 load cpu", "Button3", "Button3 cpu", "Button4", "Button4 cpu", "start MB",
                           "Memo1 load MB", "Button3 peak MB", "Button3 MB", "peak MB", "Button4 MB", "resting MB", "window closed MB"})
     std::printf("| %-26s | %14s | %14s |\n", row, rows[0][row].c_str(), rows[1][row].c_str());
+
+  // The whole-text buttons in age beside the old format, in one process.
+  std::map<std::string, std::string> age = RunCase(self, "age", "10", status);
+  std::printf("\nAge, 10 MB memo (%s)\n\n", status ? "CHECK FAILED" : "results checked");
+  std::printf("| %-30s | %10s |\n", "operation (ms; ratio x100)", "10 MB memo");
+  std::printf("|%s|%s|\n", std::string(32, '-').c_str(), std::string(12, '-').c_str());
+  for (const char* row : {"old format Button1", "age Button1", "age / old Button1 x100", "old format Button2",
+                          "age Button2", "age / old Button2 x100", "age key derivation, factor 18"})
+    std::printf("| %-30s | %10s |\n", row, age[row].c_str());
   return status;
 }
 
@@ -607,6 +666,7 @@ int main(int argc, char** argv) {
     if (which == "short") return LineButtons(ShortLines(n * 1000));
     if (which == "answer") return Answering(n * 1000);
     if (which == "click") return Clicks(n * 1000000);
+    if (which == "age") return AgeButtons(n * 1000000);
     if (which == "lines") return LineButtons(Memo(n * 1000000));
     return which == "plain" ? Plain(n * 1000000) : Window(n * 1000000);
   }

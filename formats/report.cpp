@@ -135,7 +135,22 @@ Report DecryptedReport(const Format& format, const DecryptedFacts& facts) {
       });
     }
   }
+  if (facts.armorInText) {
+    report.warnings.push_back([](Language language) {
+      return Text(language, Msg::AgeTextAroundIgnored);
+    });
+  }
   if (facts.emptySecret) report.warnings.push_back(EmptySecretWarning(format));
+  return report;
+}
+
+Report ReencryptedReport(const EncryptedFacts& facts) {
+  Report report;
+  const std::uint64_t count = facts.count;
+  report.summary = [count](Language language) {
+    return Text(language, Msg::ReencryptedAsAge, {{"characters", Count(language, Msg::CountCharacters, count)}});
+  };
+  if (facts.emptySecret) report.warnings.push_back([](Language language) { return Text(language, Msg::PassphraseWasEmpty); });
   return report;
 }
 

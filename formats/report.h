@@ -54,10 +54,15 @@ struct DecryptedFacts {
   std::string codePage = {};
   const OtherReading* other = nullptr;
   LaterFault later = LaterFault::None;
+  // An age armor read out of other text in the cipher box (FindAgeArmor): the rest was ignored.
+  bool armorInText = false;
 };
 
 Report EncryptedReport(const Format& format, const EncryptedFacts& facts);
 Report DecryptedReport(const Format& format, const DecryptedFacts& facts);
+// After a decrypted text was encrypted again as an age text in place of its old cipher
+// text, which stays one undo away: facts as the age text's encryption found them.
+Report ReencryptedReport(const EncryptedFacts& facts);
 // After the other reading of the last decrypt is shown in its code page: check is its
 // own check there.
 Report ShownOtherReport(const std::string& codePage, const TextCheckResult& check);

@@ -1,5 +1,7 @@
 #include "app/platform/controls.h"
 
+#include "app/platform/secret.h"
+
 #include <QKeyEvent>
 
 #include "app/platform/application.h"
@@ -12,6 +14,13 @@ std::string TEdit::Text() const {
   // here, the bytes made from it are the caller's.
   Q_ASSERT(codePage_);
   return codePage_->ToBytes(text(), echoMode() == QLineEdit::Normal ? Secret::None : Secret::Password);
+}
+
+std::string TEdit::Utf8Text() const {
+  QByteArray bytes = text().toUtf8();
+  std::string out(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  Wipe(bytes);
+  return out;
 }
 
 TButton::TButton(QWidget* parent) : QPushButton(parent) {

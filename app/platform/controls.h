@@ -23,6 +23,9 @@ class TEdit : public QLineEdit {
   // The typed text in the code page; raises Exception when a character has no byte
   // form there. The caller wipes the bytes when done with them.
   std::string Text() const;
+  // The typed text in UTF-8, whatever the code page: an age text's passphrase. The
+  // caller wipes the bytes.
+  std::string Utf8Text() const;
 
  private:
   const WindowCodePage* codePage_ = nullptr;

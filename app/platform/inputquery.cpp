@@ -61,14 +61,6 @@ void AddCutNote(QInputDialog& dialog, QLineEdit& edit, const ByteLimit& limit, L
   });
 }
 
-// The edit box's text shares its buffer with the copies handed out; wiping through one
-// of them clears the box's own, so the passphrase does not linger in the freed dialog.
-void WipeEditText(QLineEdit& edit) {
-  QString shared = edit.text();
-  WipeShared(shared);
-  edit.clear();
-}
-
 // The screen of the window the user works in: the active one, else the main form.
 QScreen* OwnerScreen() {
   QWidget* owner = QApplication::activeWindow();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QByteArray>
+#include <QLineEdit>
 #include <QString>
 
 #include "crypto/wipe.h"
@@ -38,4 +39,12 @@ inline void Wipe(QString& s) noexcept {
 inline void WipeShared(QString& s) noexcept {
   WipeAllocation(s.data_ptr());
   s.clear();
+}
+
+// The edit box's text shares its buffer with the copies handed out; wiping through one
+// of them clears the box's own, so a secret does not linger in a freed dialog.
+inline void WipeEditText(QLineEdit& edit) {
+  QString shared = edit.text();
+  WipeShared(shared);
+  edit.clear();
 }

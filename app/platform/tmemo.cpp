@@ -141,6 +141,10 @@ std::string TMemo::Bytes(const QString& joined, RunningCommand* command) const {
 void TMemo::SetText(const std::string& text, RunningCommand* command, History history) {
   QString shown = CodePage().FromBytes(UpToNul(text));
   WipeOnExit wipeShown(shown);
+  SetShownText(shown, command, history);
+}
+
+void TMemo::SetShownText(const QString& shown, RunningCommand* command, History history) {
   {
     QString joined = Joined(command);
     WipeOnExit wipeJoined(joined);
@@ -168,7 +172,7 @@ void TMemo::SetText(const std::string& text, RunningCommand* command, History hi
     const BoxView before = BoxView::Of(*this);
     std::vector<QString> pieces;
     if (oldEnd > 0) pieces.emplace_back(u'\n');
-    pieces.push_back(shown);  // shares shown's text, which wipeShown wipes
+    pieces.push_back(shown);  // shares shown's text, which its owner wipes
     // The old text and the break after it go; an empty box has neither (removing one
     // character there would take the first of the new text).
     AppendAsOneStep(*this, *command, pieces, [](QString& piece) { Wipe(piece); },

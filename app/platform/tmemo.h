@@ -128,6 +128,9 @@ class TMemo : public FoldedTextEdit {
   // history, and one undo brings back the text it replaced (a loaded file).
   enum class History { New, OneStep };
   void SetText(const std::string& text, RunningCommand* command = nullptr, History history = History::New);
+  // The same of a text as the box shows it (no code page in between: an age text's
+  // UTF-8); the caller wipes shown.
+  void SetShownText(const QString& shown, RunningCommand* command = nullptr, History history = History::New);
 
   // New output in view: ShowStart scrolls to the start of the text; ShowLine scrolls
   // to the start of the line held by the given block, unless it is in view already.

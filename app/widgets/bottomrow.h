@@ -1,6 +1,6 @@
 // The row under the boxes: what the last command did (the status line, with its
 // "Read as ..." action), the code page's caption and selector, the language's caption
-// and selector. It is laid out here alone, in both of its places: where the design puts
+// and selector, and under those two the format's caption and selector. It is laid out here alone, in both of its places: where the design puts
 // it, and along the window's bottom edge while the window is smaller than its design
 // (TForm::PinWhenScrolling), so that it never scrolls out of view.
 #pragma once
@@ -18,6 +18,7 @@ struct BottomRowPlace {
 inline constexpr BottomRowPlace kBottomRow[] = {
     {"StatusLine", {72, 578, 397, 25}},   {"CodePageLabel", {477, 584, 62, 13}}, {"CodePage", {543, 580, 120, 22}},
     {"LanguageLabel", {671, 584, 56, 13}}, {"Language", {731, 580, 126, 22}},
+    {"TextFormatLabel", {477, 611, 62, 13}}, {"TextFormat", {543, 607, 150, 22}},
 };
 
 // Puts the row's controls, children of form, at their designed places.

@@ -77,10 +77,7 @@ void TStatusLine::SetLanguage(Language language) {
 
 bool TStatusLine::Render() {
   icon_->setAccessibleName(WindowText(language_, Msg::WarningName));
-  if (caption_) {
-    button_->setText(caption_(language_));
-    button_->setAccessibleName(button_->text());
-  }
+  if (caption_) NameAction();
   // Warnings first: when the line is cut to its room, they are what stays in view.
   const QStringList warnings = SaidIn(language_, warnings_);
   QStringList parts = warnings;
@@ -126,11 +123,17 @@ void TStatusLine::Announce(bool renamed) {
   }
 }
 
-void TStatusLine::OfferAction(const Said& caption, std::function<void()> action) {
-  action_ = std::move(action);
-  caption_ = caption;
+void TStatusLine::NameAction() {
   button_->setText(caption_(language_));
   button_->setAccessibleName(button_->text());
+  button_->setAccessibleDescription(description_ ? description_(language_) : QString());
+}
+
+void TStatusLine::OfferAction(const Said& caption, std::function<void()> action, const Said& description) {
+  action_ = std::move(action);
+  caption_ = caption;
+  description_ = description;
+  NameAction();
   button_->show();
   Fit();
 }
@@ -138,6 +141,7 @@ void TStatusLine::OfferAction(const Said& caption, std::function<void()> action)
 void TStatusLine::DropAction() {
   action_ = nullptr;
   caption_ = nullptr;
+  description_ = nullptr;
   button_->hide();
   Fit();
 }

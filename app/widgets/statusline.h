@@ -27,8 +27,9 @@ class TStatusLine : public QFrame {
   // Shows the warnings, if any, then summary (none: no summary); drops the action of
   // the last show.
   void Show(const Said& summary, const QList<Said>& warnings = {});
-  // Adds an action button to what is shown; it goes with the next Show or DropAction.
-  void OfferAction(const Said& caption, std::function<void()> action);
+  // Adds an action button to what is shown, described to screen readers by description
+  // when there is one; it goes with the next Show or DropAction.
+  void OfferAction(const Said& caption, std::function<void()> action, const Said& description = {});
   void DropAction();
   // Says what is shown, its own names included, in language; the first show's language
   // is English until this is called.
@@ -50,6 +51,8 @@ class TStatusLine : public QFrame {
   void Fit();
   // Makes the texts of what is shown in the language; returns whether the name changed.
   bool Render();
+  // Names the action button in the language.
+  void NameAction();
   // Tells assistive technology of what was shown; renamed: Qt has told of a new name.
   void Announce(bool renamed);
 
@@ -60,7 +63,7 @@ class TStatusLine : public QFrame {
   Language language_ = Language::English;
   Said summary_;
   QList<Said> warnings_;
-  Said caption_;
+  Said caption_, description_;
   QString text_;
   bool warning_ = false;
   QList<Said> notes_;  // after the summary, until the next Show

@@ -24,6 +24,11 @@
 // (or the whole input when shorter); bytes that could still begin an age text but are
 // too few to tell are NotAge.
 enum class AgeForm { NotAge, Armored, Binary };
+
+// The armor's label, and its first and last lines without their line ends.
+inline constexpr char kAgeArmorLabel[] = "AGE ENCRYPTED FILE";
+inline constexpr std::string_view kAgeArmorBegin = "-----BEGIN AGE ENCRYPTED FILE-----";
+inline constexpr std::string_view kAgeArmorEnd = "-----END AGE ENCRYPTED FILE-----";
 AgeForm DetectAge(std::string_view firstBytes);
 
 // Fills its span with random bytes; RandomBytes unless a test gives a fixed one.

@@ -7,6 +7,7 @@
 
 #include "formats/lines.h"
 #include "formats/addedline.h"
+#include "formats/agetext.h"
 #include "formats/report.h"
 #include "formats/wholetext.h"
 
@@ -45,6 +46,11 @@ TEST(Report, SummariesAndWarningsInTheirOrder) {
        {"Cipher text is not whole Base64 (line 1, column 5: '=' before the end); it was read as far as it goes"}},
       {"decrypt lines", DecryptedReport(kLinesFormat, {.count = 1, .emptySecret = true, .codePage = "UTF-8"}),
        "Decrypted 1 line", {"The passphrase was empty"}},
+      {"decrypt an armor in a mail", DecryptedReport(kAgeFormat, {.count = 2, .emptySecret = true, .armorInText = true}),
+       "Decrypted 2 characters", {"Text around the age armor was ignored", "The passphrase was empty"}},
+      {"re-encrypted as age", ReencryptedReport({.count = 3, .emptySecret = true}),
+       "Re-encrypted 3 characters as age; Ctrl+Z brings the old cipher text back",
+       {"The passphrase was empty"}},
       {"shown the other way", ShownOtherReport("CP949", {}),
        "The decrypted text is shown as CP949, the code page from now on", {}},
   };

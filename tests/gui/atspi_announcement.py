@@ -3,7 +3,8 @@
 session bus with at-spi2-core's registry, this listener registers for events as a
 screen reader does, and presses the whole-text Encrypt button through AT-SPI, first
 with the password empty, then with one typed. The warning must come as an alert that
-shows, the summary after it as the new name of a status bar.
+shows, the summary after it as the new name of a status bar. Then the same with age
+remembered as the format: an age command is heard as the others are.
 
 Usage: dbus-run-session -- xvfb-run -a /usr/bin/python3 atspi_announcement.py path/to/memocrypt
 Exits 0 when the announcement came, 1 when not, 77 when AT-SPI cannot run here."""
@@ -21,25 +22,25 @@ except (ImportError, ValueError) as e:
     print(f"AT-SPI for Python is missing: {e}", file=sys.stderr)
     sys.exit(77)
 
-WARNING = "The password was empty"
 SUMMARY = "Encrypted"
+# The settings file's format, and the warning an empty secret gets in it.
+FORMATS = [("whole-text", "The password was empty"), ("age", "The passphrase was empty")]
 # What Orca presents at once: an alert (or notification) that shows, or an
 # announcement from toolkits that send one.
 ALERT_ROLES = {Atspi.Role.ALERT, Atspi.Role.NOTIFICATION}
 
 
-def Announced(heard):
-    return any(kind in ("alert", "announcement") and WARNING in text for kind, text in heard)
+def Announced(heard, warning):
+    return any(kind in ("alert", "announcement") and warning in text for kind, text in heard)
 
 
 def Summarised(heard):
     return any(kind == "status" and text.startswith(SUMMARY) for kind, text in heard)
 
 
-def main():
-    if Atspi.init() not in (0, 1):
-        print("AT-SPI did not start", file=sys.stderr)
-        return 77
+def Heard(format_name, warning):
+    """Runs the window with format_name remembered; what was heard, or None when its
+    button was not found."""
     heard = []
 
     def on_event(event):
@@ -63,8 +64,12 @@ def main():
         listener.register(kind)
 
     # In English, whatever the locale: the names looked for are the English ones.
+    config = tempfile.mkdtemp()
+    os.makedirs(os.path.join(config, "memocrypt"))
+    with open(os.path.join(config, "memocrypt", "memocrypt.conf"), "w") as f:
+        f.write(f"[window]\nformat={format_name}\n")
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
-               XDG_CONFIG_HOME=tempfile.mkdtemp(), MEMOCRYPT_LANGUAGE="en")
+               XDG_CONFIG_HOME=config, MEMOCRYPT_LANGUAGE="en")
     app = subprocess.Popen([sys.argv[1]], env=env)
     loop = GLib.MainLoop()
     state = {"button": None, "password": None, "tries": 0, "pressed": False, "again": False}
@@ -86,7 +91,7 @@ def main():
                     state["pressed"] = True
                     break
             return True
-        if not state["again"] and Announced(heard):
+        if not state["again"] and Announced(heard, warning):
             state["password"].set_text_contents("secret")
             state["button"].do_action(0)
             state["again"] = True
@@ -98,14 +103,28 @@ def main():
 
     GLib.timeout_add(100, step)
     loop.run()
+    for kind in ("object:announcement", "object:state-changed:showing", "object:property-change:accessible-name",
+                 "window:"):
+        listener.deregister(kind)
     app.terminate()
     app.wait(10)
     for kind, text in heard:
-        print(f"{kind}: {text}")
-    if not state["pressed"]:
-        print("the window's button was not found through AT-SPI", file=sys.stderr)
-        return 1
-    return 0 if Announced(heard) and Summarised(heard) else 1
+        print(f"{format_name}: {kind}: {text}")
+    return heard if state["pressed"] else None
+
+
+def main():
+    if Atspi.init() not in (0, 1):
+        print("AT-SPI did not start", file=sys.stderr)
+        return 77
+    for format_name, warning in FORMATS:
+        heard = Heard(format_name, warning)
+        if heard is None:
+            print("the window's button was not found through AT-SPI", file=sys.stderr)
+            return 1
+        if not (Announced(heard, warning) and Summarised(heard)):
+            return 1
+    return 0
 
 
 if __name__ == "__main__":

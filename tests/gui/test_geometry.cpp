@@ -54,8 +54,8 @@ QRect DesignedInBottomRow(const char* name) {
 }
 
 // What a decrypt that warns shows: the warning, its icon, its "Read as CP949" and the
-// selector beside them.
-const char* const kOutcome[] = {"StatusIcon", "StatusText", "StatusAction", "CodePage", "Language"};
+// selectors beside them.
+const char* const kOutcome[] = {"StatusIcon", "StatusText", "StatusAction", "CodePage", "Language", "TextFormat"};
 
 // A text made on a legacy Korean system, decrypted in a window that reads UTF-8.
 void DecryptLegacyText(TForm1& form) {
@@ -214,7 +214,7 @@ class GeometryTest : public QObject {
     QList<QWidget*> pinned;
     for (const BottomRowPlace& place : kBottomRow) pinned << form->findChild<QWidget*>(place.name);
     QCOMPARE(pinned, (QList<QWidget*>{form->StatusLine, form->CodePageLabel, form->CodePage, form->LanguageLabel,
-                                      form->Language}));
+                                      form->Language, form->TextFormatLabel, form->TextFormat}));
 
     form->resize(700, 400);
     QTRY_VERIFY(row->isVisible());

@@ -9,6 +9,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <openssl/evp.h>
+#include <openssl/kdf.h>
 #include <openssl/sha.h>
 
 #include <cstdio>
@@ -16,6 +18,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <QCheckBox>
 
 #include "tests/gui/window_test.h"
 #include "tests/support/sanitizer.h"
@@ -43,8 +47,10 @@ struct ScanArea {
   static constexpr std::size_t kChunk = 1 << 20;
   unsigned char chunk[kChunk + 64];
 
-  void Add(const char* name, const void* bytes, std::size_t size) {
-    Needle& n = needles[count++];
+  void Add(const char* name, const void* bytes, std::size_t size) { Put(count++, name, bytes, size); }
+  // Puts the needle in slot i, in place of the one there.
+  void Put(int i, const char* name, const void* bytes, std::size_t size) {
+    Needle& n = needles[i];
     std::snprintf(n.name, sizeof n.name, "%s", name);
     n.size = size;
     std::memcpy(n.bytes, bytes, size);
@@ -120,6 +126,46 @@ class MemoryScan {
   ScanArea* area_;
 };
 
+// The search after step: the probe, the last needle, must be found, and no other.
+void ExpectNothingLeft(MemoryScan& scan, const char* step) {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  QString log;
+  const std::vector<int> hits = scan.Run(log);
+  QVERIFY2(hits.back() > 0, "the planted probe was not found: the search does not see the heap");
+  for (std::size_t i = 0; i + 1 < hits.size(); ++i)
+    QVERIFY2(hits[i] == 0, qPrintable(QStringLiteral("after %1:\n").arg(step) + log));
+}
+
+// An age text's two keys, computed with OpenSSL from its armor and passphrase: scrypt's
+// wrapping key, and the file key its stanza wraps. Written straight into slots from and
+// from + 1 of the area, so no copy of them stays with the test.
+void AddAgeKeys(ScanArea& area, int from, const QString& armor, const char* passphrase) {
+  QStringList lines = armor.split(u'\n', Qt::SkipEmptyParts);
+  const QByteArray binary = QByteArray::fromBase64(lines.mid(1, lines.size() - 2).join(QString()).toLatin1());
+  const QList<QByteArray> header = binary.split('\n');
+  const QList<QByteArray> stanza = header[1].split(' ');  // -> scrypt SALT FACTOR
+  const QByteArray salt = "age-encryption.org/v1/scrypt" + QByteArray::fromBase64(stanza[2]);
+  const QByteArray body = QByteArray::fromBase64(header[2]);
+  unsigned char key[32], fileKey[16];
+  const int ok = EVP_PBE_scrypt(passphrase, std::strlen(passphrase), reinterpret_cast<const unsigned char*>(salt.data()),
+                                static_cast<std::size_t>(salt.size()), std::uint64_t{1} << stanza[3].toInt(), 8, 1, 0,
+                                key, sizeof key);
+  if (ok != 1 || body.size() != 32) qFatal("cannot derive the age text's keys");
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  const unsigned char nonce[12] = {};
+  int n = 0;
+  EVP_DecryptInit_ex(ctx, EVP_chacha20_poly1305(), nullptr, key, nonce);
+  EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, 16, const_cast<char*>(body.data() + 16));
+  EVP_DecryptUpdate(ctx, fileKey, &n, reinterpret_cast<const unsigned char*>(body.data()), 16);
+  if (EVP_DecryptFinal_ex(ctx, fileKey + n, &n) != 1) qFatal("cannot unwrap the age text's file key");
+  EVP_CIPHER_CTX_free(ctx);
+  area.Put(from, "age wrapping key, first half", key, 16);
+  area.Put(from + 1, "age file key", fileKey, 16);
+  explicit_bzero(key, sizeof key);
+  explicit_bzero(fileKey, sizeof fileKey);
+}
+
 }  // namespace
 
 class MemoryScanTest : public QObject, protected WindowFixture {
@@ -171,16 +217,7 @@ class MemoryScanTest : public QObject, protected WindowFixture {
     scan.Area().Add("probe", probe.data(), probe.size());
 
     // Searched after every command: a copy left by one is often reused by the next.
-    auto expectNothingLeft = [&scan](const char* step) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QCoreApplication::processEvents();
-      QString log;
-      const std::vector<int> hits = scan.Run(log);
-      const ScanArea& area = scan.Area();
-      QVERIFY2(hits.back() > 0, "the planted probe was not found: the search does not see the heap");
-      for (int i = 0; i + 1 < area.count; ++i)
-        QVERIFY2(hits[static_cast<std::size_t>(i)] == 0, qPrintable(QStringLiteral("after %1:\n").arg(step) + log));
-    };
+    auto expectNothingLeft = [&scan](const char* step) { ExpectNothingLeft(scan, step); };
 
     form->TextCodePage().Select(codePage.toStdString());
     const QString plain = QString::fromUtf8(kMarker) + QStringLiteral("\nsecond line, ") +
@@ -215,6 +252,55 @@ class MemoryScanTest : public QObject, protected WindowFixture {
     }
     QCOMPARE(memo3->toPlainText(), plain + u'\n');
     expectNothingLeft("Button4");
+  }
+
+  // The age commands: Button1 and Button2 in age, and an old text moved to age under a
+  // new passphrase. Searched besides the secrets typed and the plain text: each age
+  // text's scrypt key and file key, which only the passphrase and the text give.
+  void ageCommandsLeaveNoSecret() {
+    if (kAddressSanitizer)
+      QSKIP("the address sanitizer keeps freed blocks and its own copies; the plain build runs the scan");
+    MemoryScan scan;
+    ScanArea& area = scan.Area();
+    area.Add("passphrase", kPassword + 16, std::strlen(kPassword) - 16);
+    area.Add("new passphrase", kPassphrase + 16, std::strlen(kPassphrase) - 16);
+    area.Add("plain text", kMarker + 16, std::strlen(kMarker) - 16);
+    area.Add("", "", 0);  // the keys' slots, filled once a text is made
+    area.Add("", "", 0);
+    std::string probe = "PLANTED-PROBE-" + std::to_string(getpid());
+    area.Add("probe", probe.data(), probe.size());
+    auto expectNothingLeft = [&scan](const char* step) { ExpectNothingLeft(scan, step); };
+
+    form->AgeWorkFactor = 10;
+    form->TextFormat->setCurrentIndex(form->TextFormat->findData("age"));
+    const QString plain = QString::fromUtf8(kMarker) + QStringLiteral("\nsecond line");
+    SetMemo(memo1, "");
+    Type(memo1, plain);
+    Type(password, QString::fromUtf8(kPassword));
+    Click("Button1");
+    AddAgeKeys(area, 3, memo2->toPlainText(), kPassword);
+    expectNothingLeft("Button1 in age");
+    if (QTest::currentTestFailed()) return;
+    Click("Button2");
+    QCOMPARE(memo3->toPlainText(), plain);
+    expectNothingLeft("Button2 on an age text");
+    if (QTest::currentTestFailed()) return;
+
+    TMC_rijndael cipher;
+    memo2->setPlainText(QString::fromStdString(EncryptWholeText(cipher, Utf8(plain), kPassword)));
+    Click("Button2");
+    {
+      ModalAnswer answer([](QWidget* modal) {
+        for (const char* field : {"NewPassphrase", "NewPassphraseAgain"})
+          Type(modal->findChild<QLineEdit*>(field), QString::fromUtf8(kPassphrase));
+        modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+      });
+      QTest::mouseClick(Find<QPushButton>("StatusAction"), Qt::LeftButton);
+      QCOMPARE(answer.count, 1);
+    }
+    QVERIFY(memo2->toPlainText().startsWith("-----BEGIN AGE"));
+    AddAgeKeys(area, 3, memo2->toPlainText(), kPassphrase);
+    expectNothingLeft("Re-encrypt as age");
   }
 };
 

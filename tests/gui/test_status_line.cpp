@@ -20,6 +20,11 @@
 
 namespace {
 
+// After a decrypt that reads as text, the one action offered is moving it to age.
+bool OffersReencrypt(const QPushButton* action) {
+  return action->isVisible() && action->text() == QStringLiteral("Re-encrypt as age…");
+}
+
 std::string ToCp949(const QString& text) {
   CodePageConverter converter("UTF-8", "CP949");
   std::string out;
@@ -338,6 +343,8 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QString("Language"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QString("TextFormat"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QString("Memo1"));
   }
 
@@ -520,8 +527,8 @@ class StatusLineTest : public QObject, protected WindowFixture {
     // Reached with the keyboard, after the selectors.
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
-    form->Language->setFocus();
-    QTest::keyClick(form->Language, Qt::Key_Tab);
+    form->TextFormat->setFocus();
+    QTest::keyClick(form->TextFormat, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), action);
     QTest::keyClick(action, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form->Memo1);
@@ -534,7 +541,7 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QCOMPARE(form->TextCodePage().Name(), std::string("CP949"));
     QCOMPARE(Remembered(), QString("CP949"));
     QVERIFY(!status->IsWarning());
-    QVERIFY(!action->isVisible());
+    QVERIFY(OffersReencrypt(action));
   }
 
   // The table of readings (tests/support/readings.h), both decrypt buttons: the text,
@@ -570,7 +577,7 @@ class StatusLineTest : public QObject, protected WindowFixture {
     const QString shown = lines ? line + "\n" : QString(text).replace("\r\n", "\n");
     if (*k.otherReads == '\0') {
       QVERIFY2(!status->IsWarning(), qPrintable(status->Text()));
-      QVERIFY(!action->isVisible());
+      QVERIFY(OffersReencrypt(action));
       QCOMPARE(form->Memo3->toPlainText(), shown);
       return;
     }
@@ -587,7 +594,7 @@ class StatusLineTest : public QObject, protected WindowFixture {
     QCOMPARE(form->Memo3->toPlainText(), shown);
     QCOMPARE(form->TextCodePage().Name(), std::string(k.otherReads));
     QVERIFY2(!status->IsWarning(), qPrintable(status->Text()));
-    QVERIFY(!action->isVisible());
+    QVERIFY(OffersReencrypt(action));
   }
 
   // The action goes when Memo3 no longer shows what was kept, or after the next command.

@@ -306,7 +306,8 @@ class WindowTest : public QObject, protected WindowFixture {
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form));
     memo1->setFocus();
-    const char* order[] = {"Memo2", "Memo3", "Edt_Password", "Button1", "Button2", "Button3", "Button4", "CodePage", "Language", "Memo1"};
+    const char* order[] = {"Memo2", "Memo3", "Edt_Password", "Button1", "Button2", "Button3", "Button4", "CodePage", "Language",
+                           "TextFormat", "Memo1"};
     for (const char* name : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget()->objectName(), QString(name));

@@ -33,6 +33,7 @@ ALLOWED = {
     # The age armor's label, part of the format.
     "AGE ENCRYPTED FILE": "age armor label",
     "-----BEGIN AGE ENCRYPTED FILE-----": "age armor label",
+    "-----END AGE ENCRYPTED FILE-----": "age armor label",
     # Internal misuse, an error in the program rather than in its input.
     "WholeTextEncryptor: EncryptInPlace after a partial Update": "misuse of the encryptor",
 }
