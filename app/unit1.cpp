@@ -106,7 +106,8 @@ TForm1::TForm1(TComponent* Owner, EnvironmentLookup lookup)
   Menu = new TWindowMenu(*this);
   Clipboard = new ForgetfulClipboard(this, [this] {
     const Msg box = copiedBox_;
-    StatusLine->Show([box](::Language language) {
+    // After what the status said, which may be a warning that must stay.
+    StatusLine->Append([box](::Language language) {
       return WindowText(language, Msg::ClipboardCleared, {{"box", Text(language, box)}});
     });
   });
@@ -202,7 +203,9 @@ bool TForm1::AskPassphrase(std::string& passphrase) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   TForm::closeEvent(event);
-  if (event->isAccepted()) kept_.Clear();
+  if (!event->isAccepted()) return;
+  kept_.Clear();
+  Clipboard->ForgetNow();
 }
 
 void TForm1::BeginCommand() {

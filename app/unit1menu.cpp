@@ -4,11 +4,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 
 #include "app/boxcharacters.h"
@@ -25,26 +27,44 @@ namespace {
 
 const QString kLastFolder = QStringLiteral("lastFolder");
 
-// Ctrl+C (and Ctrl+X) in a box is a copy the clipboard is to forget.
+// A copy from a box that the clipboard is to forget: Ctrl+C or Ctrl+X, and Copy or Cut
+// in the box's own context menu. A key with nothing selected copies nothing, so it
+// marks nothing, lest the clipboard forget what another program put there.
 class CopyWatch : public QObject {
  public:
-  CopyWatch(TMemo& memo, std::function<void()> copied) : QObject(&memo), copied_(std::move(copied)) {
+  CopyWatch(TMemo& memo, std::function<void()> copied) : QObject(&memo), memo_(memo), copied_(std::move(copied)) {
     memo.installEventFilter(this);
+    // A click's context menu comes through the viewport.
+    memo.viewport()->installEventFilter(this);
   }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ContextMenu) return ShowContextMenu(*static_cast<QContextMenuEvent*>(event));
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    auto* memo = static_cast<TMemo*>(watched);
-    if (key->matches(QKeySequence::Copy)) memo->copy();
-    else if (key->matches(QKeySequence::Cut) && !memo->isReadOnly()) memo->cut();
-    else return false;
-    if (memo->textCursor().hasSelection() || key->matches(QKeySequence::Cut)) copied_();
+    const bool cut = key->matches(QKeySequence::Cut) && !memo_.isReadOnly();
+    if (!cut && !key->matches(QKeySequence::Copy)) return false;
+    const bool selected = memo_.textCursor().hasSelection();
+    if (cut) memo_.cut();
+    else memo_.copy();
+    if (selected) copied_();
     return true;
   }
 
  private:
+  // The box's standard menu, as the box itself shows it, with its Copy and Cut marked.
+  bool ShowContextMenu(const QContextMenuEvent& event) {
+    QMenu* menu = memo_.createStandardContextMenu(event.pos());
+    for (QAction* action : menu->actions())
+      if (action->objectName() == u"edit-copy" || action->objectName() == u"edit-cut")
+        connect(action, &QAction::triggered, this, copied_);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event.globalPos());
+    return true;
+  }
+
+  TMemo& memo_;
   std::function<void()> copied_;
 };
 
@@ -63,6 +83,11 @@ void TForm1::ConnectMenu() {
     SaveBox(focus == Memo1 ? *Memo1 : focus == Memo2 ? *Memo2 : *Memo3);
   });
   connect(Menu->ClearAll, &QAction::triggered, this, &TForm1::ClearEverything);
+  for (int choice = 0; choice < TWindowMenu::kForgetChoices; ++choice) {
+    const std::chrono::seconds delay(TWindowMenu::ForgetSeconds[choice]);
+    connect(Menu->Forget[choice], &QAction::triggered, this, [this, delay] { Clipboard->Choose(delay); });
+  }
+  Menu->ShowForgetting(std::chrono::duration_cast<std::chrono::seconds>(Clipboard->Delay).count());
   // The menu's item and the eye in the password box are one switch.
   connect(Menu->ShowPassword, &QAction::toggled, passwordEye_, &QAction::setChecked);
   connect(passwordEye_, &QAction::toggled, Menu->ShowPassword, &QAction::setChecked);
@@ -102,12 +127,19 @@ void TForm1::OpenInto(TMemo& memo) {
 }
 
 // The box's bytes as the commands read them: in the code page, lines ended by CR LF.
+// A character the code page lacks is refused before a file is asked for.
 void TForm1::SaveBox(TMemo& memo) {
+  std::string bytes;
+  WipeOnExit wipe(bytes);
+  try {
+    bytes = memo.Text();
+  } catch (const Exception&) {
+    BeginCommand();
+    return StatusLine->Show({}, {SayingError(std::current_exception())});
+  }
   const QString path = AskFile(Msg::SaveTitle, memo, true);
   if (path.isEmpty()) return;
   BeginCommand();
-  std::string bytes = memo.Text();
-  WipeOnExit wipe(bytes);
   try {
     SaveBoxFile(path, bytes);
   } catch (const Exception&) {

@@ -11,6 +11,13 @@
 #define MEMOCRYPT_X86 0
 #endif
 
+// The page's core, where the compiler targets wasm SIMD (every engine the page runs in has it).
+#if defined(__wasm_simd128__)
+#define MEMOCRYPT_WASM_SIMD 1
+#else
+#define MEMOCRYPT_WASM_SIMD 0
+#endif
+
 struct CpuFeatures {
   bool ssse3 = false;
   bool sse41 = false;

@@ -4,6 +4,7 @@
 
 #include "crypto/cpu.h"
 #include "crypto/mcbase64_avx2.h"
+#include "crypto/mcbase64_wasm.h"
 
 namespace {
 
@@ -46,20 +47,23 @@ std::uint8_t* DecodeGroups(const std::uint8_t* v, const std::uint8_t* in, std::s
 const char* Base64Provider() noexcept {
 #if MEMOCRYPT_X86
   if (Cpu().avx2) return "AVX2";
+#elif MEMOCRYPT_WASM_SIMD
+  return "wasm SIMD";
 #endif
   return "portable";
 }
 
 std::size_t Base64EncodeBuffer(const std::uint8_t* in, std::uint8_t* out, std::size_t size) noexcept {
   std::uint8_t* o = out;
+  std::size_t done = 0;
 #if MEMOCRYPT_X86
-  if (Cpu().avx2) {
-    const std::size_t done = avx2::Base64Encode(in, size, o);
-    in += done;
-    o += done / 3 * 4;
-    size -= done;
-  }
+  if (Cpu().avx2) done = avx2::Base64Encode(in, size, o);
+#elif MEMOCRYPT_WASM_SIMD
+  done = simd128::Base64Encode(in, size, o);
 #endif
+  in += done;
+  o += done / 3 * 4;
+  size -= done;
   std::size_t whole = size / 3;
   for (std::size_t g = 0; g < whole; ++g, in += 3, o += 4) {
     const std::uint32_t b0 = in[0], b1 = in[1], b2 = in[2];
@@ -90,18 +94,21 @@ std::size_t Base64DecodeBuffer(const std::uint8_t* in, std::uint8_t* out, std::s
   const std::uint8_t* v = kDecodeTable.v;
   std::uint8_t* o = out;
   std::size_t groups = size / 4;
-  const bool bulk = MEMOCRYPT_X86 && Cpu().avx2;
+  const bool bulk = (MEMOCRYPT_X86 && Cpu().avx2) || MEMOCRYPT_WASM_SIMD;
   while (groups > 0) {
-#if MEMOCRYPT_X86
     // Runs of plain alphabet characters go in bulk; a piece with anything else goes
     // through the group rules below, then the bulk path is tried again.
     if (bulk) {
-      const std::size_t done = avx2::Base64Decode(in, groups * 4, o);
+      std::size_t done = 0;
+#if MEMOCRYPT_X86
+      done = avx2::Base64Decode(in, groups * 4, o);
+#elif MEMOCRYPT_WASM_SIMD
+      done = simd128::Base64Decode(in, groups * 4, o);
+#endif
       in += done;
       o += done / 4 * 3;
       groups -= done / 4;
     }
-#endif
     const std::size_t slow = bulk ? std::min<std::size_t>(groups, 8) : groups;
     o = DecodeGroups(v, in, slow, o);
     in += 4 * slow;
@@ -114,6 +121,8 @@ std::size_t Base64AlphabetRun(const std::uint8_t* in, std::size_t size) noexcept
   std::size_t i = 0;
 #if MEMOCRYPT_X86
   if (Cpu().avx2) i = avx2::Base64AlphabetRun(in, size);
+#elif MEMOCRYPT_WASM_SIMD
+  i = simd128::Base64AlphabetRun(in, size);
 #endif
   // Eight at a time: one test per eight characters while they are all in the alphabet.
   const std::uint8_t* outside = kOutsideAlphabet.v;

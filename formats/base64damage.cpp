@@ -37,7 +37,11 @@ void Base64Damage::Count(std::string_view text) {
     ++count_.readAsA;
     i = 1;
   }
+  const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
   for (; i < text.size(); ++i) {
+    // Runs of alphabet characters, the bulk of a cipher text, hold nothing to count.
+    i += Base64AlphabetRun(p + i, text.size() - i);
+    if (i == text.size()) break;
     const auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
       const Base64Class kind = kBase64Classes[b];

@@ -9,6 +9,7 @@
 #include "formats/codepage.h"
 #include "formats/textcheck_avx2.h"
 #include "formats/textcheck_avx512.h"
+#include "formats/textcheck_wasm.h"
 #include "formats/textcheck_cp949.h"
 #include "messages/catalogue.h"
 
@@ -60,10 +61,11 @@ enum class VectorRun : std::uint8_t {
 };
 
 // The length of the leading run of text the check need not look at byte by byte: on
-// AVX-512 or AVX2, well-formed UTF-8 or CP949 (nonAscii set when it holds a multibyte
-// character); then printable ASCII, tabs, CRs and (when lines is not null, counted
-// there) LFs, eight bytes at a time, valid alike in UTF-8 and CP949. A word with a high bit, a byte
-// below 0x20 or DEL is looked at byte by byte. The run ends where a character begins.
+// AVX-512 or AVX2, well-formed UTF-8 or CP949 (in the page, on wasm SIMD, UTF-8;
+// nonAscii set when it holds a multibyte character); then printable ASCII, tabs, CRs
+// and (when lines is not null, counted there) LFs, eight bytes at a time, valid alike
+// in UTF-8 and CP949. A word with a high bit, a byte below 0x20 or DEL is looked at
+// byte by byte. The run ends where a character begins.
 [[gnu::always_inline]] inline std::size_t PlainRun(const CpuFeatures& cpu, VectorRun vector, const unsigned char* p,
                                                    std::size_t size, std::uint64_t* lines, bool& nonAscii) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
@@ -73,6 +75,13 @@ enum class VectorRun : std::uint8_t {
     const TextRunResult run = vector == VectorRun::Cp949 ? avx2::Cp949Run(p, size, lines)
                               : cpu.avx512                ? avx512::Utf8Run(p, size, lines)
                                                           : avx2::Utf8Run(p, size, lines);
+    i = run.size;
+    nonAscii |= run.nonAscii;
+  }
+#elif MEMOCRYPT_WASM_SIMD
+  (void)cpu;
+  if (vector == VectorRun::Utf8) {
+    const TextRunResult run = simd128::Utf8Run(p, size, lines);
     i = run.size;
     nonAscii |= run.nonAscii;
   }

@@ -11,11 +11,11 @@ build=(g++ cmake ninja-build libcli11-dev qt6-base-dev po4a)
 # font with Hangul for its captions; the validators of the desktop entry, the AppStream
 # data, the man pages and the completions of the three shells; man-db and the locales'
 # sources for man under a Korean locale; gdb for the memory scan; Xvfb and the AT-SPI
-# registry for a screen reader's view of the window; Qt's own translations, for the
+# registry for a screen reader's view of the window, and xdotool to press its keys there; Qt's own translations, for the
 # Korean window's OK and Cancel; the published vectors of ChaCha20-Poly1305, HMAC, HKDF and scrypt,
 # and valgrind for the constant-time check; the age tool, the peer the age format is tested against.
 tests=(libgtest-dev libssl-dev libqt6svg6 fonts-nanum desktop-file-utils appstream mandoc man-db locales zsh
-       fish gdb xvfb xauth dbus at-spi2-core python3-gi gir1.2-atspi-2.0 qt6-translations-l10n
+       fish gdb xvfb xauth dbus at-spi2-core python3-gi gir1.2-atspi-2.0 xdotool qt6-translations-l10n
        python3-cryptography-vectors valgrind age)
 
 if [ "${1:-}" = --build ]; then

@@ -40,8 +40,9 @@ item() {
   xdotool key Return
   sleep 1
 }
-# The window, and room on its right for the menu (wide: extra pixels to its right).
-shot() { import -window root -crop "$(xwininfo -id "$window" | awk '/Width:/{w=$2}/Height:/{h=$2}/Absolute upper-left X:/{x=$4}/Absolute upper-left Y:/{y=$4}END{printf "%dx%d+%d+%d", w+e*s, h, x, y}' s="$scale" e="${2:-0}")" +repage "$1"; }
+# The window with its open menus, whole: the screen, less the empty (black) screen
+# around them.
+shot() { import -window root png:- | convert - -bordercolor black -border 1 -trim +repage "$1"; }
 # The dialog titled $1.
 dialog() { import -window "$(xdotool search --sync --name "^$1\$" | tail -1)" "$2"; }
 
@@ -51,11 +52,15 @@ for language in en ko; do
     start "$language" "$scale"
     item 6  # Clear all: the empty boxes show their names
     shot "docs/window-empty-$suffix.png"
+    # The menu, with the clipboard's choice open.
     xdotool key --delay 80 F10
+    sleep 0.5
+    for _ in $(seq 8); do xdotool key --delay 60 Down; done
+    xdotool key Right
     sleep 0.7
-    shot "docs/window-menu-$suffix.png" 260
-    xdotool key Escape
-    item 9  # About
+    shot "docs/window-menu-$suffix.png"
+    xdotool key Escape Escape
+    item 10  # About
     if [ "$language" = en ]; then dialog "About memocrypt" "docs/window-about-$suffix.png"
     else dialog "memocrypt 정보" "docs/window-about-$suffix.png"; fi
     xdotool key Return

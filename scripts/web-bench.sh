@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Times AES in the page's core, then the browser page on a 10 MB memo in headless
-# Chromium beside memocrypt-cli on the same text, and typing and scrolling in the box
-# holding the 13.3 MB cipher line.
+# Chromium beside memocrypt-cli on the same text (each command's time as a multiple of
+# the tool's, against its target), and typing and scrolling in the box holding the
+# 13.3 MB cipher line; then age on the page (the same memo at the page's work factor,
+# its key derivation beside memocrypt-cli's) and the largest work factor the page's
+# memory holds in Chromium on a phone's screen. MEMOCRYPT_PAGE names another build of
+# the page to time.
 # Usage: scripts/web-bench.sh [megabytes, default 10]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,3 +21,5 @@ node build/web/core/wasm_aes_bench.js
 cmake --build --preset default --target memocrypt-cli >/dev/null
 cd tests/web
 /usr/bin/python3 bench_page.py "${1:-10}"
+/usr/bin/python3 bench_page_age.py "${1:-10}"
+/usr/bin/python3 work_factor_limit.py

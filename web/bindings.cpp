@@ -1,8 +1,10 @@
 // The page's way into the core: the start-up self-test and the four commands, over bytes,
 // each with its report.
-// Texts arrive as Uint8Array in the chosen code page (the page converts), and results
-// leave as Uint8Array or ASCII strings. Every secret passes through a SecretBytes in
-// the wasm heap, which the page deletes after each command and which wipes itself then.
+// A box's text arrives in a HeapBytes, which the page writes in the chosen code page
+// straight into the wasm heap, its lines separated by LF as the box keeps them; results
+// leave as Uint8Array, a new text as the box shows it (web/boxbytes.h), which the page
+// decodes once. Every secret passes through a SecretBytes or a HeapBytes in the wasm
+// heap, which the page deletes after each command and which wipes itself then.
 // Each command takes the page's language ("en", "ko"), in which it composes its
 // messages and errors.
 #include <emscripten/bind.h>
@@ -30,69 +32,10 @@
 #include "messages/catalogue.h"
 #include "messages/language.h"
 #include "messages/messageerror.h"
+#include "web/bindings_shared.h"
+#include "web/boxbytes.h"
 
 using emscripten::val;
-
-namespace {
-
-// Copies a Uint8Array straight into the string's own bytes: no buffer of embind's
-// (which nothing would wipe) holds them on the way.
-std::string FromArray(const val& array) {
-  std::string bytes(array["length"].as<std::size_t>(), '\0');
-  if (!bytes.empty()) {
-    val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<std::uint8_t*>(bytes.data())))
-        .call<void>("set", array);
-  }
-  return bytes;
-}
-
-// A new Uint8Array holding a copy of the bytes.
-val ToArray(const std::string& bytes) {
-  return val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data())))
-      .call<val>("slice");
-}
-
-// The page's language; English for a tag we do not speak.
-Language LanguageOf(const std::string& tag) { return LanguageFromTag(tag).value_or(Language::English); }
-
-val Failure(const std::string& message) {
-  val result = val::object();
-  result.set("error", message);
-  return result;
-}
-
-// The page's one boundary: runs a command and turns whatever it raises into
-// {error: message in the language}, which the page shows as the window shows an
-// exception, with nothing of the command's result. Every error has a message.
-template <class Command>
-val Guarded(Language language, Command command) {
-  try {
-    return command();
-  } catch (const std::bad_alloc&) {
-    return Failure(Text(language, Msg::OutOfMemory));
-  } catch (const std::exception& e) {
-    return Failure(ErrorText(e, language));
-  } catch (...) {
-    return Failure(Text(language, Msg::UnexpectedError));
-  }
-}
-
-}  // namespace
-
-// A password or passphrase in the wasm heap. The page fills it from a Uint8Array that
-// it then zeroes, hands it to one command and deletes it; the destructor wipes it.
-class SecretBytes {
- public:
-  explicit SecretBytes(const val& array) : bytes_(FromArray(array)) {}
-  ~SecretBytes() { Wipe(bytes_); }
-  SecretBytes(const SecretBytes&) = delete;
-  SecretBytes& operator=(const SecretBytes&) = delete;
-
-  const std::string& bytes() const { return bytes_; }
-
- private:
-  std::string bytes_;
-};
 
 namespace {
 
@@ -100,28 +43,26 @@ namespace {
 // the empty rest after a final LF is not a line, as in the window's boxes.
 class SplitLines : public LineSource {
  public:
-  explicit SplitLines(const std::string& text) : text_(text) {
+  explicit SplitLines(std::string_view text) : text_(text) {
     std::size_t start = 0;
     while (start < text.size()) {
       const std::size_t end = std::min(text.find('\n', start), text.size());
       starts_.push_back(start);
       ends_.push_back(end);
+      empty_ += start == end;
       start = end + 1;
     }
   }
   std::size_t Count() const override { return starts_.size(); }
   std::string Get(std::size_t index) const override {
-    return text_.substr(starts_[index], ends_[index] - starts_[index]);
+    return std::string(text_.substr(starts_[index], ends_[index] - starts_[index]));
   }
-  std::size_t Empty() const {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < starts_.size(); ++i) n += starts_[i] == ends_[i];
-    return n;
-  }
+  std::size_t Empty() const { return empty_; }
 
  private:
-  const std::string& text_;
+  std::string_view text_;
   std::vector<std::size_t> starts_, ends_;
+  std::size_t empty_ = 0;
 };
 
 // The lines a command appends, kept one after another with the end of each, and
@@ -139,6 +80,14 @@ class CollectedLines : public LineSink {
   void Add(const std::string& line) override {
     if (check_ && check_->Ok() && !check_->CheckLine(firstLine_ + ends_.size(), line))
       later_ = WeighLaterFault(check_->Result(), check_->CodePage(), line, bytes_.size(), true);
+    // Grown by hand: a string that grows itself frees its old bytes unwiped.
+    if (bytes_.size() + line.size() > bytes_.capacity()) {
+      std::string grown;
+      grown.reserve(std::max(2 * bytes_.capacity(), bytes_.size() + line.size()));
+      grown.append(bytes_);
+      Wipe(bytes_);
+      bytes_.swap(grown);
+    }
     bytes_ += line;
     ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   }
@@ -164,14 +113,6 @@ class CollectedLines : public LineSink {
 // decrypt is read in the listed format whose mark it bears.
 const Format* const kPageFormats[] = {&kWholeTextFormat, &kLinesFormat};
 
-// {status, warnings}: the report in the page's language, as the window shows it.
-void SetReport(val& result, const Report& report, Language language) {
-  result.set("status", report.Summary(language));
-  val warnings = val::array();
-  for (const std::string& warning : report.Warnings(language)) warnings.call<void>("push", warning);
-  result.set("warnings", warnings);
-}
-
 // Where appended lines go: the target box's last line is empty (lastEmpty), and it
 // holds lines breaks before it.
 struct Target {
@@ -193,47 +134,47 @@ Target TargetOf(const val& facts) {
   return target;
 }
 
-// {bytes, ends, breaks, firstLine}: the appended lines as the box adds them (AddLine),
-// line i being bytes[ends[i-1] .. ends[i]), cut at a NUL, with a break before it when
-// breaks[i] & 1 and after it when breaks[i] & 2; firstLine is the box's line the first
-// of them starts on.
-val Appended(const CollectedLines& out, const Target& target) {
+// {bytes, pairs, firstLine}: the appended lines as the box adds them (AddLine), each cut
+// at a NUL, with the line breaks between them, as the box shows them (AppendBoxBytes)
+// in the code page (utf8 or CP949); pairs counts the characters past U+FFFF in them, and
+// firstLine is the box's line the first of them starts on.
+val Appended(const CollectedLines& out, const Target& target, bool utf8) {
   std::string bytes;
   WipeOnExit wipe(bytes);
-  bytes.reserve(out.Bytes().size());
-  std::vector<std::uint32_t> ends;
-  std::vector<std::uint8_t> breaks;
+  bytes.reserve(out.Bytes().size() + 2 * out.Count());
+  std::uint64_t pairs = 0;
   bool lastEmpty = target.lastEmpty;
   for (std::size_t i = 0; i < out.Count(); ++i) {
     const AddedLine added = AddLine(lastEmpty, out.Line(i));
-    bytes += added.text;
-    ends.push_back(static_cast<std::uint32_t>(bytes.size()));
-    breaks.push_back(static_cast<std::uint8_t>((added.breakBefore ? 1 : 0) | (added.breakAfter ? 2 : 0)));
+    if (added.breakBefore) bytes += '\n';
+    pairs += AppendBoxBytes(added.text, utf8, bytes);
+    if (added.breakAfter) bytes += '\n';
     lastEmpty = added.lastEmpty;
   }
   val result = val::object();
   result.set("bytes", ToArray(bytes));
-  result.set("ends", val(emscripten::typed_memory_view(ends.size(), ends.data())).call<val>("slice"));
-  result.set("breaks", val(emscripten::typed_memory_view(breaks.size(), breaks.data())).call<val>("slice"));
+  result.set("pairs", static_cast<double>(pairs));
   result.set("firstLine", static_cast<double>(FirstLine(target)));
   return result;
 }
 
 // {ok, other}: whether decrypted bytes are text in the code page; and, when the status
-// line offers it, the other reading: {codePage, bytes} for a whole text, {codePage,
-// bytes, ends, breaks, firstLine} for lines, appended as the first reading was.
+// line offers it, the other reading in its code page, {codePage, bytes, nul, pairs} for
+// a whole text (Shown), {codePage, bytes, pairs, firstLine} for lines (Appended),
+// appended as the first reading was.
 val CheckResult(const TextCheckResult& r, const std::string& codePage, const OtherReading& other,
                 const Target* target) {
   val result = val::object();
   result.set("ok", r.ok);
   if (OffersOtherReading(r, codePage, other)) {
+    const bool utf8 = IsUtf8Name(other.codePage);
     val offered = val::object();
     if (!target) {
-      offered.set("bytes", ToArray(other.text));
+      offered = Shown(other.text, utf8);
     } else {
       CollectedLines lines;
       for (const std::string& line : other.lines) lines.Add(line);
-      offered = Appended(lines, *target);
+      offered = Appended(lines, *target, utf8);
     }
     offered.set("codePage", other.codePage);
     result.set("other", offered);
@@ -241,37 +182,45 @@ val CheckResult(const TextCheckResult& r, const std::string& codePage, const Oth
   return result;
 }
 
-// Whole text: the text's bytes -> {text: one Base64 line, status, warnings}. facts:
-// {characters}, the plain box's count of characters.
-val EncryptWhole(const val& text, const SecretBytes& password, const std::string& languageTag, const val& facts) {
+// Whole text: the plain box's text -> {bytes: one Base64 line, status, warnings}; the
+// status counts the box's characters.
+val EncryptWhole(const HeapBytes& text, const SecretBytes& password, const std::string& codePage,
+                 const std::string& languageTag) {
   const Language language = LanguageOf(languageTag);
   return Guarded(language, [&] {
     const Format& format = kWholeTextFormat;
-    std::string plain = FromArray(text);
+    std::string plain;
     WipeOnExit wipePlain(plain);
+    AppendWindowText(text.bytes(), plain);
+    const std::uint64_t characters = CountWellFormed(text.bytes(), IsUtf8Name(codePage));
     val result = val::object();
-    result.set("text", EncryptText(format, plain, password.bytes()));
-    const double characters = facts["characters"].isNumber() ? facts["characters"].as<double>() : 0;
-    SetReport(result,
-              EncryptedReport(format, {.count = static_cast<std::uint64_t>(characters),
-                                       .emptySecret = password.bytes().empty()}),
+    result.set("bytes", ToArray(EncryptText(format, plain, password.bytes())));
+    SetReport(result, EncryptedReport(format, {.count = characters, .emptySecret = password.bytes().empty()}),
               language);
     return result;
   });
 }
 
-// Whole text: the cipher box's bytes -> {bytes: the decrypted text, all of it (a NUL
-// included), check: whether it is text in the code page and the other reading
+// Whole text: the cipher box's text, its lines joined by CR LF as the window reads it
+// (the format decides what its line breaks are) -> {bytes, nul, pairs: the decrypted
+// text (Shown), check: whether it is text in the code page and the other reading
 // (otherPassword is the password in the other code page, which the page makes: this C
 // library cannot convert to CP949; otherHeld is false when that code page cannot hold
 // it), status, warnings}, decoded leniently as the window decodes them. facts:
 // {characters(bytes)}, which counts the characters of decrypted bytes in a code page
 // other than UTF-8 as the box will show them.
-val DecryptWhole(const val& cipherText, const SecretBytes& password, const SecretBytes& otherPassword, bool otherHeld,
-                 const std::string& codePage, const std::string& languageTag, const val& facts) {
+val DecryptWhole(const HeapBytes& cipherText, const SecretBytes& password, const SecretBytes& otherPassword,
+                 bool otherHeld, const std::string& codePage, const std::string& languageTag, const val& facts) {
   const Language language = LanguageOf(languageTag);
   return Guarded(language, [&] {
-    const std::string text = FromArray(cipherText);
+    const bool utf8 = IsUtf8Name(codePage);
+    // A cipher text is mostly one line: then the box's bytes are the text as they are.
+    const std::string& box = cipherText.bytes();
+    std::string joined;
+    const bool lines = box.find('\n') != std::string::npos;
+    if (lines) AppendWindowText(box, joined);
+    const std::string& text = lines ? joined : box;
+    const bool wrapped = lines || text.find('\r') != std::string::npos;
     const Format& format = FormatToDecrypt(kPageFormats, kWholeTextFormat, text);
     std::string plain = DecryptText(format, text, password.bytes());
     WipeOnExit wipePlain(plain);
@@ -291,21 +240,26 @@ val DecryptWhole(const val& cipherText, const SecretBytes& password, const Secre
         // The strict reading of the same shared reader (a byte-order mark skipped alike),
         // of the text as one line: its line breaks are a wrapping, which the lenient
         // reading leaves out.
-        std::string joined = text;
-        std::erase_if(joined, [](char c) { return c == '\r' || c == '\n'; });
+        std::string unwrapped;
+        if (wrapped) {
+          unwrapped = text;
+          std::erase_if(unwrapped, [](char c) { return c == '\r' || c == '\n'; });
+        }
+        const std::string& line = wrapped ? unwrapped : text;
         Base64Input strict;
         strict.Start(Base64Reading::Strict, Base64Input::Breaks::Skip);
-        strict.Piece(joined.data(), joined.size());
+        strict.Piece(line.data(), line.size());
         strict.End();
       } catch (const Base64Error& e) {
         found.base64Fault = e.Text(language);
       }
     }
-    val result = val::object();
-    result.set("bytes", ToArray(plain));
+    val result = Shown(plain, utf8);
     result.set("check", CheckResult(found.check, codePage, other, nullptr));
-    if (IsUtf8Name(codePage)) {
-      found.count = CountCharacters(plain);
+    if (utf8) {
+      // A text the check passed is UTF-8: counted a word at a time.
+      const bool wellFormed = !format.traits.authenticated && found.check.ok;
+      found.count = wellFormed ? CountWellFormed(plain, true) : CountCharacters(plain);
     } else if (facts["characters"].typeOf().as<std::string>() == "function") {
       val bytes = ToArray(plain);
       found.count = static_cast<std::uint64_t>(facts.call<double>("characters", bytes));
@@ -317,18 +271,17 @@ val DecryptWhole(const val& cipherText, const SecretBytes& password, const Secre
 }
 
 // Line by line: every non-empty line of the text -> its cipher line, one RC4 run,
-// appended to the target box as the window appends them, and the report. facts:
-// {target: {lastEmpty, breaks}}, the box the lines go to.
-val EncryptLinesOf(const val& text, const SecretBytes& passphrase, const std::string& languageTag, const val& facts) {
+// appended to the target box as the window appends them (Appended), and the report.
+// facts: {target: {lastEmpty, breaks}}, the box the lines go to.
+val EncryptLinesOf(const HeapBytes& text, const SecretBytes& passphrase, const std::string& languageTag,
+                   const val& facts) {
   const Language language = LanguageOf(languageTag);
   return Guarded(language, [&] {
     const Format& format = kLinesFormat;
-    std::string plain = FromArray(text);
-    WipeOnExit wipePlain(plain);
-    const SplitLines source(plain);
+    const SplitLines source(text.bytes());
     CollectedLines out;
     EncryptLines(format, passphrase.bytes(), source, out);
-    val result = Appended(out, TargetOf(facts));
+    val result = Appended(out, TargetOf(facts), true);
     SetReport(result,
               EncryptedReport(format, {.count = out.Count(), .skipped = source.Empty(),
                                        .emptySecret = passphrase.bytes().empty()}),
@@ -338,14 +291,15 @@ val EncryptLinesOf(const val& text, const SecretBytes& passphrase, const std::st
 }
 
 // Line by line: every line of the cipher box, empty ones too -> its decrypted bytes,
-// appended to the target box, whether every line is one line of text in the code page
-// with the other reading, and the report. facts: {target}, as EncryptLinesOf's.
-val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const SecretBytes& otherPassphrase, bool otherHeld,
-                   const std::string& codePage, const std::string& languageTag, const val& facts) {
+// appended to the target box (Appended), whether every line is one line of text in the
+// code page with the other reading, and the report. facts: {target}, as
+// EncryptLinesOf's.
+val DecryptLinesOf(const HeapBytes& text, const SecretBytes& passphrase, const SecretBytes& otherPassphrase,
+                   bool otherHeld, const std::string& codePage, const std::string& languageTag, const val& facts) {
   const Language language = LanguageOf(languageTag);
   return Guarded(language, [&] {
     const Format& format = kLinesFormat;
-    const std::string cipherText = FromArray(text);
+    const std::string_view cipherText = text.bytes();
     const SplitLines source(cipherText);
     TextCheck check(codePage, TextCheck::Shape::OneLine);
     // The lines are numbered as the box they go to will number them, after its own.
@@ -363,7 +317,7 @@ val DecryptLinesOf(const val& text, const SecretBytes& passphrase, const SecretB
       found.other = &other;
     }
     if (format.traits.base64) found.outsideBase64 = OutsideBase64(cipherText, codePage);
-    val result = Appended(out, target);
+    val result = Appended(out, target, IsUtf8Name(codePage));
     result.set("check", CheckResult(found.check, codePage, other, &target));
     SetReport(result, DecryptedReport(format, found), language);
     return result;
@@ -420,6 +374,10 @@ val SelfTest(const std::string& languageTag) {
 
 EMSCRIPTEN_BINDINGS(memocrypt) {
   emscripten::class_<SecretBytes>("SecretBytes").constructor<const val&>();
+  emscripten::class_<HeapBytes>("HeapBytes")
+      .constructor<std::size_t>()
+      .function("view", &HeapBytes::View)
+      .function("resize", &HeapBytes::Resize);
   emscripten::function("encryptWholeText", &EncryptWhole);
   emscripten::function("decryptWholeText", &DecryptWhole);
   emscripten::function("encryptLines", &EncryptLinesOf);

@@ -59,7 +59,14 @@ TStatusLine::TStatusLine(QWidget* parent)
 void TStatusLine::Show(const Said& summary, const QList<Said>& warnings) {
   summary_ = summary;
   warnings_ = warnings;
+  notes_.clear();
   DropAction();
+  Announce(Render());
+}
+
+void TStatusLine::Append(const Said& note) {
+  if (!notes_.isEmpty() && notes_.back()(language_) == note(language_)) return;
+  notes_ << note;
   Announce(Render());
 }
 
@@ -76,6 +83,7 @@ bool TStatusLine::Render() {
   QStringList parts = warnings;
   const QString summary = summary_ ? summary_(language_) : QString();
   if (!summary.isEmpty()) parts << summary;
+  parts << SaidIn(language_, notes_);
   text_ = parts.join(QStringLiteral(". "));
   warning_ = !warnings.isEmpty();
   icon_->setVisible(warning_);

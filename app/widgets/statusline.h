@@ -34,6 +34,10 @@ class TStatusLine : public QFrame {
   // Says what is shown, its own names included, in language; the first show's language
   // is English until this is called.
   void SetLanguage(Language language);
+  // Adds note after what is shown, which keeps its warnings and its action: news that
+  // is no command's outcome (the clipboard was cleared). It goes with the next Show; a
+  // note like the last one is not said twice.
+  void Append(const Said& note);
 
   QString Text() const { return text_; }
   bool IsWarning() const { return warning_; }
@@ -62,4 +66,5 @@ class TStatusLine : public QFrame {
   Said caption_, description_;
   QString text_;
   bool warning_ = false;
+  QList<Said> notes_;  // after the summary, until the next Show
 };

@@ -1,5 +1,9 @@
 #include "app/widgets/windowmenu.h"
 
+#include <QAccessibleWidget>
+#include <QActionGroup>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QIcon>
 #include <QShortcut>
 
@@ -17,9 +21,47 @@ QAction* Item(QMenu& menu, const char* name, QKeySequence shortcut = {}) {
   return action;
 }
 
+// The button as a screen reader sees it: its action opens the menu (Qt's own does
+// nothing for a button whose menu opens at once), and the menu with every item is its
+// child, so the items can be found before the menu is open.
+class MenuButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit MenuButtonAccessible(TWindowMenu* button) : QAccessibleWidget(button, QAccessible::ButtonMenu) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.hasPopup = true;
+    return state;
+  }
+  int childCount() const override { return 1; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 ? QAccessible::queryAccessibleInterface(Button()->menu()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && child->object() == Button()->menu() ? 0 : -1;
+  }
+  QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+  void doAction(const QString& name) override {
+    // Later, so that the caller's request returns while the menu runs.
+    if (name == showMenuAction() || name == pressAction())
+      QMetaObject::invokeMethod(Button(), &QToolButton::showMenu, Qt::QueuedConnection);
+  }
+
+ private:
+  QToolButton* Button() const { return static_cast<QToolButton*>(widget()); }
+};
+
+QAccessibleInterface* MenuButtonFactory(const QString& className, QObject* object) {
+  if (className == u"TWindowMenu" && object->isWidgetType())
+    return new MenuButtonAccessible(static_cast<TWindowMenu*>(object));
+  return nullptr;
+}
+
 }  // namespace
 
 TWindowMenu::TWindowMenu(QWidget& window) : QToolButton(&window), menu_(new QMenu(this)) {
+  static const bool accessible = (QAccessible::installFactory(MenuButtonFactory), true);
+  (void)accessible;
   setObjectName(QStringLiteral("MenuButton"));
   setGeometry(kPlace);
   setIcon(QIcon(QStringLiteral(":/menu.svg")));
@@ -49,6 +91,14 @@ TWindowMenu::TWindowMenu(QWidget& window) : QToolButton(&window), menu_(new QMen
   menu_->addSeparator();
   ShowPassword = Item(*menu_, "ShowPasswordItem");
   ShowPassword->setCheckable(true);
+  forget_ = menu_->addMenu(QString());
+  forget_->setObjectName(QStringLiteral("ForgetMenu"));
+  auto* forgetting = new QActionGroup(forget_);
+  for (int choice = 0; choice < kForgetChoices; ++choice) {
+    Forget[choice] = Item(*forget_, qPrintable(QStringLiteral("Forget%1").arg(ForgetSeconds[choice])));
+    Forget[choice]->setCheckable(true);
+    forgetting->addAction(Forget[choice]);
+  }
   menu_->addSeparator();
   Manual = Item(*menu_, "Manual", QKeySequence::HelpContents);
   About = Item(*menu_, "About");
@@ -62,8 +112,18 @@ TWindowMenu::TWindowMenu(QWidget& window) : QToolButton(&window), menu_(new QMen
   // The shortcuts work with the menu closed.
   window.addAction(SaveFocused);
   for (QAction* action : {OpenPlain, Manual, Quit}) window.addAction(action);
-  for (const QKeySequence& key : {QKeySequence(Qt::Key_F10), QKeySequence(Qt::Key_Menu)})
-    connect(new QShortcut(key, &window), &QShortcut::activated, this, &QToolButton::showMenu);
+  connect(new QShortcut(QKeySequence(Qt::Key_F10), &window), &QShortcut::activated, this, &QToolButton::showMenu);
+  // The menu key comes as a context menu of the widget with the focus (the platform
+  // makes it one before any shortcut sees the key), wherever the focus is.
+  qApp->installEventFilter(this);
+}
+
+bool TWindowMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::ContextMenu || !watched->isWidgetType()) return false;
+  if (static_cast<QContextMenuEvent*>(event)->reason() != QContextMenuEvent::Keyboard) return false;
+  if (static_cast<QWidget*>(watched)->window() != window() || menu_->isVisible()) return false;
+  showMenu();
+  return true;
 }
 
 void TWindowMenu::SetLanguage(Language language) {
@@ -86,8 +146,19 @@ void TWindowMenu::SetLanguage(Language language) {
   }
   ClearAll->setText(say(Msg::MenuClearAll));
   ShowPassword->setText(say(Msg::MenuShowPassword));
+  forget_->setTitle(say(Msg::MenuForget));
+  for (int choice = 0; choice < kForgetChoices; ++choice) {
+    const int seconds = ForgetSeconds[choice];
+    Forget[choice]->setText(seconds == 0       ? say(Msg::MenuForgetNever)
+                            : seconds % 60 == 0 ? WindowText(language, Msg::MenuForgetMinutes, {{"n", seconds / 60}})
+                                                : WindowText(language, Msg::MenuForgetSeconds, {{"n", seconds}}));
+  }
   Manual->setText(say(Msg::MenuManual));
   About->setText(say(Msg::MenuAbout));
   SelfTest->setText(say(Msg::MenuSelfTest));
   Quit->setText(say(Msg::MenuQuit));
+}
+
+void TWindowMenu::ShowForgetting(long long seconds) {
+  for (int choice = 0; choice < kForgetChoices; ++choice) Forget[choice]->setChecked(ForgetSeconds[choice] == seconds);
 }

@@ -1,6 +1,7 @@
 // The window's menu, behind a button in the free space at the top right of the designed
 // layout, so that no designed control moves. A click, F10 or the menu key opens it; its
-// items with a shortcut answer to it in the whole window, menu closed.
+// items with a shortcut answer to it in the whole window, menu closed. The menu key
+// opens it in the boxes too, in place of their own context menu.
 #pragma once
 
 #include <QAction>
@@ -31,14 +32,25 @@ class TWindowMenu : public QToolButton {
   QAction* Clear[3];
   QAction* ClearAll;
   QAction* ShowPassword;
+  // How long a copy of the plain or the decrypted text stays on the clipboard: one
+  // choice each, of ForgetSeconds (0 is never).
+  static constexpr int kForgetChoices = 4;
+  static constexpr int ForgetSeconds[kForgetChoices] = {10, 30, 60, 0};
+  QAction* Forget[kForgetChoices];
+  // Checks the choice of seconds, or none when the settings file holds another delay.
+  void ShowForgetting(long long seconds);
   QAction* Manual;
   QAction* About;
   QAction* SelfTest;
   QAction* Quit;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QMenu* menu_;
   QMenu* save_;
   QMenu* copy_;
   QMenu* clear_;
+  QMenu* forget_;
 };

@@ -8,11 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__wasm_simd128__)
-#define MEMOCRYPT_WASM_SIMD 1
-#else
-#define MEMOCRYPT_WASM_SIMD 0
-#endif
+#include "crypto/cpu.h"
 
 namespace vpermute {
 

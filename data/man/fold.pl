@@ -3,8 +3,9 @@
 # and drops the blanks po4a leaves at the ends of some lines. mandoc measures a line
 # with every character beyond ASCII written as its escape (\[uD55C], eight columns), so
 # a Hangul line folds at ten syllables; the page still renders as it did.
-# A fold is a break at a blank, which filled text reads as a blank; no-fill blocks and
-# requests are left as they are.
+# A fold is a break at a blank, which filled text reads as a blank; no-fill blocks,
+# requests and the tag line after a .TP (one line, or the tag ends at its fold) are left
+# as they are.
 # Usage: fold.pl < page > folded
 use strict;
 use warnings;
@@ -13,12 +14,15 @@ use open qw(:std :encoding(UTF-8));
 my $limit = 80;
 sub Columns { my ($text) = @_; return length($text) + 7 * (() = $text =~ /[^\x00-\x7f]/g); }
 my $fill = 1;
+my $tag = 0;
 while (my $line = <STDIN>) {
   chomp $line;
   $line =~ s/[ \t]+$//;
   $fill = 0 if $line =~ /^\.(nf|EX)\b/;
   $fill = 1 if $line =~ /^\.(fi|EE)\b/;
-  if (!$fill || $line =~ /^[.']/) {
+  my $tagLine = $tag;
+  $tag = $line =~ /^\.(TP|TQ)\b/;
+  if (!$fill || $tagLine || $line =~ /^[.']/) {
     print "$line\n";
     next;
   }

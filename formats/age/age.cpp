@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr char kArmorLabel[] = "AGE ENCRYPTED FILE";
 constexpr std::string_view kBinaryBegin = "age-encryption.org/";
 // Input goes through the armor in pieces of this size, so that one large Update does
 // not hold its whole armor or cipher bytes a second time.
@@ -71,7 +70,7 @@ AgeEncryptor::AgeEncryptor(std::string_view passphrase, const AgeEncryptOptions&
     throw;
   }
   SecureWipe(fileKey.data(), fileKey.size());
-  if (options.armored) armor_.emplace(kArmorLabel);
+  if (options.armored) armor_.emplace(kAgeArmorLabel);
 }
 
 AgeEncryptor::~AgeEncryptor() = default;
@@ -122,7 +121,7 @@ void AgeDecryptor::Update(const char* data, std::size_t size, std::string& out) 
     if (detected == Detected::TooFew) return;
     if (detected == Detected::NotAge) throw MessageError(Msg::AgeNotAgeText);
     form_ = FormOf(detected);
-    if (form_ == AgeForm::Armored) armor_.emplace(kArmorLabel);
+    if (form_ == AgeForm::Armored) armor_.emplace(kAgeArmorLabel);
     std::string start = std::move(start_);
     Feed(start.data(), start.size(), out);
     return;
@@ -134,7 +133,7 @@ void AgeDecryptor::Final(std::string& out) {
   if (form_ == AgeForm::NotAge) {
     form_ = FormOf(Detect(start_));
     if (form_ == AgeForm::NotAge) throw MessageError(Msg::AgeNotAgeText);
-    if (form_ == AgeForm::Armored) armor_.emplace(kArmorLabel);
+    if (form_ == AgeForm::Armored) armor_.emplace(kAgeArmorLabel);
     std::string start = std::move(start_);
     Feed(start.data(), start.size(), out);
   }

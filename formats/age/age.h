@@ -25,7 +25,8 @@
 // too few to tell are NotAge.
 enum class AgeForm { NotAge, Armored, Binary };
 
-// The armor's first and last lines, without their line ends.
+// The armor's label, and its first and last lines without their line ends.
+inline constexpr char kAgeArmorLabel[] = "AGE ENCRYPTED FILE";
 inline constexpr std::string_view kAgeArmorBegin = "-----BEGIN AGE ENCRYPTED FILE-----";
 inline constexpr std::string_view kAgeArmorEnd = "-----END AGE ENCRYPTED FILE-----";
 AgeForm DetectAge(std::string_view firstBytes);

@@ -1,6 +1,7 @@
 // The menu at the window's top right and what it does: open and save a box, copy and
 // clear, show the password (in the box and in the prompt), help; and the boxes' names
 // while they are empty.
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QMenu>
 #include <QSettings>
@@ -25,19 +26,6 @@ std::string ReadFile(const QString& path) {
   return Bytes(file.readAll());
 }
 
-// Answers Qt's file dialog with path, as a user typing it and pressing Enter.
-std::function<void(QWidget*)> ChooseFile(const QString& path) {
-  return [path](QWidget* modal) {
-    // Replacing a file is confirmed as the user would.
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) return box->button(QMessageBox::Yes)->click();
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    if (!dialog) return;
-    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-    name->setText(path);
-    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-  };
-}
-
 }  // namespace
 
 class MenuTest : public QObject, protected WindowFixture {
@@ -48,11 +36,10 @@ class MenuTest : public QObject, protected WindowFixture {
   QString Write(const QString& name, const std::string& bytes) { return WriteFixture(dir, name, bytes); }
   TStatusLine* Status() { return Find<TStatusLine>("StatusLine"); }
   QAction* Item(const char* name) { return Find<QAction>(name); }
-  // Runs a menu item that opens a file dialog, answered with path.
-  void Through(const char* item, const QString& path) {
-    ModalAnswer answer(ChooseFile(path));
-    Item(item)->trigger();
-    QVERIFY(answer.count >= 1);
+  // The window active, as the desktop makes it when a dialog closes.
+  void Activate() {
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
   }
 
  private slots:
@@ -71,7 +58,7 @@ class MenuTest : public QObject, protected WindowFixture {
 
     QStringList keys;
     for (const QShortcut* shortcut : form->findChildren<QShortcut*>()) keys << shortcut->key().toString();
-    QVERIFY(keys.contains("F10") && keys.contains("Menu"));
+    QVERIFY(keys.contains("F10"));
     QCOMPARE(Item("OpenPlain")->shortcut(), QKeySequence(QKeySequence::Open));
     QCOMPARE(Item("SaveFocused")->shortcut(), QKeySequence(QKeySequence::Save));
     QCOMPARE(Item("Quit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -94,6 +81,47 @@ class MenuTest : public QObject, protected WindowFixture {
       }
     }
     QCOMPARE(english.value("OpenPlain"), QString("Open into the plain text box…"));
+  }
+
+  // F10 and the menu key open the menu from a box; Ctrl+O, F1 and Ctrl+Q do what their
+  // items do with the menu closed.
+  void keysOpenTheMenuAndRunItems() {
+    Activate();
+    memo1->setFocus();
+    // The platform makes the menu key a context menu of the focus widget, then a key.
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(5, 5), memo1->mapToGlobal(QPoint(5, 5)));
+    const std::function<void()> presses[] = {[&] { QTest::keyClick(memo1, Qt::Key_F10); },
+                                             [&] { QApplication::sendEvent(memo1, &menuKey); }};
+    for (const std::function<void()>& press : presses) {
+      QString opened;
+      QTimer close;  // the menu runs its own loop until it is closed
+      connect(&close, &QTimer::timeout, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+          opened = popup->objectName();
+          popup->close();
+        }
+      });
+      close.start(20);
+      press();
+      QCOMPARE(opened, QString("WindowMenu"));
+    }
+
+    {
+      ModalAnswer answer(ChooseFile(Write("keys.txt", "opened by key")));
+      QTest::keyClick(memo1, Qt::Key_O, Qt::ControlModifier);
+      QCOMPARE(answer.count, 1);
+    }
+    QCOMPARE(memo1->toPlainText(), QString("opened by key"));
+    Activate();
+    BoxSeen manual;
+    {
+      ModalAnswer answer(CloseBox(manual));
+      QTest::keyClick(memo1, Qt::Key_F1);
+    }
+    QVERIFY2(manual.text.contains("man memocrypt"), qPrintable(manual.text));
+    Activate();
+    QTest::keyClick(memo1, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!form->isVisible());
   }
 
   // Open reads through a drop's checks: a CP949 file in a UTF-8 window is refused,
@@ -159,6 +187,16 @@ class MenuTest : public QObject, protected WindowFixture {
       QVERIFY2(QString(e.what()).contains("not saved"), e.what());
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".XXXXXX").size(), 0);
+
+    // A character the code page lacks is refused on the status line, before any file
+    // dialog, and no file changes.
+    form->TextCodePage().Select("CP949");
+    memo3->setPlainText(QString::fromUtf8("한글 😀"));
+    ModalAnswer answer([](QWidget* modal) { modal->close(); });
+    Item("SaveDecrypted")->trigger();
+    QCOMPARE(answer.count, 0);
+    QVERIFY(Status()->IsWarning());
+    QVERIFY2(Status()->Text().contains("U+1F600"), qPrintable(Status()->Text()));
   }
 
   // Clearing is one undo step; Clear all takes the password too.
@@ -197,6 +235,12 @@ class MenuTest : public QObject, protected WindowFixture {
     QTest::qWait(300);
     QCOMPARE(clipboard->text(), QString("copied later"));
 
+    // Ctrl+C with nothing selected copies nothing, and leaves another's copy alone.
+    memo1->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo1, Qt::Key_C, Qt::ControlModifier);
+    QTest::qWait(300);
+    QCOMPARE(clipboard->text(), QString("copied later"));
+
     memo2->setPlainText("cipher");
     Item("CopyCipher")->trigger();
     QTest::qWait(300);
@@ -206,6 +250,79 @@ class MenuTest : public QObject, protected WindowFixture {
     Item("CopyDecrypted")->trigger();
     QTest::qWait(300);
     QCOMPARE(clipboard->text(), QString("decrypted secret"));
+
+    // The clearing is said after a decrypt's warning, which stays.
+    form->Clipboard->Delay = std::chrono::milliseconds(100);
+    memo1->setPlainText("plain");
+    password->setText("pw");
+    Click("Button1");
+    memo2->setPlainText(memo2->toPlainText() + "!!");
+    Click("Button2");
+    QVERIFY(Status()->IsWarning());
+    const QString warned = Status()->Text();
+    memo3->selectAll();
+    QTest::keyClick(memo3, Qt::Key_C, Qt::ControlModifier);
+    QTRY_COMPARE(clipboard->text(), QString());
+    QVERIFY(Status()->IsWarning());
+    QCOMPARE(Status()->Text(), warned + ". Cleared the clipboard, which held the copied Decrypted text");
+
+    // A copy still waiting goes when the window closes, not with a clipboard manager.
+    form->Clipboard->Delay = std::chrono::seconds(30);
+    Item("CopyDecrypted")->trigger();
+    QVERIFY(form->close());
+    QCOMPARE(clipboard->text(), QString());
+  }
+
+  // Copy and Cut in a box's own context menu are copies the clipboard forgets.
+  void contextMenuCopyForgets_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("action");
+    QTest::addRow("plain, Copy") << "Memo1" << "edit-copy";
+    QTest::addRow("plain, Cut") << "Memo1" << "edit-cut";
+    QTest::addRow("decrypted, Copy") << "Memo3" << "edit-copy";
+  }
+  void contextMenuCopyForgets() {
+    QFETCH(QString, box);
+    QFETCH(QString, action);
+    auto* memo = Find<TMemo>(qPrintable(box));
+    form->Clipboard->Delay = std::chrono::milliseconds(100);
+    memo->setPlainText("in the box");
+    memo->selectAll();
+    const QPoint at = memo->viewport()->rect().center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, memo->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(memo->viewport(), &click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    auto* item = menu->findChild<QAction*>(action);
+    QVERIFY2(item && item->isEnabled(), qPrintable(action));
+    item->trigger();
+    menu->close();
+    QCOMPARE(QApplication::clipboard()->text(), QString("in the box"));
+    QTRY_COMPARE(QApplication::clipboard()->text(), QString());
+  }
+
+  // The delay is the user's choice in the menu, remembered for the next start; a
+  // damaged setting falls back to 30 seconds, never to keeping copies.
+  void clipboardDelayIsAChoice() {
+    QCOMPARE(form->Clipboard->Delay, std::chrono::milliseconds(30000));
+    QVERIFY(Item("Forget30")->isChecked());
+    Item("Forget0")->trigger();
+    QCOMPARE(form->Clipboard->Delay, std::chrono::milliseconds(0));
+    CloseWindow();
+    OpenWindow();
+    QCOMPARE(form->Clipboard->Delay, std::chrono::milliseconds(0));
+    QVERIFY(Item("Forget0")->isChecked() && !Item("Forget30")->isChecked());
+    form->SetLanguage(Language::Korean);
+    QCOMPARE(Item("Forget0")->text(), QString("지우지 않음"));
+    QCOMPARE(Item("Forget60")->text(), QString("1분 뒤"));
+    form->SetLanguage(Language::English);
+    QCOMPARE(Item("Forget10")->text(), QString("After 10 seconds"));
+
+    WindowSettings().setValue("clipboardSeconds", "soon");
+    CloseWindow();
+    OpenWindow();
+    QCOMPARE(form->Clipboard->Delay, std::chrono::milliseconds(30000));
+    WindowSettings().remove("clipboardSeconds");
   }
 
   // The eye shows the password, off at the start, one switch with the menu's item; the

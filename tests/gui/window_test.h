@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -98,6 +99,19 @@ class ModalAnswer {
   QPointer<QWidget> last_;
   QTimer timer_;
 };
+
+// Answers Qt's file dialog with path, as a user typing it and pressing Enter.
+inline std::function<void(QWidget*)> ChooseFile(const QString& path) {
+  return [path](QWidget* modal) {
+    // Replacing a file is confirmed as the user would.
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) return box->button(QMessageBox::Yes)->click();
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog) return;
+    auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+    name->setText(path);
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  };
+}
 
 // What an error box showed; it is closed with its OK button.
 struct BoxSeen {
@@ -220,6 +234,12 @@ class WindowFixture {
     return widget;
   }
   void Click(const char* button) { QTest::mouseClick(Find<TButton>(button), Qt::LeftButton); }
+  // Runs the menu item that asks for a file (Open, Save), answered with path.
+  void Through(const char* item, const QString& path) {
+    ModalAnswer answer(ChooseFile(path));
+    Find<QAction>(item)->trigger();
+    QVERIFY(answer.count >= 1);
+  }
   void SetMemo(TMemo* memo, const QString& text) { memo->setPlainText(text); }
   // A window in UTF-8, whatever the locale or a remembered choice.
   void OpenWindow() {

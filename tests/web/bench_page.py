@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Times the page on a 10 MB memo in headless Chromium, beside memocrypt-cli on the same
-text: the four commands, the longest frame the page drew while each ran, and typing
-and scrolling in the box that holds the 13.3 MB cipher line. Nothing is asserted.
+text: the four commands (and the page's time as a multiple of the tool's), the longest
+frame the page drew while each ran, and typing and scrolling in the box that holds the
+13.3 MB cipher line. Nothing is asserted.
 Usage: bench_page.py [megabytes, default 10]"""
 
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -13,6 +15,13 @@ import time
 import browser
 
 PASSWORD = "correct horse battery staple"
+
+# Each command runs this many times, page and tool alike; the rows give the median (the
+# machine is shared, and one run may meet another's build), and the longest frame of all.
+RUNS = 5
+
+# The page's time as a multiple of the tool's that each command should stay within.
+TARGETS = {"whole-text encrypt": "≤ 8", "whole-text decrypt": "≤ 8", "lines encrypt": "≤ 4", "lines decrypt": "≤ 2"}
 
 
 def memo(size):
@@ -84,6 +93,11 @@ def timed_command(driver, page, button, passphrase=None):
     return ms, driver.execute_script("return window.__longest")
 
 
+def median_of(runs):
+    """The median of (ms, longest frame) runs, with the longest frame of all."""
+    return statistics.median(ms for ms, _ in runs), max(frame for _, frame in runs)
+
+
 def page_times(text):
     driver = browser.start()
     driver.set_script_timeout(300)
@@ -93,8 +107,11 @@ def page_times(text):
         page.type("Edt_Password", PASSWORD)
         page.set_value("Memo1", text)
         driver.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
-        for label, button in [("whole-text encrypt", "Button1"), ("whole-text decrypt", "Button2")]:
-            rows[label] = timed_command(driver, page, button)
+        runs = {"whole-text encrypt": [], "whole-text decrypt": []}
+        for _ in range(RUNS):
+            for label, button in [("whole-text encrypt", "Button1"), ("whole-text decrypt", "Button2")]:
+                runs[label].append(timed_command(driver, page, button))
+        rows.update((label, median_of(times)) for label, times in runs.items())
         assert page.value("Memo3") == text, "the page did not give the text back"
         # The long line in Memo2: typing at its end, scrolling to its end and back.
         for what in ("type", "scroll-end", "scroll-start"):
@@ -102,9 +119,12 @@ def page_times(text):
             if None not in times:
                 rows[f"Memo2 {what} (slowest of 5)"] = (max(times), None)
         for label, button, clear in [("lines encrypt", "Button3", "Memo2"), ("lines decrypt", "Button4", "Memo3")]:
-            page.set_value(clear, "")
-            driver.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
-            rows[label] = timed_command(driver, page, button, PASSWORD)
+            times = []
+            for _ in range(RUNS):
+                page.set_value(clear, "")
+                driver.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]))")
+                times.append(timed_command(driver, page, button, PASSWORD))
+            rows[label] = median_of(times)
         expected = "".join(line + "\n" for line in text.split("\n") if line)
         assert page.value("Memo3") == expected, "the page did not give the lines back"
         # The worker alone, warm: the clicks above have grown the wasm heap already.
@@ -127,10 +147,13 @@ def cli_times(text):
             ("lines encrypt", ["encrypt", "--lines"], plain, "lines.b64"),
             ("lines decrypt", ["decrypt", "--lines"], "lines.b64", "lines.txt"),
         ]:
-            start = time.perf_counter()
-            subprocess.run([browser.CLI, *args, "-q", "--password-env", "MEMO_PW", "-i", os.path.join(tmp, source),
-                            "-o", os.path.join(tmp, target)], env=env, check=True)
-            rows[label] = (time.perf_counter() - start) * 1000
+            times = []
+            for _ in range(RUNS):
+                start = time.perf_counter()
+                subprocess.run([browser.CLI, *args, "-q", "--password-env", "MEMO_PW", "-i",
+                                os.path.join(tmp, source), "-o", os.path.join(tmp, target)], env=env, check=True)
+                times.append((time.perf_counter() - start) * 1000)
+            rows[label] = statistics.median(times)
     return rows
 
 
@@ -140,13 +163,14 @@ def main():
     print(f"memo: {len(text.encode('utf-8')):,} bytes of UTF-8, {text.count(chr(10)):,} lines")
     page, work = page_times(text)
     cli = cli_times(text)
-    print("page: click to result shown; worker: the same command without the boxes")
-    print(f"{'':34}{'page ms':>10}{'longest frame':>15}{'worker ms':>11}{'memocrypt-cli':>15}")
+    print(f"page: click to result painted; worker: the same command without the boxes; median of {RUNS} runs")
+    print(f"{'':34}{'page ms':>10}{'longest frame':>15}{'worker ms':>11}{'memocrypt-cli':>15}"
+          f"{'page ÷ tool':>13}{'target':>8}")
     for label, (ms, frame) in page.items():
         cells = [f"{frame:.0f}" if frame is not None else "-", f"{work[label]:.0f}" if label in work else "-",
-                 f"{cli[label]:.0f}" if label in cli else "-"]
-        print(f"{label:34}{ms:>10.0f}{cells[0]:>15}{cells[1]:>11}{cells[2]:>15}")
-
+                 f"{cli[label]:.0f}" if label in cli else "-",
+                 f"{ms / cli[label]:.1f}" if label in cli else "-", TARGETS.get(label, "")]
+        print(f"{label:34}{ms:>10.0f}{cells[0]:>15}{cells[1]:>11}{cells[2]:>15}{cells[3]:>13}{cells[4]:>8}")
 
 if __name__ == "__main__":
     main()

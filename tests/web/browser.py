@@ -11,7 +11,8 @@ from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-PAGE = os.path.join(ROOT, "build", "web", "memocrypt.html")
+# The page under test (another build of it for a benchmark beside this one).
+PAGE = os.environ.get("MEMOCRYPT_PAGE", os.path.join(ROOT, "build", "web", "memocrypt.html"))
 PAGE_URL = "file://" + PAGE
 # The command-line tool the page's results are checked against.
 CLI = os.environ.get("MEMOCRYPT_CLI", os.path.join(ROOT, "build", "default", "cli", "memocrypt-cli"))
@@ -129,21 +130,32 @@ class Page:
 
 
 def timed_click(page, button, passphrase=None):
-    """Milliseconds from the click (or from Enter in the prompt) until the page is free
-    again, measured in the page by watching the buttons come back."""
+    """Milliseconds from the click (or from Enter in the prompt) as the page receives it
+    until the page is free again and has painted, measured in the page: from the input
+    event's time stamp until the frame after the buttons come back. (The driver's own
+    round trip before the click reaches the page is no part of it.)"""
     page.d.execute_script("""
         window.__done = null;
+        window.__started = null;
         const b = document.getElementById('Button1');
         new MutationObserver((m, o) => {
           if (!b.disabled && !document.getElementById('PassphraseDialog').open) {
-            window.__done = performance.now(); o.disconnect();
+            o.disconnect();
+            requestAnimationFrame(() => setTimeout(() => { window.__done = performance.now(); }));
           }
         }).observe(b, {attributes: true});
-        window.__started = performance.now();""")
+        const [id, kind] = arguments;
+        const target = document.getElementById(id);
+        target.addEventListener(kind, function started(event) {
+          if (kind === 'keydown' && event.key !== 'Enter') return;
+          window.__started = event.timeStamp;
+          target.removeEventListener(kind, started, true);
+        }, true);""",
+                         "Passphrase" if passphrase is not None else button,
+                         "keydown" if passphrase is not None else "click")
     page.el(button).click()
     if passphrase is not None:
         page.wait_settled()
-        page.d.execute_script("window.__started = performance.now()")
         page.el("Passphrase").send_keys(passphrase + Keys.ENTER)
     page.wait_settled(timeout=300)
     WebDriverWait(page.d, 10).until(lambda d: d.execute_script("return window.__done !== null"))

@@ -2,7 +2,8 @@
 """Takes the page's pictures in headless Chromium: at desktop width after a whole-text
 round trip, the whole page at phone width, where the boxes stack, and the viewport of
 a phone (390x844) and of a laptop (1366x768) after a decrypt that warns, where the
-warning and its action must be in sight; those two again in a Korean browser.
+warning and its action must be in sight; those two again in a Korean browser; and the
+error box, with its icon.
 Usage: screenshots.py OUT_DIR"""
 
 import base64
@@ -27,6 +28,13 @@ def warning(page):
     page.set_code_page("UTF-8")
     page.d.execute_script("window.scrollTo(0, 0)")
     page.click("Button2")
+
+
+def error(page):
+    """A character CP949 lacks: Encrypt stops with the error box."""
+    page.set_code_page("CP949")
+    page.set_value("Memo1", "한글 😀")
+    page.click("Button1")
 
 
 def full_page(driver, width):
@@ -58,6 +66,7 @@ if __name__ == "__main__":
     shoot(os.path.join(out, "phone.png"), 390, 844, True, round_trip, whole_page=True)
     shoot(os.path.join(out, "phone-warning.png"), 390, 844, True, warning)
     shoot(os.path.join(out, "laptop-warning.png"), 1366, 768, False, warning)
+    shoot(os.path.join(out, "laptop-error.png"), 1366, 768, False, error)
     shoot(os.path.join(out, "phone-warning-ko.png"), 390, 844, True, warning, languages="ko-KR,ko")
     shoot(os.path.join(out, "laptop-warning-ko.png"), 1366, 768, False, warning, languages="ko-KR,ko")
     print(f"screenshots in {out}")

@@ -651,7 +651,7 @@ class OutcomeInSight(unittest.TestCase):
                     self.assertEqual([n["live"] for n in summary], ["polite"])
                     combo = [n for n in nodes if n["role"] == "combobox"]
                     self.assertEqual([(n["name"], n["value"]) for n in combo],
-                                     [("Code page", "UTF-8"), ("Language", "English")])
+                                     [("Code page", "UTF-8"), ("Language", "English"), ("Format", "Old format")])
                 finally:
                     phone.quit()
 

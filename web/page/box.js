@@ -38,11 +38,12 @@ class Box {
   }
 
   // Replaces the text; a text that equals the box's changes nothing. full is the whole
-  // text when text is only its start (cut at a NUL).
-  set(text, full) {
+  // text when text is only its start (cut at a NUL); characters, when known, is how many
+  // characters text has.
+  set(text, full, characters) {
     this.full = full === undefined ? null : full;
     if (text.length >= kLargeText) {
-      this.showLarge(text);
+      this.showLarge(text, characters);
     } else {
       this.leaveLarge(false);
       if (this.area.value !== text) this.area.value = text;
@@ -66,8 +67,11 @@ class Box {
   // Shows line (from 0) at the top and puts the caret at its start; 0 shows the start.
   showLine(line) {
     if (this.large) {
-      const row = line === 0 ? 0 : this.rowOfLine(line);
-      this.scroller.scrollTop = row * this.rowHeight;
+      const top = (line === 0 ? 0 : this.rowOfLine(line)) * this.rowHeight;
+      // Already there: the rows in sight are laid out, and laying them out again would
+      // cost as much once more.
+      if (this.scroller.scrollTop === top && this.scroller.scrollLeft === 0) return;
+      this.scroller.scrollTop = top;
       this.scroller.scrollLeft = 0;
       this.render();
       return;
@@ -117,7 +121,7 @@ class Box {
     this.area.after(this.view);
   }
 
-  showLarge(text) {
+  showLarge(text, characters = CodePage.characters(text)) {
     this.build();
     this.text = text;
     // Rows: each line folded into pieces of kFold characters.
@@ -132,7 +136,7 @@ class Box {
       start = end + 1;
     }
     this.rows = rows;
-    show(this.note, "CountCharacters", { n: CodePage.characters(text) });
+    show(this.note, "CountCharacters", { n: characters });
     this.area.hidden = true;
     this.view.hidden = false;
     this.rowHeight = parseFloat(getComputedStyle(this.scroller).lineHeight) || 18;

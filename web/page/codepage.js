@@ -49,6 +49,11 @@ const CodePage = (() => {
     const match = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/.exec(text);
     return match ? match[0].charCodeAt(0) : -1;
   }
+  // Whether text has no unpaired surrogate: the browser's own check, far quicker than
+  // the search, where it has one.
+  const wellFormed = String.prototype.isWellFormed
+    ? (text) => text.isWellFormed()
+    : (text) => loneSurrogate(text) < 0;
 
   function encodeCp949(text, secret) {
     const index = cp949();
@@ -77,16 +82,27 @@ const CodePage = (() => {
   // "passphrase"), so that the message never shows a character of it.
   function encode(text, codePage, secret) {
     if (codePage === "CP949") return encodeCp949(text, secret);
-    const lone = loneSurrogate(text);
-    if (lone >= 0) throw new Unrepresentable(lone, codePage, secret);
+    check(text, codePage, secret);
     return new TextEncoder().encode(text);
+  }
+
+  // Throws Unrepresentable when the code page cannot hold text, as encode would.
+  function check(text, codePage, secret) {
+    if (codePage === "CP949") encodeCp949(text, secret).fill(0);
+    else if (!wellFormed(text)) throw new Unrepresentable(loneSurrogate(text), codePage, secret);
   }
 
   // The text of bytes in the code page; bytes that are no character of it (what a
   // wrong password gives) show as U+FFFD. Never fails. keepBom keeps a UTF-8 byte-order
   // mark at the start as U+FEFF, so that a file's text gives the file's bytes again.
   function decode(bytes, codePage, keepBom = false) {
-    return new TextDecoder(codePage === "CP949" ? "euc-kr" : "utf-8", { ignoreBOM: keepBom }).decode(bytes);
+    return decoder(codePage, keepBom).decode(bytes);
+  }
+
+  // The browser's decoder for the code page; "ASCII" for a cipher text, the quickest.
+  function decoder(codePage, keepBom = false) {
+    const label = { CP949: "euc-kr", ASCII: "latin1" }[codePage] || "utf-8";
+    return new TextDecoder(label, { ignoreBOM: keepBom });
   }
 
   // How many bytes text takes in the code page, or -1 when it cannot be held.
@@ -120,5 +136,5 @@ const CodePage = (() => {
     return count;
   }
 
-  return { names, encode, decode, byteLength, characters, pairAt, Unrepresentable };
+  return { names, encode, check, decode, decoder, byteLength, characters, pairAt, Unrepresentable };
 })();

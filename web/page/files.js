@@ -34,8 +34,9 @@ function openInto(name, file) {
     }
     memo[name].replace(reply.text);
     memo[name].showLine(0);
-    note(name, "FileLoaded", { file: file.name, characters: ["CountCharacters", { n: CodePage.characters(reply.text) }],
-                               box: [kBoxNames[name]] });
+    // A binary age file is held as its armor, which the note says.
+    note(name, reply.armored ? "AgeFileArmored" : "FileLoaded", {
+      file: file.name, characters: ["CountCharacters", { n: CodePage.characters(reply.text) }], box: [kBoxNames[name]] });
   });
 }
 

@@ -12,34 +12,67 @@ const kCodePageKey = "memocrypt.codePage";
 
 // ---- the worker ----
 
-const worker = (() => {
-  const url = URL.createObjectURL(new Blob([$("WorkerSource").textContent], { type: "text/javascript" }));
-  return new Worker(url);
-})();
+const workerUrl = URL.createObjectURL(new Blob([$("WorkerSource").textContent], { type: "text/javascript" }));
 const pending = new Map();
 let lastId = 0;
+let worker = null;
 
-worker.onmessage = (event) => {
-  const resolve = pending.get(event.data.id);
-  pending.delete(event.data.id);
-  resolve(event.data);
-};
-worker.onerror = (event) => {
-  event.preventDefault();
-  for (const resolve of pending.values()) resolve({ error: say("WorkerFailed") });
+function startWorker() {
+  worker = new Worker(workerUrl);
+  worker.onmessage = (event) => {
+    // A key derivation's progress comes while its command runs (age.js shows it).
+    if (event.data.progress !== undefined) return showProgress(event.data.progress);
+    const { resolve, request } = pending.get(event.data.id);
+    pending.delete(event.data.id);
+    resolve(received(event.data, request));
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    for (const { resolve } of pending.values()) resolve({ error: say("WorkerFailed") });
+    pending.clear();
+  };
+}
+startWorker();
+
+// Cancel stops the worker where it is, since a command runs in it to the end: its heap
+// goes with it, and a fresh worker takes the next command. Nothing of the cancelled
+// command reaches a box.
+function cancelWork() {
+  worker.terminate();
+  for (const { resolve } of pending.values()) resolve({ cancelled: true });
   pending.clear();
-};
+  startWorker();
+}
 
-// Sends a request in the page's language; secrets travel as transferred buffers, so no
-// copy stays here.
+// Sends a request in the page's language; secrets and a file's bytes travel as
+// transferred buffers, so no copy stays here.
 function run(request) {
   request.language = language();
-  const transfer = [request.password, request.otherPassword].filter((bytes) => bytes).map((bytes) => bytes.buffer);
+  const transfer = [request.password, request.otherPassword, request.bytes].filter((bytes) => bytes)
+    .map((bytes) => bytes.buffer);
   return new Promise((resolve) => {
     request.id = ++lastId;
-    pending.set(request.id, resolve);
+    pending.set(request.id, { resolve, request });
     worker.postMessage(request, transfer);
   });
+}
+
+// A reply's new box text, from the bytes the worker moved here (web/boxbytes.h), decoded
+// in one pass (a decrypted text's bytes wiped after): text, the whole text as full when
+// the box shows only its start (up to a NUL), and characters, as the box's note counts
+// them. Lines are appended to the target box's text the request sent, or to the one the
+// worker kept with them.
+function received(reply, request) {
+  if (reply.box === undefined) return reply;
+  const { bytes, codePage: page, nul, pairs, before = request.target || "" } = reply.box;
+  delete reply.box;
+  const decoder = CodePage.decoder(page, true);
+  const shown = decoder.decode(nul >= 0 ? bytes.subarray(0, nul) : bytes);
+  if (nul >= 0) reply.full = before + decoder.decode(bytes);
+  if (page !== "ASCII") bytes.fill(0);
+  reply.text = before + shown;
+  reply.characters = before === "" ? shown.length - pairs : undefined;
+  return reply;
 }
 
 // ---- settings ----
@@ -262,6 +295,11 @@ async function working(request) {
 }
 
 async function finish(reply, apply) {
+  if (reply.cancelled) {
+    offerOtherReading(undefined);
+    setStatus(say("CancelledNothingChanged"));
+    return;
+  }
   if (reply.error !== undefined) {
     await showError(reply.error);
     return;
@@ -288,7 +326,7 @@ $("StatusAction").addEventListener("click", () =>
       const select = $("CodePage");
       select.value = reply.codePage;
       select.dispatchEvent(new Event("change"));
-      memo.Memo3.set(reply.text);
+      memo.Memo3.set(reply.text, undefined, reply.characters);
       memo.Memo3.showLine(reply.firstLine);
     });
   })
@@ -304,13 +342,20 @@ memo.Memo3.area.addEventListener("input", () => {
 function wholeTextCommand(op, source, target) {
   return locked(async () => {
     offerOtherReading(undefined);
-    const password = (op === "decryptWhole" ? decryptSecret : secret)($("Edt_Password").value, "password");
-    const request = { op, codePage: codePage(), text: source.value, ...password };
+    offerReencrypt(null);
+    // An age text's passphrase is UTF-8 whatever the code page: of a decrypt's two
+    // secrets, the worker takes the UTF-8 one.
+    const format = op === "encryptWhole" ? chosenFormat() : undefined;
+    const typed = $("Edt_Password").value;
+    const password = (op === "decryptWhole" || format === "age" ? decryptSecret : secret)(typed, "password");
+    const request = { op, format, codePage: codePage(), text: source.value, ...password };
     // The target box shows the start of its new text.
-    await finish(await working(request), (reply) => {
-      target.set(reply.text, reply.full);
+    const reply = await working(request);
+    await finish(reply, (reply) => {
+      target.set(reply.text, reply.full, reply.characters);
       target.showLine(0);
     });
+    offerReencrypt(reply, true);
   });
 }
 
@@ -318,11 +363,14 @@ function lineCommand(op, source, target) {
   return locked(async () => {
     // Lines are appended as they are made: a line the code page cannot hold must stop
     // the command before the prompt.
-    const check = await run({ op: "check", codePage: codePage(), text: source.value });
+    const check = await run({ op: "check", codePage: codePage(), text: source.value,
+                              decrypting: op === "decryptLines", wholeButton: $("Button2").textContent });
     if (check.error !== undefined) {
       await showError(check.error);
       return;
     }
+    // The source holds what this command does not read (an age text): the status says so.
+    if (check.warning !== undefined) return setStatus("", [check.warning]);
     const passphrase = await passphrasePrompt.ask();
     if (passphrase === null) return;
     const bytes = (op === "decryptLines" ? decryptSecret : secret)(passphrase, "passphrase");
@@ -331,13 +379,16 @@ function lineCommand(op, source, target) {
       return;
     }
     offerOtherReading(undefined);
+    offerReencrypt(null);
     const request = { op, codePage: codePage(), text: source.value, target: target.value, password: bytes.password,
                       otherPassword: bytes.otherPassword };
     // The target box shows the first line appended.
-    await finish(await working(request), (reply) => {
-      target.set(reply.text);
+    const reply = await working(request);
+    await finish(reply, (reply) => {
+      target.set(reply.text, undefined, reply.characters);
       target.showLine(reply.firstLine);
     });
+    offerReencrypt(reply);
   });
 }
 

@@ -34,43 +34,56 @@ function withSecrets(bytes, otherBytes, command) {
     command(secret, other, held)));
 }
 
-// A box's whole text as the window reads it: its lines joined by CR LF.
-function wholeText(text) {
-  return text.replace(/\n/g, "\r\n");
+const encoder = new TextEncoder();
+
+// Runs command with a box's text written in the code page straight into the wasm heap
+// (UTF-8 by encodeInto; CP949 through the page's table), and wipes it there after. A
+// text the code page cannot hold stops here, before the command. room is the bytes
+// made for each UTF-16 unit at first: three hold any text, and a cipher text, ASCII,
+// takes one each (it gets three only when it turns out to need more).
+function withText(text, codePage, command, room = 3) {
+  let heap;
+  if (codePage === "CP949") {
+    const bytes = CodePage.encode(text, codePage);
+    heap = new Module.HeapBytes(bytes.length);
+    heap.view().set(bytes);
+    bytes.fill(0);
+  } else {
+    CodePage.check(text, codePage);
+    heap = new Module.HeapBytes(room * text.length);
+    let { read, written } = encoder.encodeInto(text, heap.view());
+    if (read < text.length) {
+      // Three bytes for each UTF-16 unit at most; a pair takes four for its two.
+      heap.delete();
+      heap = new Module.HeapBytes(3 * text.length);
+      written = encoder.encodeInto(text, heap.view()).written;
+    }
+    heap.resize(written);
+  }
+  try {
+    return command(heap);
+  } finally {
+    heap.delete();
+  }
 }
 
-// Text as a box keeps it: line breaks as LF.
-function boxText(bytes, codePage) {
-  return CodePage.decode(bytes, codePage).replace(/\r\n?/g, "\n");
-}
-
-// What a box shows of bytes, as the window's boxes show them: up to the first NUL.
-function shown(bytes, codePage) {
-  const nul = bytes.indexOf(0);
-  return { text: boxText(nul < 0 ? bytes : bytes.subarray(0, nul), codePage), cut: nul >= 0 };
+// A box's new text as the core gives it (web/boxbytes.h), for the page to decode once:
+// {bytes, codePage, nul, pairs}, codePage "ASCII" for a cipher text.
+function boxBytes({ bytes, nul = -1, pairs = 0 }, codePage) {
+  return { bytes, codePage, nul, pairs };
 }
 
 // Where lines go, for the core: whether the box's last line is empty, and how many
 // line breaks come before it.
 function targetOf(text) {
-  return { lastEmpty: text === "" || text.endsWith("\n"), breaks: (text.match(/\n/g) || []).length };
-}
-
-// The box's text with the lines the core appended (bytes split at ends, each with the
-// breaks the core gave it), in the code page.
-function appended(target, { bytes, ends, breaks }, codePage) {
-  const parts = [target];
-  let start = 0;
-  ends.forEach((end, i) => {
-    parts.push((breaks[i] & 1 ? "\n" : "") + boxText(bytes.subarray(start, end), codePage) + (breaks[i] & 2 ? "\n" : ""));
-    start = end;
-  });
-  return parts.join("");
+  let breaks = 0;
+  for (let at = text.indexOf("\n"); at >= 0; at = text.indexOf("\n", at + 1)) ++breaks;
+  return { lastEmpty: text === "" || text.endsWith("\n"), breaks };
 }
 
 // The other reading of the last decrypt (Read as CP949, Read as UTF-8), kept while the
-// status line offers it: its code page, its bytes and, for lines, their ends and the
-// target box's text before them. Wiped when a command starts or the offer goes.
+// status line offers it: its code page, its bytes as the box shows them and, for lines,
+// the target box's text before them. Wiped when a command starts or the offer goes.
 let kept = null;
 
 function dropKept() {
@@ -88,73 +101,58 @@ function keep(check, target) {
 const commands = {
   // Whether a box's text can be held in the code page (before the prompt is shown).
   check({ text, codePage }) {
-    CodePage.encode(text, codePage).fill(0);
+    CodePage.check(text, codePage);
     return {};
   },
 
   encryptWhole({ text, codePage, password, passwordError, language }) {
-    const plain = CodePage.encode(wholeText(text), codePage);
-    if (passwordError) throw new Error(passwordError);
-    try {
-      const facts = { characters: CodePage.characters(text) };
-      const result = withSecret(password, (secret) => checked(Module.encryptWholeText(plain, secret, language, facts)));
-      return { text: result.text, status: result.status, warnings: result.warnings };
-    } finally {
-      plain.fill(0);
-    }
+    const result = withText(text, codePage, (plain) => {
+      if (passwordError) throw new Error(passwordError);
+      return withSecret(password, (secret) => checked(Module.encryptWholeText(plain, secret, codePage, language)));
+    });
+    return { box: boxBytes(result, "ASCII"), status: result.status, warnings: result.warnings };
   },
 
-  // The box's text goes as the window reads it, its lines joined by CR LF; the format
-  // decides what its line breaks are.
   decryptWhole({ text, codePage, password, otherPassword, passwordError, language }) {
     if (passwordError) otherPassword?.fill(0);
-    const cipher = CodePage.encode(wholeText(text), codePage);
-    if (passwordError) throw new Error(passwordError);
     // Characters of a text in another code page than UTF-8, counted as the box will show it.
-    const characters = (bytes) => CodePage.characters(boxText(bytes, codePage));
-    const result = withSecrets(password, otherPassword, (secret, other, held) =>
-      checked(Module.decryptWholeText(cipher, secret, other, held, codePage, language, { characters })));
-    // The box shows the text up to a NUL, as the window's does; a copy takes all of it.
-    const out = shown(result.bytes, codePage);
-    const full = out.cut ? boxText(result.bytes, codePage) : undefined;
-    result.bytes.fill(0);
+    const characters = (bytes) => CodePage.characters(CodePage.decode(bytes, codePage).replace(/\r\n?/g, "\n"));
+    const result = withText(text, codePage, (cipher) => {
+      if (passwordError) throw new Error(passwordError);
+      return withSecrets(password, otherPassword, (secret, other, held) =>
+        checked(Module.decryptWholeText(cipher, secret, other, held, codePage, language, { characters })));
+    }, 1);
     const offer = keep(result.check, undefined);
-    return { text: out.text, full, status: result.status, warnings: result.warnings, offer };
+    return { box: boxBytes(result, codePage), status: result.status, warnings: result.warnings, offer,
+             ok: result.check.ok };
   },
 
   encryptLines({ text, target, codePage, password, language }) {
-    const plain = CodePage.encode(text, codePage);
-    try {
-      const result = withSecret(password, (secret) =>
-        checked(Module.encryptLines(plain, secret, language, { target: targetOf(target) })));
-      return { text: appended(target, result, codePage), firstLine: result.firstLine, status: result.status,
-               warnings: result.warnings };
-    } finally {
-      plain.fill(0);
-    }
+    const result = withText(text, codePage, (plain) => withSecret(password, (secret) =>
+      checked(Module.encryptLines(plain, secret, language, { target: targetOf(target) }))));
+    return { box: boxBytes(result, "ASCII"), firstLine: result.firstLine, status: result.status,
+             warnings: result.warnings };
   },
 
   decryptLines({ text, target, codePage, password, otherPassword, language }) {
-    const cipher = CodePage.encode(text, codePage);
-    const result = withSecrets(password, otherPassword, (secret, other, held) =>
-      checked(Module.decryptLines(cipher, secret, other, held, codePage, language, { target: targetOf(target) })));
-    const out = appended(target, result, codePage);
-    result.bytes.fill(0);
+    const result = withText(text, codePage, (cipher) => withSecrets(password, otherPassword, (secret, other, held) =>
+      checked(Module.decryptLines(cipher, secret, other, held, codePage, language, { target: targetOf(target) }))), 1);
     const offer = keep(result.check, target);
-    return { text: out, firstLine: result.firstLine, status: result.status, warnings: result.warnings, offer };
+    return { box: boxBytes(result, codePage), firstLine: result.firstLine, status: result.status,
+             warnings: result.warnings, offer, ok: result.check.ok };
   },
 
   // The kept other reading, shown in its code page, which the page selects from now on;
   // the last decrypted lines are appended again in place of the first reading's.
   readOther({ language }) {
     if (kept === null) throw new Messages.MessageError("NothingToReadAgain");
-    const { codePage } = kept;
-    const out = kept.ends === undefined
-      ? { text: shown(kept.bytes, codePage).text, firstLine: 0 }
-      : { text: appended(kept.target, kept, codePage), firstLine: kept.firstLine };
-    dropKept();
+    const { codePage, target } = kept;
     const report = checked(Module.shownOther(codePage, language));
-    return { ...out, codePage, status: report.status, warnings: report.warnings };
+    // The bytes go to the page, which wipes them once decoded.
+    const box = { ...boxBytes(kept, codePage), before: target };
+    const firstLine = target === undefined ? 0 : kept.firstLine;
+    kept = null;
+    return { box, firstLine, codePage, status: report.status, warnings: report.warnings };
   },
 
   // A file opened or dropped into a box: its text, as a box keeps text, when its bytes
@@ -220,10 +218,17 @@ onmessage = async (event) => {
     // line command makes before its prompt does not, as the prompt may be cancelled, and
     // neither does a file opened into the plain or cipher box.
     if (!["readOther", "check", "readFile"].includes(request.op)) dropKept();
-    reply = commands[request.op](request);
+    // An age text takes its own command (worker_age.js).
+    reply = (ageCommand(request) ?? commands[request.op])(request);
   } catch (e) {
     reply = { error: Messages.errorText(e, request.language) };
+  } finally {
+    // A command that stopped before it took the secrets (a text the code page cannot
+    // hold) leaves them here: they are wiped whatever happened.
+    request.password?.fill(0);
+    request.otherPassword?.fill(0);
   }
   reply.id = request.id;
-  postMessage(reply);
+  // A new text's bytes move to the page, uncopied.
+  postMessage(reply, reply.box ? [reply.box.bytes.buffer] : []);
 };

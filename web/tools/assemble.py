@@ -49,12 +49,14 @@ def main(out_path, core_path, table_path, messages_path, ui_path):
     shared = "\n".join([read(table_path), read(messages_path), read(os.path.join(PAGE, "messages.js")),
                         read(os.path.join(PAGE, "codepage.js"))])
     script = inline_safe("the page's script", "\n".join(
-        [shared] + [read(os.path.join(PAGE, name)) for name in ("language.js", "box.js", "page.js", "files.js")]))
+        [shared] + [read(os.path.join(PAGE, name))
+                    for name in ("language.js", "box.js", "page.js", "age.js", "files.js")]))
     # The worker has no fetch: the core then reads its wasm straight from the data URL
     # inside it, instead of trying to fetch that URL first (which the policy refuses).
     no_fetch = "self.fetch = undefined;"
     worker = inline_safe("the worker", "\n".join([no_fetch, shared, read(core_path),
-                                                   read(os.path.join(PAGE, "worker.js"))]))
+                                                   read(os.path.join(PAGE, "worker.js")),
+                                                   read(os.path.join(PAGE, "worker_age.js"))]))
     style = read(os.path.join(PAGE, "memocrypt.css"))
 
     csp = "; ".join([
