@@ -17,7 +17,6 @@ cmake --build --preset default --target memocrypt memocrypt-cli
 source scripts/xvfb.sh
 start_xvfb 1280x1024
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-app_pid=''
 trap '[ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null; stop_xvfb' EXIT
 
 passphrase='correct horse battery'
@@ -52,21 +51,9 @@ old_text=$(printf '옛 메모: 금고 번호는 2580\n' |
 # code page. Each start is a first start: nothing remembered.
 start() {
   rm -rf "$xvfb_dir/config"
-  XDG_CONFIG_HOME="$xvfb_dir/config" MEMOCRYPT_LANGUAGE=$1 build/default/app/memocrypt &
-  app_pid=$!
-  for _ in $(seq 100); do
-    xwininfo -name Form1 >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  sleep 1
-  window=$(xdotool search --name '^Form1$' | head -1)
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  start_window XDG_CONFIG_HOME="$xvfb_dir/config" MEMOCRYPT_LANGUAGE="$1"
 }
-stop() {
-  kill "$app_pid" 2>/dev/null || true
-  wait "$app_pid" 2>/dev/null || true
-  app_pid=''
-}
+stop() { stop_window; }
 keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
 typed() { xdotool type --delay 8 -- "$1"; sleep 0.3; }
 # Empties the focused box and types text into it, a line at a time with Return between

@@ -12,26 +12,11 @@ source scripts/xvfb.sh
 start_xvfb 1920x1080
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 export XDG_CONFIG_HOME="$xvfb_dir/config"
-app_pid=''
 trap '[ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null; stop_xvfb' EXIT
 
 # Starts the window in language at scale, with the focus in it.
-start() {
-  MEMOCRYPT_LANGUAGE=$1 QT_SCALE_FACTOR=$2 build/default/app/memocrypt &
-  app_pid=$!
-  for _ in $(seq 100); do
-    xwininfo -name Form1 >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  sleep 1
-  window=$(xdotool search --name '^Form1$' | head -1)
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-}
-stop() {
-  kill "$app_pid" 2>/dev/null || true
-  wait "$app_pid" 2>/dev/null || true
-  app_pid=''
-}
+start() { start_window MEMOCRYPT_LANGUAGE="$1" QT_SCALE_FACTOR="$2"; }
+stop() { stop_window; }
 # F10 and the n-th item of the menu.
 item() {
   xdotool key --delay 80 F10

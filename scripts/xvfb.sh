@@ -22,3 +22,27 @@ stop_xvfb() {
   [ -n "$xvfb_dir" ] && rm -rf "$xvfb_dir"
   xvfb_pid='' xvfb_dir=''
 }
+
+# start_window [NAME=VALUE...] starts the window on the display with those variables set
+# and waits until it is mapped and focused; app_pid is its process, window its X id.
+# stop_window ends it.
+app_pid=''
+window=''
+
+start_window() {
+  env "$@" build/default/app/memocrypt &
+  app_pid=$!
+  for _ in $(seq 100); do
+    xwininfo -name Form1 >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  sleep 1
+  window=$(xdotool search --name '^Form1$' | head -1)
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+}
+
+stop_window() {
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=''
+}
