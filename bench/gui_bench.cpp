@@ -449,9 +449,9 @@ int Clicks(std::size_t bytes) {
 }
 
 // The whole-text buttons on a memo of bytes bytes, in the old format and then in age,
-// each the best of a few runs. Age's key derivation runs at the lowest work factor, so
-// the times are what comes beyond it; the derivation at the default factor is timed on
-// its own beside them.
+// each the best of a few runs into an empty box. Age's key derivation runs at the
+// lowest work factor, so the times are what comes beyond it; the derivation at the
+// default factor is timed on its own beside them.
 int AgeButtons(std::size_t bytes) {
   auto* form = new TForm1(Application);
   form->show();
@@ -471,6 +471,11 @@ int AgeButtons(std::size_t bytes) {
         TMemo* box;
       } buttons[] = {{"Button1", form->Button1, form->Memo2}, {"Button2", form->Button2, form->Memo3}};
       for (const auto& b : buttons) {
+        // Each click writes into an empty box: the old format's cipher text is the same
+        // for the same text and password, and a box that already holds what it is given
+        // is not written again, which would time a write that does nothing.
+        b.box->SetText("");
+        QApplication::processEvents();
         const double ms = Time([&] {
           b.button->click();
           Paint(b.box);
@@ -479,7 +484,6 @@ int AgeButtons(std::size_t bytes) {
         best[row] = run == 0 ? ms : std::min(best[row], ms);
       }
       same = same && form->Memo3->Text() == plainText;
-      form->Memo3->SetText("");
     }
   }
   for (const char* name : {"Button1", "Button2"}) {

@@ -16,6 +16,9 @@
 
 namespace {
 
+// How many paragraphs a long read goes through between its progress reports.
+constexpr int kProgressBlocks = 4096;
+
 // The mark lives in the block format, not in the block's user state: Qt's undo and
 // redo restore block formats, and a merge of two blocks keeps the first one's format,
 // which is what a line needs. A split copies the format to the new block; the edit
@@ -122,7 +125,6 @@ void FoldedTextEdit::setPlainText(const QString& text) {
 
 QString FoldedTextEdit::Span(int from, int to, QStringView lineBreak,
                              const std::function<void(int, int)>& progress) const {
-  constexpr int kProgressBlocks = 4096;
   QString text;
   text.reserve(std::max(0, to - from));
   // Most of the text is read from one copy of the document's, whose indices are its
@@ -151,6 +153,26 @@ QString FoldedTextEdit::Span(int from, int to, QStringView lineBreak,
     if (block.isValid() && start <= to && !IsContinuation(block)) text += lineBreak;
   }
   return text;
+}
+
+bool FoldedTextEdit::Holds(QStringView text, QStringView lineBreak,
+                           const std::function<void(int, int)>& progress) const {
+  const int total = document()->characterCount() - 1;
+  qsizetype at = 0;  // how much of text the blocks so far matched
+  int count = 0, start = 0;
+  for (QTextBlock block = document()->begin(); block.isValid(); block = block.next(), ++count) {
+    if (progress && count % kProgressBlocks == 0) progress(start, total);
+    if (count > 0 && !IsContinuation(block)) {
+      if (!text.sliced(at).startsWith(lineBreak)) return false;
+      at += lineBreak.size();
+    }
+    QString piece = block.text();
+    WipeOnExit wipe(piece);
+    if (!text.sliced(at).startsWith(piece)) return false;
+    at += piece.size();
+    start += block.length();
+  }
+  return at == text.size();
 }
 
 void FoldedTextEdit::InsertFolded(QTextCursor& cursor, const QString& text, bool newPiece) {

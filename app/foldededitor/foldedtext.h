@@ -55,6 +55,9 @@ class FoldedTextEdit : public QPlainTextEdit {
   // text reports progress(done, total), in document positions, every few thousand
   // paragraphs; it may raise to stop the reading.
   QString Span(int from, int to, QStringView lineBreak, const std::function<void(int, int)>& progress = {}) const;
+  // Whether the whole text, lines separated by lineBreak, is text. Read in place and
+  // only as far as the first difference, with progress as for Span.
+  bool Holds(QStringView text, QStringView lineBreak, const std::function<void(int, int)>& progress = {}) const;
   // Inserts text at cursor ('\n', '\r', CR LF or U+2029 break lines), folded; a text
   // without long lines goes in without a copy. With newPiece, text continues the line
   // at cursor in a piece of its own.

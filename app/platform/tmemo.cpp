@@ -153,11 +153,8 @@ void TMemo::SetText(const std::string& text, RunningCommand* command, History hi
 }
 
 void TMemo::SetShownText(const QString& shown, RunningCommand* command, History history) {
-  {
-    QString joined = Joined(command);
-    WipeOnExit wipeJoined(joined);
-    if (shown == joined) return;
-  }
+  // Compared in place: a new cipher text differs from the old one in its first lines.
+  if (Holds(shown, kLineBreak, StepsOf(command))) return;
   const bool large = document()->characterCount() > kLargeText;
   const bool oneStep = history == History::OneStep;
   if (!command && oneStep) {

@@ -51,6 +51,33 @@ class FoldedEditorTest : public QObject, protected WindowFixture {
     QCOMPARE(B(memo1->Text()), CrLf(text.endsWith(u'\n') ? text + added + "\n" : text + "\n" + added));
   }
 
+  // Writing what the box holds leaves it alone, caret and all; a text that differs
+  // from it anywhere, a break where the box has a fold included, is written.
+  void writeHeldText_data() {
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("written");
+    const QString line = LongLine(3 * kFold + 5);
+    QTest::newRow("the same folded lines") << "a\n" + line + "\n" << "a\n" + line + "\n";
+    QTest::newRow("empty into empty") << "" << "";
+    QTest::newRow("a break at a fold") << line << QString(line).insert(kFold - 1, u'\n');
+    QTest::newRow("the fold's text without a break") << line.left(kFold - 1) + "\n" + line.mid(kFold - 1) << line;
+    QTest::newRow("one character less") << line << line.chopped(1);
+    QTest::newRow("one character more") << line << line + "z";
+    QTest::newRow("a final break more") << "a\nb" << "a\nb\n";
+    QTest::newRow("the last character differs") << "a\n" + line << "a\n" + line.chopped(1) + "z";
+  }
+  void writeHeldText() {
+    QFETCH(QString, held);
+    QFETCH(QString, written);
+    SetMemo(memo1, held);
+    QTextCursor caret = memo1->textCursor();
+    caret.setPosition(memo1->document()->characterCount() / 2);
+    memo1->setTextCursor(caret);
+    const int at = caret.position();
+    memo1->SetText(Bytes(CrLf(written)));
+    QCOMPARE(B(memo1->Text()), CrLf(written));
+    QCOMPARE(memo1->textCursor().position() == at, held == written);
+  }
 
   // Typing, Enter, Backspace, Delete and the arrows inside a folded line act on the
   // line as if it were whole, and undo takes every step back to the very text.
