@@ -104,11 +104,13 @@ TForm1::TForm1(TComponent* Owner, EnvironmentLookup lookup)
   setupUi(this);
   DesignBottomRow(*this);
   Menu = new TWindowMenu(*this);
-  Clipboard = new ForgetfulClipboard(this, [this] {
-    const Msg box = copiedBox_;
+  Clipboard = new ForgetfulClipboard(this, [this](QClipboard::Mode mode) {
+    const bool selection = mode == QClipboard::Selection;
+    const Msg box = selection ? selectedBox_ : copiedBox_;
+    const Msg note = selection ? Msg::SelectionCleared : Msg::ClipboardCleared;
     // After what the status said, which may be a warning that must stay.
-    StatusLine->Append([box](::Language language) {
-      return WindowText(language, Msg::ClipboardCleared, {{"box", Text(language, box)}});
+    StatusLine->Append([box, note](::Language language) {
+      return WindowText(language, note, {{"box", Text(language, box)}});
     });
   });
   passwordEye_ = AddShowSecret(*Edt_Password, Msg::ShowPasswordName, Msg::HidePasswordName, language_);

@@ -61,8 +61,8 @@ class TForm1 : public TForm, public Ui::TForm1 {
   // The work factor of the age texts the window writes; 0: the format's own. Tests
   // lower it, so that the key derivation takes milliseconds.
   unsigned AgeWorkFactor = 0;
-  // The menu at the top right, and the clipboard that forgets what was copied from the
-  // plain and the decrypted text (a test may shorten its Delay).
+  // The menu at the top right, and the clipboard that forgets what was copied or
+  // selected in the plain and the decrypted text (a test may shorten its Delay).
   TWindowMenu* Menu;
   ForgetfulClipboard* Clipboard;
 
@@ -111,10 +111,14 @@ class TForm1 : public TForm, public Ui::TForm1 {
   void ShowSelfTest();
   // A copy from the plain or the decrypted box: the clipboard forgets it later.
   void Copied(const TMemo& memo);
+  // The selection that a middle click pastes (X11) changed: when selecting in one of
+  // those boxes put it there, it is forgotten after the same delay.
+  void SelectionChanged(QClipboard::Mode mode);
   QString AskFile(Msg title, const TMemo& memo, bool saving);
 
   QAction* passwordEye_ = nullptr;
   Msg copiedBox_ = Msg::PlainTextName;
+  Msg selectedBox_ = Msg::PlainTextName;
 
   WindowCodePage codePage_;
   KeptDecryption kept_;

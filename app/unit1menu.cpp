@@ -96,6 +96,7 @@ void TForm1::ConnectMenu() {
   connect(Menu->SelfTest, &QAction::triggered, this, &TForm1::ShowSelfTest);
   connect(Menu->Quit, &QAction::triggered, this, &QWidget::close);
   for (TMemo* memo : {Memo1, Memo3}) new CopyWatch(*memo, [this, memo] { Copied(*memo); });
+  connect(QApplication::clipboard(), &QClipboard::changed, this, &TForm1::SelectionChanged);
 }
 
 TMemo& TForm1::BoxOf(TWindowMenu::Box box) {
@@ -177,6 +178,16 @@ void TForm1::CopyBox(TMemo& memo) {
 void TForm1::Copied(const TMemo& memo) {
   copiedBox_ = NameOf(memo);
   Clipboard->Copied();
+}
+
+void TForm1::SelectionChanged(QClipboard::Mode mode) {
+  if (mode != QClipboard::Selection) return;
+  const QMimeData* held = QApplication::clipboard()->mimeData(QClipboard::Selection);
+  for (const TMemo* memo : {Memo1, Memo3}) {
+    if (!memo->MadeCopy(held)) continue;
+    selectedBox_ = NameOf(*memo);
+    Clipboard->Copied(QClipboard::Selection);
+  }
 }
 
 // One undo step, so that Ctrl+Z in the box brings the text back.

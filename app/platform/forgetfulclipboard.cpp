@@ -1,6 +1,5 @@
 #include "app/platform/forgetfulclipboard.h"
 
-#include <QClipboard>
 #include <QGuiApplication>
 
 #include "app/platform/windowsettings.h"
@@ -18,17 +17,19 @@ std::chrono::seconds Remembered() {
 
 }  // namespace
 
-ForgetfulClipboard::ForgetfulClipboard(QObject* parent, std::function<void()> cleared)
+ForgetfulClipboard::ForgetfulClipboard(QObject* parent, std::function<void(QClipboard::Mode)> cleared)
     : QObject(parent), Delay(Remembered()), cleared_(std::move(cleared)) {
-  timer_.setSingleShot(true);
-  connect(&timer_, &QTimer::timeout, this, &ForgetfulClipboard::Forget);
+  for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+    Of(mode).timer.setSingleShot(true);
+    connect(&Of(mode).timer, &QTimer::timeout, this, [this, mode] { Forget(mode); });
+  }
 }
 
-void ForgetfulClipboard::Copied() {
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  copied_ = Delay.count() > 0 ? clipboard->mimeData() : nullptr;
-  if (copied_) timer_.start(Delay);
-  else timer_.stop();
+void ForgetfulClipboard::Copied(QClipboard::Mode mode) {
+  Waiting& waiting = Of(mode);
+  waiting.copied = Delay.count() > 0 ? QGuiApplication::clipboard()->mimeData(mode) : nullptr;
+  if (waiting.copied) waiting.timer.start(Delay);
+  else waiting.timer.stop();
 }
 
 void ForgetfulClipboard::Choose(std::chrono::seconds delay) {
@@ -37,18 +38,21 @@ void ForgetfulClipboard::Choose(std::chrono::seconds delay) {
 }
 
 void ForgetfulClipboard::ForgetNow() {
-  if (!timer_.isActive()) return;
-  timer_.stop();
-  Forget();
+  for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+    if (!Of(mode).timer.isActive()) continue;
+    Of(mode).timer.stop();
+    Forget(mode);
+  }
 }
 
-void ForgetfulClipboard::Forget() {
+void ForgetfulClipboard::Forget(QClipboard::Mode mode) {
   // Whatever was copied since, by this program or another, is not ours to clear: the
   // clipboard then holds other data (another program's comes as data of the system's).
   QClipboard* clipboard = QGuiApplication::clipboard();
-  const bool same = copied_ && clipboard->mimeData() == copied_;
-  copied_ = nullptr;
+  Waiting& waiting = Of(mode);
+  const bool same = waiting.copied && clipboard->mimeData(mode) == waiting.copied;
+  waiting.copied = nullptr;
   if (!same) return;
-  clipboard->clear();
-  if (cleared_) cleared_();
+  clipboard->clear(mode);
+  if (cleared_) cleared_(mode);
 }

@@ -24,9 +24,11 @@ class KeepOffClipboard : public QObject {
     QClipboard* clipboard = QGuiApplication::clipboard();
     connect(clipboard, &QClipboard::changed, this, [this, clipboard](QClipboard::Mode mode) {
       if (edit_.echoMode() != QLineEdit::Normal) return;
+      // Another program's text is not asked for: reading it would wait on that program.
       const bool ours = mode == QClipboard::Selection ? clipboard->ownsSelection() : clipboard->ownsClipboard();
+      if (!ours) return;
       const QString held = clipboard->text(mode);
-      if (ours && !held.isEmpty() && edit_.text().contains(held)) clipboard->clear(mode);
+      if (!held.isEmpty() && edit_.text().contains(held)) clipboard->clear(mode);
     });
   }
 

@@ -122,6 +122,14 @@ void TMemo::dropEvent(QDropEvent* event) {
   emit FilesDropped(files);
 }
 
+QMimeData* TMemo::createMimeDataFromSelection() const {
+  QMimeData* copy = FoldedTextEdit::createMimeDataFromSelection();
+  copy_ = copy;
+  return copy;
+}
+
+bool TMemo::MadeCopy(const QMimeData* held) const { return held && held == copy_.data(); }
+
 // A block's own text is read, not toPlainText of the document, which would turn
 // no-break spaces into spaces.
 QString TMemo::Joined(RunningCommand* command) const {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <QPointer>
+
 #include "app/foldededitor/foldedtext.h"
 
 #include "formats/lines.h"
@@ -143,6 +145,10 @@ class TMemo : public FoldedTextEdit {
 
   TStrings* const Lines;
 
+  // Whether held is the box's own copy of its selection (what Ctrl+C, a drag or, on
+  // X11, merely selecting puts on the clipboard), while that copy lives.
+  bool MadeCopy(const QMimeData* held) const;
+
  signals:
   // Files were dropped on the box: the form loads them, by the rules of the code page.
   // Any other drop (text) is the editor's own.
@@ -152,8 +158,10 @@ class TMemo : public FoldedTextEdit {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  QMimeData* createMimeDataFromSelection() const override;
 
  private:
+  mutable QPointer<QMimeData> copy_;  // the last copy made; the clipboard deletes it
   const WindowCodePage* codePage_ = nullptr;
   std::function<void()> release_;
 };
