@@ -225,7 +225,7 @@ void TextCheck::StartLine(std::uint64_t line) {
   if (toUtf8_) toUtf8_->StartLine(line);
 }
 
-bool TextCheck::CheckLine(std::uint64_t line, const std::string& text) {
+bool TextCheck::CheckLine(std::uint64_t line, std::string_view text) {
   StartLine(line);
   Update(text.data(), text.size());
   return Finish();

@@ -18,6 +18,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "crypto/cpu.h"
 #include "crypto/utf8.h"
@@ -87,7 +88,7 @@ class TextCheck {
   void StartLine(std::uint64_t line);
   // Checks one whole line of the line format, numbered line, as a text of its own
   // (StartLine, Update, Finish); false on a fault.
-  bool CheckLine(std::uint64_t line, const std::string& text);
+  bool CheckLine(std::uint64_t line, std::string_view text);
   // Checks whole lines of the line format at once, numbered from firstLine, so that
   // many short lines cost what one text does: lineEnds says where in data the LF that
   // ends each line stands (a line may hold a LF of its own). True when every line is

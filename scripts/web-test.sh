@@ -22,6 +22,8 @@ cd tests/web
 node --test heap_wipe.test.js
 # The core's new box texts show as the page showed them line by line before.
 node --test box_text.test.js
+# A fault anywhere in a long line decrypt, named and weighed at its line.
+node --test line_check.test.js
 # The page's message table and formatter, as the catalogue formats messages.
 node --test messages.test.js
 # Debian's python3, where python3-selenium is installed.

@@ -65,9 +65,11 @@ class SplitLines : public LineSource {
   std::size_t empty_ = 0;
 };
 
-// The lines a command appends, kept one after another with the end of each, and
-// wiped when they go. With a check, each line is checked as it comes, up to the first
-// fault.
+// The lines a command appends, kept one after another, each followed by a LF, and
+// wiped when they go. With a check, the lines are checked as they come, a batch of
+// them at once (TextCheck::CheckLines), up to the first fault; a batch that is not all
+// text is checked again line by line, which finds and weighs the fault as one by one.
+// CheckRest checks the lines not yet checked.
 class CollectedLines : public LineSink {
  public:
   // firstLine: the number, in the box the lines go to, of the line the first one becomes.
@@ -78,34 +80,55 @@ class CollectedLines : public LineSink {
   CollectedLines& operator=(const CollectedLines&) = delete;
 
   void Add(const std::string& line) override {
-    if (check_ && check_->Ok() && !check_->CheckLine(firstLine_ + ends_.size(), line))
-      later_ = WeighLaterFault(check_->Result(), check_->CodePage(), line, bytes_.size(), true);
     // Grown by hand: a string that grows itself frees its old bytes unwiped.
-    if (bytes_.size() + line.size() > bytes_.capacity()) {
+    if (bytes_.size() + line.size() + 1 > bytes_.capacity()) {
       std::string grown;
-      grown.reserve(std::max(2 * bytes_.capacity(), bytes_.size() + line.size()));
+      grown.reserve(std::max(2 * bytes_.capacity(), bytes_.size() + line.size() + 1));
       grown.append(bytes_);
       Wipe(bytes_);
       bytes_.swap(grown);
     }
     bytes_ += line;
-    ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    ends_.push_back(bytes_.size());
+    bytes_ += '\n';
+    if (check_ && bytes_.size() - Start(checked_) >= kBatch) CheckRest();
+  }
+  void CheckRest() {
+    const std::size_t from = checked_;
+    checked_ = ends_.size();
+    if (!check_ || !check_->Ok() || from == checked_) return;
+    const std::size_t start = Start(from);
+    batchEnds_.clear();
+    for (std::size_t i = from; i < checked_; ++i) batchEnds_.push_back(ends_[i] - start);
+    if (check_->CheckLines(firstLine_ + from, bytes_.data() + start, batchEnds_)) return;
+    for (std::size_t i = from; i < checked_ && check_->Ok(); ++i) {
+      // The offset of a line counts the bytes of the lines before it, not their LFs.
+      if (!check_->CheckLine(firstLine_ + i, Line(i)))
+        later_ = WeighLaterFault(check_->Result(), check_->CodePage(), Line(i), Start(i) - i, true);
+    }
   }
   const std::string& Bytes() const { return bytes_; }
   std::size_t Count() const { return ends_.size(); }
   std::string_view Line(std::size_t i) const {
-    const std::size_t start = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(bytes_).substr(start, ends_[i] - start);
+    return std::string_view(bytes_).substr(Start(i), ends_[i] - Start(i));
   }
   // What the first fault is, after the lines of text before it.
   LaterFault Later() const { return later_; }
 
  private:
+  // The lines checked at once: enough that a batch of short lines costs what a text
+  // does, few enough that they are checked while still in the cache.
+  static constexpr std::size_t kBatch = 64 * 1024;
+
+  std::size_t Start(std::size_t i) const { return i == 0 ? 0 : ends_[i - 1] + 1; }
+
   TextCheck* check_;
   std::uint64_t firstLine_;
   LaterFault later_ = LaterFault::None;
   std::string bytes_;
-  std::vector<std::uint32_t> ends_;
+  std::vector<std::size_t> ends_;  // where the LF after each line stands
+  std::size_t checked_ = 0;        // the lines checked so far
+  std::vector<std::size_t> batchEnds_;
 };
 
 // The listed formats' order is the page's buttons': the whole-text format behind the top
@@ -306,6 +329,7 @@ val DecryptLinesOf(const HeapBytes& text, const SecretBytes& passphrase, const S
     const Target target = TargetOf(facts);
     CollectedLines out(format.traits.authenticated ? nullptr : &check, FirstLine(target) + 1);
     DecryptLines(format, passphrase.bytes(), source, out);
+    out.CheckRest();
     DecryptedFacts found{.count = out.Count(), .emptySecret = passphrase.bytes().empty(), .codePage = codePage};
     OtherReading other;
     if (!format.traits.authenticated) {
