@@ -7,6 +7,7 @@
 #include "crypto/algorithms/chacha20_avx512.h"
 #include "crypto/algorithms/chacha20_state.h"
 #include "crypto/cpu.h"
+#include "crypto/littleendian.h"
 #include "crypto/wipe.h"
 
 namespace chacha20 {
@@ -22,10 +23,7 @@ void Block(const std::uint32_t state[16], std::uint8_t out[64]) noexcept {
   std::memcpy(x, state, sizeof x);
   CHACHA20_ROUNDS(QUARTER, x)
   for (int i = 0; i < 16; ++i) {
-    std::uint32_t w = x[i] + state[i];
-    if constexpr (std::endian::native == std::endian::big)
-      w = (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
-    std::memcpy(out + 4 * i, &w, 4);
+    StoreLittle32(out + 4 * i, x[i] + state[i]);
   }
   SecureWipe(x, sizeof x);
 }
@@ -60,11 +58,9 @@ void FourBlocks(const std::uint32_t state[16], const std::uint8_t* in, std::uint
   x[12] += counters;
   for (int l = 0; l < 4; ++l)
     for (int i = 0; i < 16; ++i) {
-      std::uint32_t w = x[i][l], m;
-      if constexpr (std::endian::native == std::endian::big)
-        w = (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
+      std::uint32_t m;
       std::memcpy(&m, in + 64 * l + 4 * i, 4);
-      m ^= w;
+      m ^= LittleEndian32(x[i][l]);
       std::memcpy(out + 64 * l + 4 * i, &m, 4);
     }
   SecureWipe(x, sizeof x);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <span>
 
+#include "crypto/littleendian.h"
+
 // The ten double rounds of RFC 8439 2.3 over x[0] to x[15], column then diagonal
 // quarter-rounds, with the includer's QUARTER(a, b, c, d) for its words or vectors.
 #define CHACHA20_ROUNDS(QUARTER, x)         \
@@ -28,13 +30,9 @@ inline void InitState(std::uint32_t state[16], std::span<const std::uint8_t, 32>
   state[1] = 0x3320646Eu;
   state[2] = 0x79622D32u;
   state[3] = 0x6B206574u;
-  for (int i = 0; i < 8; ++i)
-    state[4 + i] = std::uint32_t{key[4 * i]} | std::uint32_t{key[4 * i + 1]} << 8 |
-                   std::uint32_t{key[4 * i + 2]} << 16 | std::uint32_t{key[4 * i + 3]} << 24;
+  for (int i = 0; i < 8; ++i) state[4 + i] = LoadLittle32(key.data() + 4 * i);
   state[12] = counter;
-  for (int i = 0; i < 3; ++i)
-    state[13 + i] = std::uint32_t{nonce[4 * i]} | std::uint32_t{nonce[4 * i + 1]} << 8 |
-                    std::uint32_t{nonce[4 * i + 2]} << 16 | std::uint32_t{nonce[4 * i + 3]} << 24;
+  for (int i = 0; i < 3; ++i) state[13 + i] = LoadLittle32(nonce.data() + 4 * i);
 }
 
 // Writes the 64 key stream bytes of the block state[12] names; the counter stays.

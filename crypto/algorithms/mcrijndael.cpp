@@ -9,6 +9,7 @@
 #include "crypto/algorithms/mcrijndael_aesni.h"
 #include "crypto/algorithms/mcrijndael_bitsliced.h"
 #include "crypto/algorithms/mcrijndael_vpermute.h"
+#include "crypto/littleendian.h"
 #include "crypto/wipe.h"
 
 namespace mcrijndael {
@@ -116,14 +117,6 @@ static_assert((EncTable0[0x53] >> 8 & 0xFF) == SBox[0x53]);
 
 namespace {
 
-inline std::uint32_t Load32(const std::uint8_t* p) {
-  std::uint32_t w;
-  std::memcpy(&w, p, 4);
-  if constexpr (std::endian::native == std::endian::big)
-    w = (w >> 24) | (w >> 8 & 0xFF00) | (w << 8 & 0xFF0000) | (w << 24);
-  return w;
-}
-
 // Multiplication by x of each byte of a word, without a branch on its top bit.
 inline std::uint32_t Times2(std::uint32_t w) { return (w & 0x7F7F7F7F) << 1 ^ ((w >> 7 & 0x01010101) * 0x1B); }
 
@@ -160,7 +153,7 @@ void TMC_rijndael::InitKey(const void* key, std::uint32_t size) {
 
   // Expanded word i is word i % 4 of round key i / 4, so the schedule is built in place.
   auto w = [this](unsigned i) -> std::uint32_t& { return EncRoundKeys[i / 4][i % 4]; };
-  for (unsigned i = 0; i < nk; ++i) w(i) = Load32(work + 4 * i);
+  for (unsigned i = 0; i < nk; ++i) w(i) = LoadLittle32(work + 4 * i);
   SecureWipe(work, sizeof work);
   for (unsigned i = nk; i < 4 * (RoundCount + 1); ++i) {
     std::uint32_t t = w(i - 1);

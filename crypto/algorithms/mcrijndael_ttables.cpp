@@ -3,30 +3,14 @@
 // so no cipher uses it.
 #include "crypto/algorithms/mcrijndael_ttables.h"
 
-#include <bit>
-#include <cstring>
-
 #include "crypto/algorithms/mcrijndael.h"
+#include "crypto/littleendian.h"
 
 namespace ttables {
 
 using namespace mcrijndael;
 
 namespace {
-
-inline std::uint32_t Load32(const std::uint8_t* p) {
-  std::uint32_t w;
-  std::memcpy(&w, p, 4);
-  if constexpr (std::endian::native == std::endian::big)
-    w = (w >> 24) | (w >> 8 & 0xFF00) | (w << 8 & 0xFF0000) | (w << 24);
-  return w;
-}
-
-inline void Store32(std::uint8_t* p, std::uint32_t w) {
-  if constexpr (std::endian::native == std::endian::big)
-    w = (w >> 24) | (w >> 8 & 0xFF00) | (w << 8 & 0xFF0000) | (w << 24);
-  std::memcpy(p, &w, 4);
-}
 
 inline std::uint32_t Byte(std::uint32_t w, int row) { return w >> (8 * row) & 0xFF; }
 
@@ -36,10 +20,10 @@ inline std::uint32_t Byte(std::uint32_t w, int row) { return w >> (8 * row) & 0x
 // done before out is written, so in may equal out.
 void EncryptBlock(const std::uint32_t rk[15][8], unsigned rounds, const std::uint8_t in[16],
                           std::uint8_t out[16]) {
-  std::uint32_t s0 = Load32(in) ^ rk[0][0];
-  std::uint32_t s1 = Load32(in + 4) ^ rk[0][1];
-  std::uint32_t s2 = Load32(in + 8) ^ rk[0][2];
-  std::uint32_t s3 = Load32(in + 12) ^ rk[0][3];
+  std::uint32_t s0 = LoadLittle32(in) ^ rk[0][0];
+  std::uint32_t s1 = LoadLittle32(in + 4) ^ rk[0][1];
+  std::uint32_t s2 = LoadLittle32(in + 8) ^ rk[0][2];
+  std::uint32_t s3 = LoadLittle32(in + 12) ^ rk[0][3];
   // Row r of the state comes from column c + r: ShiftRows is folded into which word
   // each lookup reads.
   for (unsigned r = 1; r < rounds; ++r) {
@@ -60,20 +44,20 @@ void EncryptBlock(const std::uint32_t rk[15][8], unsigned rounds, const std::uin
     return std::uint32_t{SBox[Byte(a, 0)]} | std::uint32_t{SBox[Byte(b, 1)]} << 8 |
            std::uint32_t{SBox[Byte(c, 2)]} << 16 | std::uint32_t{SBox[Byte(d, 3)]} << 24;
   };
-  Store32(out, last(s0, s1, s2, s3) ^ k[0]);
-  Store32(out + 4, last(s1, s2, s3, s0) ^ k[1]);
-  Store32(out + 8, last(s2, s3, s0, s1) ^ k[2]);
-  Store32(out + 12, last(s3, s0, s1, s2) ^ k[3]);
+  StoreLittle32(out, last(s0, s1, s2, s3) ^ k[0]);
+  StoreLittle32(out + 4, last(s1, s2, s3, s0) ^ k[1]);
+  StoreLittle32(out + 8, last(s2, s3, s0, s1) ^ k[2]);
+  StoreLittle32(out + 12, last(s3, s0, s1, s2) ^ k[3]);
 }
 
 // The equivalent inverse cipher: the same shape as encryption, rows taken from column
 // c - r, with the round keys of dk in reverse order.
 void DecryptBlock(const std::uint32_t dk[15][8], unsigned rounds, const std::uint8_t in[16],
                           std::uint8_t out[16]) {
-  std::uint32_t s0 = Load32(in) ^ dk[rounds][0];
-  std::uint32_t s1 = Load32(in + 4) ^ dk[rounds][1];
-  std::uint32_t s2 = Load32(in + 8) ^ dk[rounds][2];
-  std::uint32_t s3 = Load32(in + 12) ^ dk[rounds][3];
+  std::uint32_t s0 = LoadLittle32(in) ^ dk[rounds][0];
+  std::uint32_t s1 = LoadLittle32(in + 4) ^ dk[rounds][1];
+  std::uint32_t s2 = LoadLittle32(in + 8) ^ dk[rounds][2];
+  std::uint32_t s3 = LoadLittle32(in + 12) ^ dk[rounds][3];
   for (unsigned r = rounds - 1; r >= 1; --r) {
     const std::uint32_t* k = dk[r];
     const std::uint32_t t0 =
@@ -91,10 +75,10 @@ void DecryptBlock(const std::uint32_t dk[15][8], unsigned rounds, const std::uin
     return std::uint32_t{InvSBox[Byte(a, 0)]} | std::uint32_t{InvSBox[Byte(b, 1)]} << 8 |
            std::uint32_t{InvSBox[Byte(c, 2)]} << 16 | std::uint32_t{InvSBox[Byte(d, 3)]} << 24;
   };
-  Store32(out, last(s0, s3, s2, s1) ^ k[0]);
-  Store32(out + 4, last(s1, s0, s3, s2) ^ k[1]);
-  Store32(out + 8, last(s2, s1, s0, s3) ^ k[2]);
-  Store32(out + 12, last(s3, s2, s1, s0) ^ k[3]);
+  StoreLittle32(out, last(s0, s3, s2, s1) ^ k[0]);
+  StoreLittle32(out + 4, last(s1, s0, s3, s2) ^ k[1]);
+  StoreLittle32(out + 8, last(s2, s1, s0, s3) ^ k[2]);
+  StoreLittle32(out + 12, last(s3, s2, s1, s0) ^ k[3]);
 }
 
 }  // namespace ttables

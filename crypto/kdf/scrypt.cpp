@@ -11,6 +11,7 @@
 #include "crypto/exception.h"
 #include "crypto/kdf/faultahead.h"
 #include "crypto/kdf/pbkdf2_sha256.h"
+#include "crypto/littleendian.h"
 #include "crypto/mcconst.h"
 #include "crypto/wipe.h"
 
@@ -129,8 +130,7 @@ class Memory {
 void LittleEndianWords(std::uint32_t* words, std::size_t count) noexcept {
   if constexpr (std::endian::native == std::endian::big)
     for (std::size_t i = 0; i < count; ++i) {
-      const std::uint32_t w = words[i];
-      words[i] = (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
+      words[i] = LittleEndian32(words[i]);
     }
 }
 
