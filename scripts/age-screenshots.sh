@@ -23,26 +23,7 @@ passphrase='correct horse battery'
 old_password='옛 비밀번호'
 # An armored text from Debian's age, which reads its passphrase from a terminal only.
 printf 'The meeting moved to Thursday, 10:00.\n회의는 목요일 10시로 옮겼습니다.\n' >"$xvfb_dir/note.txt"
-python3 - "$xvfb_dir/note.txt" "$xvfb_dir/note.age" "$passphrase" <<'EOF'
-import os, pty, subprocess, sys
-master, slave = pty.openpty()
-child = subprocess.Popen(["setsid", "-c", "age", "-p", "-a", "-o", sys.argv[2], sys.argv[1]],
-                         stdin=slave, stdout=slave, stderr=slave)
-os.close(slave)
-seen, answered = b"", 0
-while True:
-    try:
-        data = os.read(master, 4096)
-    except OSError:
-        break
-    if not data:
-        break
-    seen += data
-    while answered < 2 and seen.lower().count(b"passphrase") > answered:
-        os.write(master, sys.argv[3].encode() + b"\n")
-        answered += 1
-sys.exit(child.wait())
-EOF
+python3 scripts/timed_on_pty.py "$passphrase" age -p -a -o "$xvfb_dir/note.age" "$xvfb_dir/note.txt" >/dev/null
 # An old whole text, made on a legacy Korean system: CP949 text under a Hangul password.
 old_text=$(printf '옛 메모: 금고 번호는 2580\n' |
   PW="$old_password" build/default/cli/memocrypt-cli encrypt --encoding CP949 --password-env PW -q)
